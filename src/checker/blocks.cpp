@@ -1,0 +1,116 @@
+#include "blocks.h"
+
+#include "../files/filefacts.h"
+#include "../files/paths.h"
+#include "checker.h"
+#include "errors.h"
+#include "filetypes.h"
+#include "parameters.h"
+#include "reader.h"
+
+namespace {
+
+// An FXM file carries 6 bytes that no offset or length counts.
+const int64_t FxmAllowance = 6;
+// A TS-link's file ends with 16 bytes behind its two stretches of data.
+const int64_t TsLinkTrailer = 16;
+
+bool IsFxm(const std::string& name) {
+    return AsciiUpper(NameExtension(name)) == ".FXM";
+}
+
+// Checks a global block's parameter line: only the playlist-wide keywords are allowed.
+void CheckGlobalParameter(const TParameter& parameter) {
+    switch (parameter.KeywordIndex) {
+    case KwChipType: CheckChipType(parameter.Value); break;
+    case KwChannels: CheckChannels(parameter.Value); break;
+    case KwChannelsAllocation: CheckChannelsAllocation(parameter.Value); break;
+    case KwChipFrequency:
+    case KwPlayerFrequency: CheckNumber(parameter.Value); break;
+    default: ErrorFlag = true; break;
+    }
+}
+
+// Checks an entry block's parameter line and keeps what the size rules need.
+void CheckEntryParameter(const TParameter& parameter, TEntryState& entry) {
+    bool first = entry.BlockNumber == 0;
+    if (parameter.KeywordIndex >= KwName && parameter.KeywordIndex <= KwTracker) return;
+    switch (parameter.KeywordIndex) {
+    case KwChipType: CheckChipType(parameter.Value); break;
+    case KwChannels: CheckChannels(parameter.Value); break;
+    case KwChannelsAllocation: CheckChannelsAllocation(parameter.Value); break;
+    case KwOffset: (first ? entry.FirstOffset : entry.SecondOffset) = CheckNumber(parameter.Value); break;
+    case KwLength: (first ? entry.FirstLength : entry.SecondLength) = CheckNumber(parameter.Value); break;
+    case KwType: entry.TypeIndex = LookupTypeCode(parameter.Value); break;
+    default: CheckNumber(parameter.Value); break;  // the remaining integer keywords
+    }
+}
+
+void ApplyTsLinkRule(const TEntryState& entry) {
+    bool agrees = FileSizeOf(entry.FullName) == entry.FirstLength + entry.SecondLength + TsLinkTrailer &&
+                  entry.FirstOffset == 0 && entry.SecondOffset == entry.FirstLength;
+    if (!agrees) ReportError(ErBadTS);
+}
+
+void ApplySizeRule(const TEntryState& entry) {
+    if (IsSizeExempt(entry.TypeIndex)) return;
+    int64_t covered = entry.FirstOffset + entry.FirstLength + (IsFxm(entry.FullName) ? FxmAllowance : 0);
+    if (FileSizeOf(entry.FullName) != covered) ReportError(ErBadFileSize);
+}
+
+}  // namespace
+
+void ResetEntryValues(TEntryState& entry) {
+    entry.FirstOffset = entry.FirstLength = entry.SecondOffset = entry.SecondLength = 0;
+}
+
+void ReadGlobalBlock() {
+    while (!AtEnd()) {
+        ReadPlaylistLine(CurrentLine);
+        if (CurrentLine == ">") {
+            if (AtEnd()) ReportError(ErNoRecords);
+            ReadPlaylistLine(CurrentLine);
+            return;
+        }
+        if (CurrentLine.empty()) continue;
+        TParameter parameter = ParseParameter(CurrentLine);
+        if (ErrorFlag) ReportError(ErUnrKWrd);
+        CheckGlobalParameter(parameter);
+        if (ErrorFlag) ReportError(ErUnrParam);
+    }
+}
+
+void HandleEntryBlock(TEntryState& entry) {
+    if (!IsExistingFile(CurrentLine)) ReportError(ErFileNotFound);
+    entry.TypeIndex = 0;
+    entry.FullName = AbsolutePath(CurrentLine);
+    if (entry.BlockNumber == 0) entry.FirstLength = FileSizeOf(entry.FullName) - (IsFxm(entry.FullName) ? FxmAllowance : 0);
+    while (!AtEnd()) {
+        ReadPlaylistLine(CurrentLine);
+        if (CurrentLine == ">") {
+            if (entry.TypeIndex == 0) {
+                entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(entry.FullName)));
+                if (ErrorFlag) ReportError(ErUnkType);
+            }
+            break;
+        }
+        TParameter parameter = ParseParameter(CurrentLine);
+        if (ErrorFlag) ReportError(ErUnrKWrd);
+        CheckEntryParameter(parameter, entry);
+        if (ErrorFlag) ReportError(ErUnrParam);
+    }
+    bool atEnd = AtEnd();
+    if (!atEnd) ReadPlaylistLine(CurrentLine);
+    if (entry.BlockNumber == 1) {
+        ApplyTsLinkRule(entry);
+        entry.BlockNumber = -1;
+    } else if (!atEnd && CurrentLine == "<") {
+        // A second block follows for the same file: the next iteration handles it.
+        CurrentLine = entry.FullName;
+        LookaheadLine.assign(1, '<');
+    } else {
+        entry.BlockNumber = -1;
+        ApplySizeRule(entry);
+    }
+    if (atEnd) entry.Done = true;
+}

@@ -1,0 +1,29 @@
+// Parameter blocks of QPX playlists: the global block after the header, and the blocks that
+// follow an entry's file name, with the size rules they imply.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The state of one entry loop, shared between the checker core and the block handler.
+struct TEntryState {
+    int32_t TypeIndex = 0;     // the entry's row of the file type table; 0 until found
+    int32_t BlockNumber = -1;  // -1 between entries, 0 for the first block, 1 for a second
+    bool Done = false;         // the loop ends after the current iteration
+    int64_t FirstOffset = 0;
+    int64_t FirstLength = 0;
+    int64_t SecondOffset = 0;
+    int64_t SecondLength = 0;
+    std::string FullName;      // the entry's file name made absolute
+};
+
+// Clears the per-entry offsets and lengths when a new entry begins.
+void ResetEntryValues(TEntryState& entry);
+
+// Entered with CurrentLine "<" right after the header; leaves CurrentLine on the line that
+// follows the block, the first entry's file name.
+void ReadGlobalBlock();
+
+// One iteration of the entry loop for an entry whose LookaheadLine is "<": reads its block,
+// applies the size or TS-link rule, and leaves CurrentLine on the next entry's file name.
+void HandleEntryBlock(TEntryState& entry);

@@ -1,0 +1,93 @@
+#include "checker.h"
+
+#include "../files/filefacts.h"
+#include "../files/paths.h"
+#include "../platform/platform.h"
+#include "blocks.h"
+#include "errors.h"
+#include "filetypes.h"
+#include "output.h"
+#include "reader.h"
+
+int32_t FoundCount = 0;
+std::string CurrentLine;
+std::string LookaheadLine;
+
+namespace {
+
+const char QpxHeader[] = "ZX Spectrum Sound Chip Emulator Play List File v1.";
+const size_t QpxHeaderLength = sizeof QpxHeader - 1;
+
+// The header and a version digit from 0 to 6, nothing more; returns the digit or -1.
+int QpxVersionOf(const std::string& line) {
+    if (line.size() != QpxHeaderLength + 1 || line.compare(0, QpxHeaderLength, QpxHeader) != 0)
+        return -1;
+    char digit = line[QpxHeaderLength];
+    return digit >= '0' && digit <= '6' ? digit - '0' : -1;
+}
+
+void RunEntryLoop(bool isQpx) {
+    TEntryState entry;
+    while (!entry.Done) {
+        if (entry.BlockNumber < 0) ResetEntryValues(entry);
+        ++entry.BlockNumber;
+        if (entry.BlockNumber == 0) {
+            if (AtEnd()) {
+                // The line that is not there is counted, so that reports name the entry's line.
+                LookaheadLine.clear();
+                MoveLineNumber(1);
+                entry.Done = true;
+            } else {
+                ReadPlaylistLine(LookaheadLine);
+            }
+        }
+        if (isQpx && LookaheadLine == "<") {
+            HandleEntryBlock(entry);
+            continue;
+        }
+        if (!IsExistingFile(CurrentLine)) ReportError(ErFileNotFound);
+        entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(CurrentLine)));
+        if (ErrorFlag) {
+            MoveLineNumber(-1);
+            ReportError(ErUnkType);
+        }
+        CurrentLine.swap(LookaheadLine);
+        entry.BlockNumber = -1;
+    }
+}
+
+}  // namespace
+
+void CheckPlaylist(const std::string& path, bool isQpx) {
+    ++FoundCount;
+    PlatformChangeDirectory(FolderOf(path));
+    ForgetFileFacts();
+    WriteLine("Analizing " + path + "...");
+    OpenPlaylist(path);
+    LineNumber = 0;
+    TPlaylistEncoding encoding = PeAnsi;
+    if (isQpx) {
+        if (AtEnd()) ReportError(ErNotQPX);
+        ReadPlaylistLine(CurrentLine);
+        int version = QpxVersionOf(CurrentLine);
+        if (version < 0) ReportError(ErNotQPX);
+        encoding = version == 6 ? PeUtf8 : PeAnsi;
+    }
+    SetPlaylistEncoding(encoding);
+    ErrorFlag = false;
+    if (AtEnd()) ReportError(ErNoRecords);
+    ReadPlaylistLine(CurrentLine);
+    if (isQpx && CurrentLine == "<") ReadGlobalBlock();
+    RunEntryLoop(isQpx);
+    ClosePlaylist();
+    WriteLine("No errors");
+}
+
+void ResetChecker() {
+    FoundCount = 0;
+    CurrentLine.clear();
+    LookaheadLine.clear();
+    LineNumber = 0;
+    ErrorFlag = false;
+    ForgetFileFacts();
+}

@@ -1,0 +1,50 @@
+#include "filetypes.h"
+
+#include "errors.h"
+
+#include <cstring>
+
+// Several types share an extension; a lookup by extension finds the first, so the order
+// of the rows is part of the format.
+constexpr TFileType FileTypeTable[FileTypeCount + 1] = {
+    {"", ""},
+    {"OUT", ".OUT"}, {"ZXAY", ".ZXAY"}, {"EPSG", ".PSG"}, {"AY", ".AY"}, {"AYM", ".AYM"},
+    {"STC", ".STC"}, {"ASC", ".ASC"}, {"ASC0", ".ASC"}, {"STP", ".STP"}, {"PSC", ".PSC"},
+    {"FLS", ".FLS"}, {"FTC", ".FTC"}, {"PT1", ".PT1"}, {"PT2", ".PT2"}, {"PT3", ".PT3"},
+    {"SQT", ".SQT"}, {"GTR", ".GTR"}, {"FXM", ".FXM"}, {"PSM", ".PSM"}, {"VTX", ".VTX"},
+    {"YM2", ".YM"}, {"YM3", ".YM"}, {"YM3b", ".YM"}, {"YM5", ".YM"}, {"YM6", ".YM"},
+    {"PSG", ".PSG"}, {"MP3", ".MP3"}, {"MP2", ".MP2"}, {"MP1", ".MP1"}, {"OGG", ".OGG"},
+    {"WAV", ".WAV"}, {"WMA", ".WMA"}, {"MO3", ".MO3"}, {"IT", ".IT"}, {"XM", ".XM"},
+    {"S3M", ".S3M"}, {"MTM", ".MTM"}, {"MOD", ".MOD"}, {"UMX", ".UMX"}, {"CDA", ".CDA"},
+    {"MID", ".MID"}, {"RMI", ".RMI"}, {"KAR", ".KAR"}, {"XMI", ".XMI"},
+};
+static_assert(sizeof FileTypeTable / sizeof FileTypeTable[0] == 45);
+
+namespace {
+
+const int32_t AyRow = 4;
+const int32_t FirstYmRow = 21;
+const int32_t LastYmRow = 25;
+
+int32_t LookupColumn(const std::string& text, const char* TFileType::*column) {
+    for (int32_t row = 1; row <= FileTypeCount; ++row) {
+        const char* cell = FileTypeTable[row].*column;
+        if (text.size() == std::strlen(cell) && text.compare(cell) == 0) return row;
+    }
+    ErrorFlag = true;
+    return 0;
+}
+
+}  // namespace
+
+int32_t LookupExtension(const std::string& extension) {
+    return LookupColumn(extension, &TFileType::Extension);
+}
+
+int32_t LookupTypeCode(const std::string& code) {
+    return LookupColumn(code, &TFileType::Code);
+}
+
+bool IsSizeExempt(int32_t typeIndex) {
+    return typeIndex == AyRow || (typeIndex >= FirstYmRow && typeIndex <= LastYmRow);
+}

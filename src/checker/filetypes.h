@@ -1,0 +1,25 @@
+// The music file types a playlist entry may name: a type code and its default extension.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TFileType {
+    const char* Code;       // compared case-sensitively: "YM3b" ends in a lower-case letter
+    const char* Extension;  // upper case, dot included
+};
+
+const int32_t FileTypeCount = 44;
+
+// Rows 1 to 44; row 0 is unused, so that an index of 0 means "no type yet".
+extern const TFileType FileTypeTable[FileTypeCount + 1];
+
+// The first row whose extension equals `extension` (already upper-cased); sets ErrorFlag
+// and returns 0 when none does.
+int32_t LookupExtension(const std::string& extension);
+
+// The first row whose code equals `code`; sets ErrorFlag and returns 0 when none does.
+int32_t LookupTypeCode(const std::string& code);
+
+// True for the rows whose files have no size rule: AY and the YM types.
+bool IsSizeExempt(int32_t typeIndex);

@@ -1,0 +1,88 @@
+#include "reader.h"
+
+#include "../platform/platform.h"
+#include "errors.h"
+#include "output.h"
+
+#include <algorithm>
+
+namespace {
+
+const char CtrlZ = 0x1A;
+const size_t BufferSize = 1 << 16;
+
+struct TPlaylistText {
+    std::string Path;
+    TFileHandle Handle = 0;
+    TPlaylistEncoding Encoding = PeUtf8;
+    char Buffer[BufferSize];
+    size_t Position = 0;
+    size_t Filled = 0;
+    bool Exhausted = false;
+};
+TPlaylistText PlaylistText;
+std::string RawLine;
+
+// Makes sure a byte is buffered unless the file is exhausted; false at the end of the file.
+bool HaveByte() {
+    TPlaylistText& text = PlaylistText;
+    if (text.Position < text.Filled) return true;
+    if (text.Exhausted) return false;
+    size_t got = 0;
+    int code = PlatformReadFile(text.Handle, text.Buffer, BufferSize, got);
+    if (code != 0) FailIo(text.Path, code);
+    text.Position = 0;
+    text.Filled = got;
+    if (got == 0) text.Exhausted = true;
+    return got > 0;
+}
+
+bool IsLineBreak(char c) {
+    return c == '\n' || c == '\r' || c == CtrlZ;
+}
+
+}  // namespace
+
+void OpenPlaylist(const std::string& path) {
+    TPlaylistText& text = PlaylistText;
+    text.Path = path;
+    text.Position = text.Filled = 0;
+    text.Exhausted = false;
+    text.Encoding = PeUtf8;
+    int code = PlatformOpenFile(path, text.Handle);
+    if (code != 0) FailIo(path, code);
+}
+
+void ClosePlaylist() {
+    PlatformCloseFile(PlaylistText.Handle);
+}
+
+void SetPlaylistEncoding(TPlaylistEncoding encoding) {
+    PlaylistText.Encoding = encoding;
+}
+
+bool AtEnd() {
+    return !HaveByte() || PlaylistText.Buffer[PlaylistText.Position] == CtrlZ;
+}
+
+void ReadPlaylistLine(std::string& line) {
+    TPlaylistText& text = PlaylistText;
+    std::string& raw = text.Encoding == PeUtf8 ? line : RawLine;
+    raw.clear();
+    while (HaveByte()) {
+        const char* start = text.Buffer + text.Position;
+        const char* end = text.Buffer + text.Filled;
+        const char* stop = start;
+        while (stop < end && !IsLineBreak(*stop)) ++stop;
+        size_t room = raw.size() < LongestKeptLine ? LongestKeptLine - raw.size() : 0;
+        raw.append(start, std::min(room, static_cast<size_t>(stop - start)));
+        text.Position += static_cast<size_t>(stop - start);
+        if (stop == end) continue;
+        if (*stop == CtrlZ) break;  // left in place: the playlist is at its end
+        ++text.Position;
+        if (*stop == '\r' && HaveByte() && text.Buffer[text.Position] == '\n') ++text.Position;
+        break;
+    }
+    if (text.Encoding == PeAnsi) PlatformAnsiToUtf8(raw, line);
+    MoveLineNumber(1);
+}

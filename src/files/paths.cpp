@@ -1,0 +1,171 @@
+#include "paths.h"
+
+#include "../platform/platform.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool IsSlash(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsSplitColon(const std::string& path, size_t at) {
+    if (path[at] != ':') return false;
+    return PlatformColonSplits || (at == 1 && IsAsciiLetter(path[0]));
+}
+
+bool IsSplitPoint(const std::string& path, size_t at) {
+    return IsSlash(path[at]) || IsSplitColon(path, at);
+}
+
+// The index just past the last separator or colon; 0 when there is none.
+size_t NameStart(const std::string& path) {
+    for (size_t at = path.size(); at > 0; --at)
+        if (IsSplitPoint(path, at - 1)) return at;
+    return 0;
+}
+
+// Splits the part after a root into segments, resolving '.' and '..' (which never climbs
+// above the root) and dropping empty ones.
+void AddSegments(const std::string& text, std::vector<std::string>& segments) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && !IsSlash(text[end])) ++end;
+        std::string segment = text.substr(start, end - start);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+}
+
+// The root of an absolute path and the length of `path` it takes: '/' on POSIX; 'C:\',
+// '\\server\share\' on Windows.
+std::string RootOf(const std::string& path, size_t& length) {
+    const char separator = PlatformSeparator;
+    if (!PlatformHasDrives) {
+        length = path.empty() ? 0 : 1;
+        return std::string(1, separator);
+    }
+    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
+        size_t at = 2;
+        for (int parts = 0; parts < 2 && at <= path.size(); ++parts) {
+            while (at < path.size() && !IsSlash(path[at])) ++at;
+            if (parts == 0) ++at;
+        }
+        std::string root = path.substr(0, std::min(at, path.size()));
+        for (char& c : root)
+            if (IsSlash(c)) c = separator;
+        length = std::min(at + 1, path.size());
+        return root + separator;
+    }
+    length = 3;
+    return path.substr(0, 2) + separator;
+}
+
+bool IsAbsolute(const std::string& path) {
+    if (!PlatformHasDrives) return !path.empty() && IsSlash(path[0]);
+    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
+    return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSlash(path[2]);
+}
+
+std::string Joined(const std::string& root, const std::vector<std::string>& segments,
+                   bool trailing) {
+    std::string result = root;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) result += PlatformSeparator;
+        result += segments[i];
+    }
+    if (trailing && !segments.empty()) result += PlatformSeparator;
+    return result;
+}
+
+}  // namespace
+
+std::string PathPrefixOf(const std::string& path) {
+    return path.substr(0, NameStart(path));
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t length = NameStart(path);
+    if (length >= 2 && IsSlash(path[length - 1]) && !IsSplitPoint(path, length - 2)) --length;
+    return path.substr(0, length);
+}
+
+std::string NamePartOf(const std::string& path) {
+    return path.substr(NameStart(path));
+}
+
+std::string NameExtension(const std::string& path) {
+    for (size_t at = path.size(); at > 0; --at) {
+        size_t dot = at - 1;
+        if (IsSplitPoint(path, dot)) return "";
+        if (path[dot] != '.') continue;
+        if (dot == 0 || IsSlash(path[dot - 1])) return "";
+        return path.substr(dot);
+    }
+    return "";
+}
+
+std::string WithTrailingSeparator(const std::string& path) {
+    if (!path.empty() && IsSlash(path.back())) return path;
+    return path + PlatformSeparator;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    return AbsolutePathFrom(path, PlatformWorkingDirectory());
+}
+
+std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {
+    if (path.empty()) return WithTrailingSeparator(workingDirectory);
+    std::string base;
+    std::string rest = path;
+    if (!IsAbsolute(path)) {
+        if (PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+            base = PlatformDriveDirectory(path[0]);
+            rest = path.substr(2);
+        } else if (PlatformHasDrives && IsSlash(path[0])) {
+            size_t rootLength = 0;
+            base = RootOf(workingDirectory, rootLength);
+            rest = path.substr(1);
+        } else {
+            base = workingDirectory;
+        }
+    } else {
+        base = path;
+        rest.clear();
+    }
+    size_t rootLength = 0;
+    std::string root = RootOf(base, rootLength);
+    std::vector<std::string> segments;
+    AddSegments(base.substr(std::min(rootLength, base.size())), segments);
+    AddSegments(rest, segments);
+    return Joined(root, segments, IsSlash(path.back()));
+}
+
+std::string AsciiUpper(const std::string& text) {
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+std::string AsciiLower(const std::string& text) {
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+bool HasWildcard(const std::string& path) {
+    return NamePartOf(path).find_first_of("*?") != std::string::npos;
+}

@@ -1,0 +1,41 @@
+// Path strings: splitting, extensions, case folding and absolute forms. Pure string
+// operations; only AbsolutePath asks the platform, for the working directory.
+//
+// Backslash and slash both separate folders. A colon ends a drive prefix such as 'C:' and
+// splits like a separator; on platforms whose names may hold colons it does so only as the
+// second character after an ASCII letter.
+#pragma once
+
+#include <string>
+
+// The path up to and including its last separator or colon; empty when it has none.
+std::string PathPrefixOf(const std::string& path);
+
+// The folder part without a trailing separator, except where the separator is a root's:
+// 'C:\a\b.m3u' gives 'C:\a', 'C:\b.m3u' gives 'C:\', '\b.m3u' gives '\', 'b.m3u' gives ''.
+std::string FolderOf(const std::string& path);
+
+// Everything after the last separator or colon (the whole path when there is none).
+std::string NamePartOf(const std::string& path);
+
+// The extension with its dot, or empty: 'a.b.m3u' gives '.m3u', 'name.' gives '.', and a
+// name that starts with its only dot ('.qpx') has none.
+std::string NameExtension(const std::string& path);
+
+// The path with the platform separator appended, unless it already ends with one.
+std::string WithTrailingSeparator(const std::string& path);
+
+// The absolute form of `path` against the working directory, in the platform's separators,
+// with '.' and '..' segments resolved. A trailing separator stays only when `path` had one;
+// the empty path gives the working directory with a trailing separator.
+std::string AbsolutePath(const std::string& path);
+
+// The same against an explicit working directory, which must be absolute.
+std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory);
+
+// The string with only the ASCII letters mapped to the other case.
+std::string AsciiUpper(const std::string& text);
+std::string AsciiLower(const std::string& text);
+
+// True when the name part holds the wildcard characters '*' or '?'.
+bool HasWildcard(const std::string& path);

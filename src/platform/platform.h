@@ -1,0 +1,143 @@
+// Every system service the program uses. One source file per platform implements it
+// (posix.cpp, windows.cpp); nothing outside this folder includes a system header.
+//
+// Strings crossing this boundary are byte strings holding the program's internal UTF-8.
+// Procedures return results as values and never print or end the process, except
+// EndProcess. A "system code" is the platform's own error number (errno, GetLastError):
+// 0 means success, and PlatformErrorText turns any other into the system's message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Platform facts, passed to the portable code as data ---
+
+// The separator the program appends when it builds a path ('/' on POSIX, '\\' on Windows).
+extern const char PlatformSeparator;
+
+// True where a colon can never stand inside a file name (Windows): every colon then splits
+// a path. Where it is false (POSIX) a colon splits only as a drive prefix, the second
+// character of a name whose first is an ASCII letter ('C:x').
+extern const bool PlatformColonSplits;
+
+// True where paths carry drive letters and server shares (Windows).
+extern const bool PlatformHasDrives;
+
+// --- Process ---
+
+// The command-line arguments after the program's own name, in UTF-8. On Windows they are
+// taken from the wide command line; argc and argv are used where the system hands them over.
+std::vector<std::string> PlatformArguments(int argc, char** argv);
+
+// Ends the process at once with the given status. Nothing is flushed: callers flush first.
+[[noreturn]] void EndProcess(int status);
+
+// The system's message for a system code, with the system's own line break at its end
+// (strerror and LF on POSIX; FormatMessageW's text, CR LF included, on Windows). Empty when
+// the system has no text for the code.
+std::string PlatformErrorText(int code);
+
+// --- Working directory ---
+
+// The current working directory as an absolute path without a trailing separator (a root
+// keeps its separator). Cached: asking costs no system call after the first time.
+const std::string& PlatformWorkingDirectory();
+
+// Makes `path` the working directory. Returns 0 or the system code; on failure the working
+// directory stays what it was.
+int PlatformChangeDirectory(const std::string& path);
+
+// The current directory of a drive ('C'), for drive-relative paths such as 'C:x'. Only
+// meaningful where PlatformHasDrives; elsewhere the working directory.
+std::string PlatformDriveDirectory(char drive);
+
+// --- Attributes and file facts ---
+
+enum TPathKind { PkMissing, PkFolder, PkOther };
+
+struct TPathQuery {
+    TPathKind Kind;
+    int Code;  // the system code of a failed query (Kind is PkMissing), otherwise 0
+};
+
+// The attribute query of the command-line target, taken exactly as given (no case folding):
+// GetFileAttributesW on Windows, stat following links on POSIX.
+TPathQuery PlatformQueryPath(const std::string& path);
+
+struct TFileFacts {
+    bool Exists;    // the name denotes an existing object of any kind
+    bool IsFolder;  // that object is a directory
+    int64_t Size;   // its size in bytes (0 for a directory); -1 when it does not exist
+};
+
+// The facts of a name from a playlist, relative names against the working directory.
+// A missing name, a name holding a NUL byte and a failed query all give Exists false.
+// On POSIX backslashes are read as slashes, and a name that does not exist exactly as written
+// is looked up again one component at a time under ASCII case folding.
+TFileFacts PlatformFileFacts(const std::string& name);
+
+// --- Folder listing ---
+
+enum TEntryKind { EkFile, EkFolder, EkUnresolved };
+
+struct TFolderEntry {
+    std::string Name;
+    TEntryKind Kind;  // EkUnresolved when the listing could not tell (a link, an unknown type)
+    int64_t Size;     // -1 when the listing gives no size; resolve it with PlatformResolveEntry
+};
+
+// Identifies a folder on its volume, so that the walk can tell one it has already entered.
+struct TFolderId {
+    uint64_t Volume;
+    uint64_t Node;
+    bool operator<(const TFolderId& other) const {
+        return Volume != other.Volume ? Volume < other.Volume : Node < other.Node;
+    }
+};
+
+// Lists the entries of `folder` (which ends with a separator) whose names match `mask`, the
+// Windows way: '*' any run of characters, '?' one character, letters under ASCII case
+// folding, "*.*" every name. "." and ".." are never listed. On POSIX the entries come sorted
+// by their ASCII upper-cased names, ties by the plain bytes; on Windows in the system's order.
+// Returns false when the folder cannot be searched (then `entries` is empty).
+bool PlatformListFolder(const std::string& folder, const std::string& mask,
+                        std::vector<TFolderEntry>& entries, TFolderId& id);
+
+// Fills in the kind and size of an entry of `folder` by what it points to. An entry whose
+// facts cannot be read (a dangling link, no permission) becomes EkFile with Size -1.
+void PlatformResolveEntry(const std::string& folder, TFolderEntry& entry);
+
+// --- Reading files ---
+
+using TFileHandle = intptr_t;
+
+// Opens a file for reading. Returns 0 or the system code.
+int PlatformOpenFile(const std::string& path, TFileHandle& handle);
+
+// Reads up to `size` bytes; `got` is 0 at the end of the file. Returns 0 or the system code.
+int PlatformReadFile(TFileHandle handle, char* buffer, size_t size, size_t& got);
+
+void PlatformCloseFile(TFileHandle handle);
+
+// --- Text encodings ---
+
+// Converts a line from the platform's ANSI code page (GetACP on Windows; chosen from the
+// locale on POSIX) to UTF-8. A byte the code page leaves undefined becomes U+FFFD.
+void PlatformAnsiToUtf8(const std::string& bytes, std::string& utf8);
+
+// --- Output ---
+
+// Prepares standard output: its encoding, and line buffering on a terminal, full buffering
+// otherwise. On POSIX a closed pipe is made to fail the write instead of killing the process.
+void PlatformOutputStart();
+
+// Converts a UTF-8 line to the output encoding, appends the platform's line ending and
+// buffers it. Returns 0 or the system code of a failed write.
+int PlatformOutputLine(const std::string& utf8);
+
+// Writes what is buffered. Returns 0 or the system code of a failed write.
+int PlatformOutputFlush();
+
+// Writes one line to the error stream, unbuffered; failures are ignored.
+void PlatformErrorLine(const std::string& utf8);
