@@ -1,0 +1,89 @@
+#include "harness.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char LineEnding[] = "\n";
+const char Separator = '/';
+
+}  // namespace
+
+std::string MakeTempFolder() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = base / ("qpxlint-test-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) return fs::canonical(candidate).string();
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+void RemoveTree(const std::string& root) {
+    std::error_code error;
+    // Tests may leave folders without permissions; give them back so the tree can go.
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(root, error);
+}
+
+void MakeFolder(const std::string& root, const std::string& relative) {
+    fs::create_directories(fs::path(root) / relative);
+}
+
+void WriteFile(const std::string& root, const std::string& relative, const std::string& bytes) {
+    fs::path path = fs::path(root) / relative;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteSized(const std::string& root, const std::string& relative, size_t size) {
+    WriteFile(root, relative, std::string(size, '\x55'));
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    return Lines(std::vector<std::string>(lines));
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + LineEnding;
+    return text;
+}
+
+std::string Banner() {
+    return Lines({"Playlist Files Checker", "Supported QPX (v1.0-1.6) and M3U (only filenames)", ""});
+}
+
+std::string Shown(const std::string& root, const std::string& relative) {
+    std::string path = root + Separator + relative;
+    for (char& c : path)
+        if (c == '/' || c == '\\') c = Separator;
+    return path;
+}
+
+std::string Progress(const std::string& root, const std::string& relative) {
+    return Lines({"Analizing " + Shown(root, relative) + "..."});
+}
+
+std::string Report(int line, const std::string& message) {
+    return Lines({"Error in line " + std::to_string(line) + ": " + message + ".", "Analizing is stopped."});
+}
+
+std::string QpxHeader(char version) {
+    return std::string("ZX Spectrum Sound Chip Emulator Play List File v1.") + version;
+}

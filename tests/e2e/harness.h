@@ -1,0 +1,69 @@
+// End-to-end harness: builds small trees in a fresh temporary folder with exact bytes, runs
+// the built qpxlint on them, and gives the expected output in the platform's own form.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TRun {
+    std::string Output;  // standard output, byte for byte
+    std::string Errors;  // the error stream
+    int Status = -1;     // the exit status; -1 when the process did not exit normally
+    bool Signalled = false;
+};
+
+// Variables set for the run (name, value); an empty value unsets the variable. Every run
+// starts with LC_ALL and LC_CTYPE unset and LANG=C.UTF-8, unless a variable here says otherwise.
+using TEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+// A fresh, empty temporary folder, removed again by RemoveTree.
+std::string MakeTempFolder();
+void RemoveTree(const std::string& root);
+
+// Creates `relative` below `root` with exactly `bytes`, making its folders as needed.
+void WriteFile(const std::string& root, const std::string& relative, const std::string& bytes);
+void MakeFolder(const std::string& root, const std::string& relative);
+// A file of `size` bytes whose content means nothing.
+void WriteSized(const std::string& root, const std::string& relative, size_t size);
+
+// Runs qpxlint with `arguments` in the folder `workingFolder`. Standard input is empty.
+TRun RunQpxlint(const std::vector<std::string>& arguments, const std::string& workingFolder,
+                const TEnvironment& environment = {});
+
+// Expected output: `lines` joined, each ended by the platform's line ending.
+std::string Lines(std::initializer_list<std::string> lines);
+std::string Lines(const std::vector<std::string>& lines);
+
+// The three banner lines every run starts with.
+std::string Banner();
+
+// How the program prints the absolute path of `relative` below `root` (slashes in `relative`
+// become the platform's separators).
+std::string Shown(const std::string& root, const std::string& relative);
+
+// The "Analizing" line of a playlist.
+std::string Progress(const std::string& root, const std::string& relative);
+
+// The two lines of an error report.
+std::string Report(int line, const std::string& message);
+
+// The QPX header line of the given version digit, without a line ending.
+std::string QpxHeader(char version = '6');
+
+// A temporary folder for one test, removed when the test ends.
+struct TTempTree {
+    std::string Root = MakeTempFolder();
+    TTempTree() = default;
+    TTempTree(const TTempTree&) = delete;
+    TTempTree& operator=(const TTempTree&) = delete;
+    ~TTempTree() { RemoveTree(Root); }
+    void File(const std::string& relative, const std::string& bytes) { WriteFile(Root, relative, bytes); }
+    void Sized(const std::string& relative, size_t size) { WriteSized(Root, relative, size); }
+    void Folder(const std::string& relative) { MakeFolder(Root, relative); }
+    TRun Run(const std::vector<std::string>& arguments, const TEnvironment& environment = {}) const {
+        return RunQpxlint(arguments, Root, environment);
+    }
+    std::string Progress(const std::string& relative) const { return ::Progress(Root, relative); }
+};

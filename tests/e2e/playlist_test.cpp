@@ -1,0 +1,3 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
