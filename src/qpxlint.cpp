@@ -49,11 +49,15 @@ std::string SystemErrorText(int code) {
 
 void ScanFolder(const std::string& folderPath) {
     const std::string folder = WithTrailingSeparator(folderPath);
-    std::vector<TFolderEntry> entries;
+    TSearchHandle search = 0;
     TFolderId id{};
-    if (!PlatformListFolder(folder, FileMask, entries, id)) return;
-    if (!EnteredFolders.insert(id).second) return;
-    for (TFolderEntry& entry : entries) {
+    if (!PlatformStartSearch(folder, FileMask, search, id)) return;
+    if (!EnteredFolders.insert(id).second) {
+        PlatformEndSearch(search);
+        return;
+    }
+    TFolderEntry entry;
+    while (PlatformNextEntry(search, entry)) {
         if (entry.Name == "." || entry.Name == "..") continue;
         std::string extension = AsciiUpper(NameExtension(entry.Name));
         bool isPlaylist = IsPlaylistExtension(extension);
@@ -70,6 +74,7 @@ void ScanFolder(const std::string& folderPath) {
         if (entry.Size < 0 && !resolved) PlatformResolveEntry(folder, entry);
         if (entry.Kind == EkFile && entry.Size > 0) CheckPlaylist(folder + entry.Name, extension == ".QPX");
     }
+    PlatformEndSearch(search);
 }
 
 int Run(const std::vector<std::string>& arguments) {

@@ -5,11 +5,13 @@
 #include "output.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 const char CtrlZ = 0x1A;
-const size_t BufferSize = 1 << 16;
+const size_t BufferSize = 1 << 18;
+const size_t NotSearched = static_cast<size_t>(-1);
 
 struct TPlaylistText {
     std::string Path;
@@ -19,6 +21,10 @@ struct TPlaylistText {
     size_t Position = 0;
     size_t Filled = 0;
     bool Exhausted = false;
+    // Where the next LF, CR and Ctrl-Z of the buffer stand at or after Position (Filled when
+    // there is none). A byte that is rare in a playlist is searched for once per buffer, not
+    // once per line.
+    size_t NextBreak[3] = {NotSearched, NotSearched, NotSearched};
 };
 TPlaylistText PlaylistText;
 std::string RawLine;
@@ -33,12 +39,25 @@ bool HaveByte() {
     if (code != 0) FailIo(text.Path, code);
     text.Position = 0;
     text.Filled = got;
+    for (size_t& next : text.NextBreak) next = NotSearched;
     if (got == 0) text.Exhausted = true;
     return got > 0;
 }
 
-bool IsLineBreak(char c) {
-    return c == '\n' || c == '\r' || c == CtrlZ;
+// The first LF, CR or Ctrl-Z at or after Position in the buffer; Filled when there is none.
+size_t NextLineBreak() {
+    TPlaylistText& text = PlaylistText;
+    const char breaks[3] = {'\n', '\r', CtrlZ};
+    size_t first = text.Filled;
+    for (int i = 0; i < 3; ++i) {
+        size_t& next = text.NextBreak[i];
+        if (next < text.Position || next == NotSearched) {
+            const void* found = std::memchr(text.Buffer + text.Position, breaks[i], text.Filled - text.Position);
+            next = found == nullptr ? text.Filled : static_cast<size_t>(static_cast<const char*>(found) - text.Buffer);
+        }
+        first = std::min(first, next);
+    }
+    return first;
 }
 
 }  // namespace
@@ -48,6 +67,7 @@ void OpenPlaylist(const std::string& path) {
     text.Path = path;
     text.Position = text.Filled = 0;
     text.Exhausted = false;
+    for (size_t& next : text.NextBreak) next = NotSearched;
     text.Encoding = PeUtf8;
     int code = PlatformOpenFile(path, text.Handle);
     if (code != 0) FailIo(path, code);
@@ -72,8 +92,7 @@ void ReadPlaylistLine(std::string& line) {
     while (HaveByte()) {
         const char* start = text.Buffer + text.Position;
         const char* end = text.Buffer + text.Filled;
-        const char* stop = start;
-        while (stop < end && !IsLineBreak(*stop)) ++stop;
+        const char* stop = text.Buffer + NextLineBreak();
         size_t room = raw.size() < LongestKeptLine ? LongestKeptLine - raw.size() : 0;
         raw.append(start, std::min(room, static_cast<size_t>(stop - start)));
         text.Position += static_cast<size_t>(stop - start);

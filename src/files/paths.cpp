@@ -89,6 +89,85 @@ std::string Joined(const std::string& root, const std::vector<std::string>& segm
     return result;
 }
 
+// True for a relative path without a drive that climbs no folder: against an absolute base
+// it only appends its segments, which spares splitting the base for each playlist entry.
+bool IsClimbFreeRelative(const std::string& path) {
+    if (IsAbsolute(path) || IsSlash(path[0])) return false;
+    if (PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') return false;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSlash(path[end])) ++end;
+        if (end - start == 2 && path[start] == '.' && path[start + 1] == '.') return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// True for an absolute path already in the form AbsolutePathFrom gives, where there are no
+// drives: separators of the platform only, no empty, '.' or '..' segment. A block entry's
+// name asks for it again in that form.
+bool IsNormalAbsolute(const std::string& path) {
+    if (PlatformHasDrives || path[0] != PlatformSeparator) return false;
+    for (size_t start = 1; start < path.size();) {
+        size_t end = start;
+        while (end < path.size() && path[end] != PlatformSeparator) {
+            if (IsSlash(path[end])) return false;
+            ++end;
+        }
+        size_t length = end - start;
+        if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.'))))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The working directory last used as a base, in the form AbsolutePathFrom gives it.
+struct TNormalBase {
+    std::string Given;
+    std::string Normal;
+    bool HasSegments = false;
+    bool Valid = false;
+};
+TNormalBase NormalBase;
+
+const TNormalBase& NormalBaseOf(const std::string& workingDirectory) {
+    if (!NormalBase.Valid || NormalBase.Given != workingDirectory) {
+        size_t rootLength = 0;
+        std::string root = RootOf(workingDirectory, rootLength);
+        std::vector<std::string> segments;
+        AddSegments(workingDirectory.substr(std::min(rootLength, workingDirectory.size())), segments);
+        NormalBase.Given = workingDirectory;
+        NormalBase.Normal = Joined(root, segments, false);
+        NormalBase.HasSegments = !segments.empty();
+        NormalBase.Valid = true;
+    }
+    return NormalBase;
+}
+
+std::string ClimbFreeAbsolute(const std::string& path, const std::string& workingDirectory) {
+    const TNormalBase& base = NormalBaseOf(workingDirectory);
+    std::string result;
+    result.reserve(base.Normal.size() + path.size() + 1);
+    result = base.Normal;
+    bool segments = base.HasSegments;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSlash(path[end])) ++end;
+        size_t length = end - start;
+        if (length > 0 && !(length == 1 && path[start] == '.')) {
+            if (segments) result += PlatformSeparator;
+            result.append(path, start, length);
+            segments = true;
+        }
+        start = end + 1;
+    }
+    if (segments && IsSlash(path.back())) result += PlatformSeparator;
+    return result;
+}
+
 }  // namespace
 
 std::string PathPrefixOf(const std::string& path) {
@@ -127,6 +206,8 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {
     if (path.empty()) return WithTrailingSeparator(workingDirectory);
+    if (IsClimbFreeRelative(path)) return ClimbFreeAbsolute(path, workingDirectory);
+    if (IsNormalAbsolute(path)) return path;
     std::string base;
     std::string rest = path;
     if (!IsAbsolute(path)) {

@@ -77,6 +77,16 @@ struct TFileFacts {
 // is looked up again one component at a time under ASCII case folding.
 TFileFacts PlatformFileFacts(const std::string& name);
 
+// Whether `name` denotes an existing object that is not a directory: the answer of
+// PlatformFileFacts(name).Exists && !IsFolder, for callers that need no size. It may be cheaper:
+// on POSIX a name that a listing of its folder shows as a plain file or a folder is answered
+// from that listing without a system call, where the listing was read earlier in the run (by
+// a search of the walk, or because many names of that folder were asked about). So a file
+// made or removed by another program while the run goes on may be seen late. A name the
+// listing does not show as written, or shows as a link or of an unknown type, and a folder
+// that cannot be listed, are asked of the system as PlatformFileFacts asks.
+bool PlatformIsExistingFile(const std::string& name);
+
 // --- Folder listing ---
 
 enum TEntryKind { EkFile, EkFolder, EkUnresolved };
@@ -103,6 +113,25 @@ struct TFolderId {
 // Returns false when the folder cannot be searched (then `entries` is empty).
 bool PlatformListFolder(const std::string& folder, const std::string& mask,
                         std::vector<TFolderEntry>& entries, TFolderId& id);
+
+// A directory search in progress: the walk's way through a folder, one entry at a time, so
+// that a large folder is held compactly (by the platform) rather than as one string each.
+using TSearchHandle = intptr_t;
+
+// Starts a search of `folder` (which ends with a separator) for the names matching `mask`, as
+// PlatformListFolder matches them, and sets `id`. Returns false when the folder cannot be
+// searched; then there is nothing to end. On POSIX a search for every name ("*.*", "*")
+// also leaves the folder's listing to PlatformIsExistingFile while the search is open, and
+// for a while after it, within a bounded amount of memory.
+bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
+                         TFolderId& id);
+
+// Fills `entry` with the search's next entry, in the order PlatformListFolder gives and with
+// the Kind and Size it would give. Returns false when no entry is left.
+bool PlatformNextEntry(TSearchHandle search, TFolderEntry& entry);
+
+// Ends a search that PlatformStartSearch started, whether or not all entries were taken.
+void PlatformEndSearch(TSearchHandle search);
 
 // Fills in the kind and size of an entry of `folder` by what it points to. An entry whose
 // facts cannot be read (a dangling link, no permission) becomes EkFile with Size -1.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,25 +36,6 @@ bool HoldsNul(const std::string& name) {
 
 char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualFolded(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    return true;
-}
-
-// The walk's order: ASCII upper-cased names byte by byte, ties by the plain bytes.
-bool ComesBefore(const std::string& a, const std::string& b) {
-    size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        unsigned char x = static_cast<unsigned char>(UpperAscii(a[i]));
-        unsigned char y = static_cast<unsigned char>(UpperAscii(b[i]));
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
 }
 
 // One UTF-8 character, so that '?' takes a whole letter as a Windows search does.
@@ -90,28 +72,356 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     return mask == "*.*" || mask == "*" || MatchesMask(name, 0, mask, 0);
 }
 
-// --- Case-folded lookup ---
+// --- Folder listings ---
 
-// The last folder read for a folded lookup: names of one folder are usually asked together.
-struct TListingCache {
-    std::string Folder;
-    std::vector<std::string> Names;
-    bool Valid = false;
+// One folder's names in one block of memory, so that a folder of 100,000 files costs a few
+// megabytes rather than a string each: per name its d_type byte, the name and a NUL. `Order`
+// holds where each name starts, in the walk's order. `Slots` is an open-addressing table over
+// the names under ASCII case folding (1 + an index into Order; 0 is a free slot), made when
+// the listing is first asked about a name.
+struct TListing {
+    TFolderId Id{};
+    std::string Names;
+    std::vector<uint32_t> Order;
+    std::vector<uint32_t> Slots;
+    int Pins = 0;        // open searches walking it; a pinned listing is never dropped
+    bool Kept = false;   // among KeptListings, whose bytes count its Slots too
+    uint64_t LastUse = 0;
 };
-TListingCache FoldedListing;
 
-const std::vector<std::string>* NamesOf(const std::string& folder) {
-    if (FoldedListing.Valid && FoldedListing.Folder == folder) return &FoldedListing.Names;
-    FoldedListing.Valid = false;
-    FoldedListing.Names.clear();
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return nullptr;
-    while (dirent* entry = readdir(dir)) FoldedListing.Names.emplace_back(entry->d_name);
-    closedir(dir);
-    FoldedListing.Folder = folder;
-    FoldedListing.Valid = true;
-    return &FoldedListing.Names;
+size_t KeptBytes = 0;  // the memory of the kept listings
+
+unsigned char TypeOf(const dirent& entry) {
+#ifdef DT_DIR
+    return static_cast<unsigned char>(entry.d_type);
+#else
+    return 0;
+#endif
 }
+
+bool IsFolderType(unsigned char type) {
+#ifdef DT_DIR
+    return type == DT_DIR;
+#else
+    return false;
+#endif
+}
+
+bool IsFileType(unsigned char type) {
+#ifdef DT_REG
+    return type == DT_REG;
+#else
+    return false;
+#endif
+}
+
+TFolderId IdOf(const struct stat& info) {
+    return TFolderId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool SameId(const TFolderId& a, const TFolderId& b) {
+    return a.Volume == b.Volume && a.Node == b.Node;
+}
+
+// The walk's order on NUL-terminated names: ASCII upper-cased, byte by byte; ties are left to
+// ListedComesBefore.
+bool NameComesBefore(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(*a));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(*b));
+        if (x != y) return x < y;  // a name that ends first has its NUL here and comes first
+        if (x == 0) break;
+    }
+    return false;
+}
+
+bool ListedComesBefore(const char* a, const char* b) {
+    if (NameComesBefore(a, b)) return true;
+    if (NameComesBefore(b, a)) return false;
+    return std::strcmp(a, b) < 0;  // the same name in other cases: the plain bytes decide
+}
+
+// Sorts a listing into the walk's order. The first eight upper-cased bytes, packed into one
+// number, decide most comparisons of a large folder without touching the names.
+void SortListing(TListing& listing) {
+    struct TKeyed {
+        uint64_t Key;
+        uint32_t Start;
+    };
+    std::vector<TKeyed> keyed(listing.Order.size());
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        const char* name = listing.Names.data() + listing.Order[i];
+        uint64_t key = 0;
+        size_t at = 0;
+        for (; at < 8 && name[at] != '\0'; ++at)
+            key = key << 8 | static_cast<unsigned char>(UpperAscii(name[at]));
+        if (at < 8) key <<= 8 * (8 - at);
+        keyed[i] = TKeyed{key, listing.Order[i]};
+    }
+    const char* names = listing.Names.data();
+    std::sort(keyed.begin(), keyed.end(), [names](const TKeyed& a, const TKeyed& b) {
+        if (a.Key != b.Key) return a.Key < b.Key;
+        return ListedComesBefore(names + a.Start, names + b.Start);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) listing.Order[i] = keyed[i].Start;
+}
+
+bool IsAllMask(const std::string& mask) {
+    return mask == "*.*" || mask == "*";
+}
+
+// Reads the names of the folder at `path` that match `mask`, in the walk's order; null when
+// the folder cannot be read.
+std::unique_ptr<TListing> ReadListing(const std::string& path, const std::string& mask) {
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) return nullptr;
+    struct stat info;
+    if (fstat(dirfd(dir), &info) != 0) {
+        closedir(dir);
+        return nullptr;
+    }
+    auto listing = std::make_unique<TListing>();
+    listing->Id = IdOf(info);
+    bool all = IsAllMask(mask);
+    // A folder's own size is close to the bytes of its names on most file systems. Memory
+    // reserved and never touched costs nothing, while growing a large block copies it.
+    if (all) listing->Names.reserve(static_cast<size_t>(std::min<int64_t>(info.st_size, int64_t{1} << 26)) + 4096);
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (!all && !MatchesMask(name, mask)) continue;
+        size_t length = std::strlen(name);
+        if (listing->Names.size() + length + 2 > UINT32_MAX) break;
+        listing->Names += static_cast<char>(TypeOf(*entry));
+        listing->Order.push_back(static_cast<uint32_t>(listing->Names.size()));
+        listing->Names.append(name, length + 1);
+    }
+    closedir(dir);
+    SortListing(*listing);
+    return listing;
+}
+
+char FoldAscii(char c) {
+    return static_cast<char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
+}
+
+// Eight bytes at once with 'a' to 'z' upper-cased: a byte below 0x80 whose low seven bits
+// reach 'a' but not past 'z' loses its 0x20 bit. Seven-bit sums cannot carry into the next byte.
+uint64_t FoldWord(uint64_t word) {
+    const uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t High = 0x8080808080808080ull;
+    uint64_t low = word & ~High;
+    uint64_t fromA = low + (0x80 - 'a') * Ones;
+    uint64_t pastZ = low + (0x80 - 'z' - 1) * Ones;
+    uint64_t letters = fromA & ~pastZ & ~word & High;
+    return word ^ (letters >> 2);
+}
+
+uint32_t FoldedHash(const char* name, size_t length) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 29;
+    }
+    if (at < length) {
+        uint64_t word = 0;
+        std::memcpy(&word, name + at, length - at);
+        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 29;
+    }
+    hash *= 0x94D049BB133111EBull;
+    return static_cast<uint32_t>(hash >> 32);
+}
+
+void MakeSlots(TListing& listing) {
+    size_t size = 16;
+    while (size < listing.Order.size() * 2) size *= 2;
+    listing.Slots.assign(size, 0);
+    if (listing.Kept) KeptBytes += sizeof(uint32_t) * listing.Slots.capacity();
+    for (size_t i = 0; i < listing.Order.size(); ++i) {
+        const char* name = listing.Names.data() + listing.Order[i];
+        size_t slot = FoldedHash(name, std::strlen(name)) & (size - 1);
+        while (listing.Slots[slot] != 0) slot = (slot + 1) & (size - 1);
+        listing.Slots[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+bool ListedNameIs(const char* listed, const char* name, size_t length) {
+    return std::strncmp(listed, name, length) == 0 && listed[length] == '\0';
+}
+
+bool ListedNameFolds(const char* listed, const char* name, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (listed[i] == '\0' || FoldAscii(listed[i]) != FoldAscii(name[i])) return false;
+    return listed[length] == '\0';
+}
+
+// The position in Order of `name` (which holds no NUL) as written; with `folded`, when it is
+// not there, of the first name in the walk's order that equals it under ASCII case folding.
+// -1 when none.
+int64_t FindName(TListing& listing, const char* name, size_t length, bool folded) {
+    if (listing.Slots.empty()) MakeSlots(listing);
+    size_t mask = listing.Slots.size() - 1;
+    int64_t first = -1;
+    for (size_t slot = FoldedHash(name, length) & mask; listing.Slots[slot] != 0; slot = (slot + 1) & mask) {
+        int64_t at = static_cast<int64_t>(listing.Slots[slot]) - 1;
+        const char* listed = listing.Names.data() + listing.Order[static_cast<size_t>(at)];
+        if (ListedNameIs(listed, name, length)) return at;
+        if (folded && (first < 0 || at < first) && ListedNameFolds(listed, name, length)) first = at;
+    }
+    return first;
+}
+
+const char* ListedName(const TListing& listing, int64_t at) {
+    return listing.Names.data() + listing.Order[static_cast<size_t>(at)];
+}
+
+unsigned char ListedType(const TListing& listing, int64_t at) {
+    return static_cast<unsigned char>(ListedName(listing, at)[-1]);
+}
+
+size_t BytesOf(const TListing& listing) {
+    return listing.Names.capacity() + sizeof(uint32_t) * (listing.Order.capacity() + listing.Slots.capacity());
+}
+
+// Listings of every name of a folder, kept for lookups by the folder's identity. Those of
+// open searches stay; beyond these bounds the others go, least recently used first.
+std::vector<std::unique_ptr<TListing>> KeptListings;
+const size_t KeptListingsMost = 256;
+const size_t KeptBytesMost = size_t{6} << 20;
+uint64_t ListingUses = 0;
+
+void ForgetListingInMemos(const TListing* dropped);
+
+TListing* KeptListing(const TFolderId& id) {
+    for (auto& listing : KeptListings)
+        if (SameId(listing->Id, id)) {
+            listing->LastUse = ++ListingUses;
+            return listing.get();
+        }
+    return nullptr;
+}
+
+bool OverBounds(size_t count, size_t bytes) {
+    return count > KeptListingsMost || bytes > KeptBytesMost;
+}
+
+// Drops unpinned listings, least recently used first, until a quarter of each bound is
+// free again, so that the search for them is made once in a while only.
+void DropListingsBeyondBounds(const TListing* keep) {
+    if (!OverBounds(KeptListings.size(), KeptBytes)) return;
+    std::vector<TListing*> droppable;
+    for (auto& listing : KeptListings)
+        if (listing->Pins == 0 && listing.get() != keep) droppable.push_back(listing.get());
+    std::sort(droppable.begin(), droppable.end(),
+              [](const TListing* a, const TListing* b) { return a->LastUse < b->LastUse; });
+    size_t count = KeptListings.size(), bytes = KeptBytes;
+    size_t dropping = 0;
+    while (dropping < droppable.size() &&
+           (count > KeptListingsMost * 3 / 4 || bytes > KeptBytesMost * 3 / 4)) {
+        --count;
+        bytes -= BytesOf(*droppable[dropping++]);
+    }
+    for (size_t i = 0; i < dropping; ++i) {
+        droppable[i]->Kept = false;
+        ForgetListingInMemos(droppable[i]);
+    }
+    KeptBytes = bytes;
+    KeptListings.erase(std::remove_if(KeptListings.begin(), KeptListings.end(),
+                                      [](const auto& listing) { return !listing->Kept; }),
+                       KeptListings.end());
+}
+
+// Keeps a complete listing for lookups, in place of an older one of the same folder unless
+// an open search still walks that one. Returns the kept listing, or null when it is not kept
+// (then `listing` still holds it).
+TListing* KeepListing(std::unique_ptr<TListing>& listing) {
+    for (auto it = KeptListings.begin(); it != KeptListings.end(); ++it) {
+        if (!SameId((*it)->Id, listing->Id)) continue;
+        if ((*it)->Pins > 0) return nullptr;
+        ForgetListingInMemos(it->get());
+        KeptBytes -= BytesOf(**it);
+        KeptListings.erase(it);
+        break;
+    }
+    listing->LastUse = ++ListingUses;
+    listing->Kept = true;
+    KeptBytes += BytesOf(*listing);
+    KeptListings.push_back(std::move(listing));
+    TListing* kept = KeptListings.back().get();
+    DropListingsBeyondBounds(kept);
+    return kept;
+}
+
+// --- Folders named relative to the working directory ---
+
+// What is known of a folder part of names ('', 'sub', '../other', '/music') from the current
+// working directory. Forgotten when the working directory changes.
+struct TFolderMemo {
+    std::string Key;
+    bool Searchable = false;  // a folder in which the system looks names up, by this route
+    bool Unlistable = false;  // its listing cannot be read or kept
+    TFolderId Id{};
+    TListing* Listing = nullptr;  // its complete listing, when one is kept
+    uint32_t Queries = 0;         // names in it asked of the system so far
+    uint32_t QueriesWorthListing = 0;
+};
+std::vector<TFolderMemo> FolderMemos;
+const size_t FolderMemosMost = 32;
+
+void ForgetListingInMemos(const TListing* dropped) {
+    for (TFolderMemo& memo : FolderMemos)
+        if (memo.Listing == dropped) memo.Listing = nullptr;
+}
+
+// The memo of a folder part as written. Trailing slashes and a lone "." are dropped: they
+// name the same folder.
+TFolderMemo& FolderMemoOf(const char* text, size_t length) {
+    while (length > 1 && text[length - 1] == '/') --length;
+    if (length == 1 && text[0] == '.') length = 0;
+    for (TFolderMemo& memo : FolderMemos)
+        if (memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0) return memo;
+    if (FolderMemos.size() >= FolderMemosMost) FolderMemos.clear();
+    FolderMemos.emplace_back();
+    TFolderMemo& memo = FolderMemos.back();
+    memo.Key.assign(text, length);
+    // 'folder/.' resolves only where the system may look names up in the folder, so no
+    // listing answers for a folder whose names a stat would be refused.
+    std::string probe = length == 0 ? std::string(".") : memo.Key + (memo.Key.back() == '/' ? "." : "/.");
+    struct stat info;
+    if (stat(probe.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        memo.Searchable = true;
+        memo.Id = IdOf(info);
+        memo.Listing = KeptListing(memo.Id);
+        // Reading a listing costs about a third of a stat per name, and a folder's size is
+        // near 48 bytes per name: read it once the stats it would spare match its cost.
+        memo.QueriesWorthListing =
+            static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(8, info.st_size / 128), UINT32_MAX));
+    }
+    return memo;
+}
+
+// The complete listing of a memo's folder: one kept already, or read now when `needed` or
+// when enough of its names have been asked about. Null when there is none.
+TListing* ListingOf(TFolderMemo& memo, bool needed) {
+    if (memo.Listing != nullptr) {
+        memo.Listing->LastUse = ++ListingUses;
+        return memo.Listing;
+    }
+    if (!memo.Searchable || memo.Unlistable) return nullptr;
+    memo.Listing = KeptListing(memo.Id);
+    if (memo.Listing != nullptr) return memo.Listing;
+    if (!needed && ++memo.Queries < memo.QueriesWorthListing) return nullptr;
+    std::unique_ptr<TListing> listing = ReadListing(memo.Key.empty() ? "." : memo.Key, "*");
+    if (listing != nullptr && SameId(listing->Id, memo.Id)) memo.Listing = KeepListing(listing);
+    if (memo.Listing == nullptr) memo.Unlistable = true;
+    return memo.Listing;
+}
+
+// --- Case-folded lookup ---
 
 // Resolves `name` component by component, each matching a directory entry under ASCII case
 // folding: the exact spelling when it exists, else the first folded match in the walk's order.
@@ -125,19 +435,11 @@ bool FoldedPath(const std::string& name, std::string& resolved) {
         std::string part = name.substr(start, end - start);
         if (!part.empty()) {
             if (part != "." && part != "..") {
-                const std::vector<std::string>* names = NamesOf(resolved.empty() ? "." : resolved);
-                if (names == nullptr) return false;
-                const std::string* best = nullptr;
-                for (const std::string& candidate : *names) {
-                    if (!EqualFolded(candidate, part)) continue;
-                    if (candidate == part) {
-                        best = &candidate;
-                        break;
-                    }
-                    if (best == nullptr || ComesBefore(candidate, *best)) best = &candidate;
-                }
-                if (best == nullptr) return false;
-                part = *best;
+                TListing* listing = ListingOf(FolderMemoOf(resolved.data(), resolved.size()), true);
+                if (listing == nullptr) return false;
+                int64_t at = FindName(*listing, part.data(), part.size(), true);
+                if (at < 0) return false;
+                part = ListedName(*listing, at);
             }
             if (!resolved.empty() && resolved.back() != '/') resolved += '/';
             resolved += part;
@@ -154,6 +456,76 @@ TFileFacts FactsOf(const struct stat& info) {
 }
 
 const TFileFacts NoFile{false, false, -1};
+
+// The facts of a name in the system's form: as written, else case-folded.
+TFileFacts SystemFacts(const std::string& systemName) {
+    struct stat info;
+    if (stat(systemName.c_str(), &info) == 0) return FactsOf(info);
+    if (errno != ENOENT && errno != ENOTDIR) return NoFile;
+    std::string resolved;
+    if (!FoldedPath(systemName, resolved) || resolved == systemName) return NoFile;
+    if (stat(resolved.c_str(), &info) != 0) return NoFile;
+    return FactsOf(info);
+}
+
+// Longer names are left to the system, which knows its own limits.
+const size_t LongestListedName = 1024;
+
+// 1 when a listing shows `systemName` as written as a plain file, 0 as a folder; -1 when the
+// system must be asked (not listed as written, a link or another type, no listing).
+int ListedAnswer(const std::string& systemName) {
+    if (systemName.size() > LongestListedName) return -1;
+    size_t slash = systemName.rfind('/');
+    size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+    size_t length = systemName.size() - leaf;
+    const char* name = systemName.data() + leaf;
+    if (length == 0 || (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.')))) return -1;
+    TListing* listing = ListingOf(FolderMemoOf(systemName.data(), leaf), false);
+    if (listing == nullptr) return -1;
+    int64_t at = FindName(*listing, name, length, false);
+    if (at < 0) return -1;
+    unsigned char type = ListedType(*listing, at);
+    return IsFileType(type) ? 1 : IsFolderType(type) ? 0 : -1;
+}
+
+// One buffer for every name asked about spares an allocation per playlist entry.
+std::string SystemNameBuffer;
+
+const std::string& SystemNameOf(const std::string& name) {
+    SystemNameBuffer.assign(name);
+    std::replace(SystemNameBuffer.begin(), SystemNameBuffer.end(), '\\', '/');
+    return SystemNameBuffer;
+}
+
+// --- Searches ---
+
+struct TSearch {
+    bool Open = false;
+    std::string Folder;             // as the system was given it, with its trailing slash
+    std::unique_ptr<TListing> Own;  // a listing of some names only, not kept for lookups
+    TListing* Listing = nullptr;
+    size_t Next = 0;
+};
+std::vector<TSearch> Searches;
+
+// A playlist's folder is the folder of an open search: entered by the same path just now, it
+// is that folder, and searchable, so the working directory's memo needs no stat.
+void NoteWorkingFolder(const std::string& name) {
+    for (const TSearch& search : Searches) {
+        if (!search.Open || !search.Listing->Kept) continue;
+        const std::string& folder = search.Folder;
+        bool same = name.back() == '/' ? folder == name
+                                       : folder.size() == name.size() + 1 && folder.compare(0, name.size(), name) == 0;
+        if (!same) continue;
+        FolderMemos.emplace_back();
+        TFolderMemo& memo = FolderMemos.back();
+        memo.Searchable = true;
+        memo.Id = search.Listing->Id;
+        memo.Listing = search.Listing;
+        return;
+    }
+}
+
 
 // --- Code pages ---
 
@@ -297,7 +669,8 @@ int PlatformChangeDirectory(const std::string& path) {
     if (HoldsNul(path)) return ENOENT;
     std::string name = SystemName(path);
     if (chdir(name.c_str()) != 0) return errno;
-    FoldedListing.Valid = false;  // its relative folder names now mean other folders
+    FolderMemos.clear();  // relative folder names now mean other folders
+    NoteWorkingFolder(name);
     // The path the program asked for, as a Windows working directory keeps it; a relative
     // one is read back from the system.
     if (name.empty() || name[0] != '/') {
@@ -321,43 +694,67 @@ TPathQuery PlatformQueryPath(const std::string& path) {
 
 TFileFacts PlatformFileFacts(const std::string& name) {
     if (name.empty() || HoldsNul(name)) return NoFile;
-    std::string systemName = SystemName(name);
-    struct stat info;
-    if (stat(systemName.c_str(), &info) == 0) return FactsOf(info);
-    if (errno != ENOENT && errno != ENOTDIR) return NoFile;
-    std::string resolved;
-    if (!FoldedPath(systemName, resolved) || resolved == systemName) return NoFile;
-    if (stat(resolved.c_str(), &info) != 0) return NoFile;
-    return FactsOf(info);
+    return SystemFacts(SystemNameOf(name));
+}
+
+bool PlatformIsExistingFile(const std::string& name) {
+    if (name.empty() || HoldsNul(name)) return false;
+    const std::string& systemName = SystemNameOf(name);
+    int listed = ListedAnswer(systemName);
+    if (listed >= 0) return listed == 1;
+    TFileFacts facts = SystemFacts(systemName);
+    return facts.Exists && !facts.IsFolder;
+}
+
+bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
+                         TFolderId& id) {
+    std::unique_ptr<TListing> listing = ReadListing(SystemName(folder), mask);
+    if (listing == nullptr) return false;
+    size_t slot = 0;
+    while (slot < Searches.size() && Searches[slot].Open) ++slot;
+    if (slot == Searches.size()) Searches.emplace_back();
+    TSearch& found = Searches[slot];
+    found.Open = true;
+    found.Folder = SystemName(folder);
+    found.Next = 0;
+    id = listing->Id;
+    found.Listing = IsAllMask(mask) ? KeepListing(listing) : nullptr;
+    if (found.Listing == nullptr) {
+        found.Own = std::move(listing);
+        found.Listing = found.Own.get();
+    }
+    ++found.Listing->Pins;
+    search = static_cast<TSearchHandle>(slot);
+    return true;
+}
+
+bool PlatformNextEntry(TSearchHandle search, TFolderEntry& entry) {
+    TSearch& found = Searches[static_cast<size_t>(search)];
+    if (found.Next >= found.Listing->Order.size()) return false;
+    int64_t at = static_cast<int64_t>(found.Next++);
+    unsigned char type = ListedType(*found.Listing, at);
+    entry.Name.assign(ListedName(*found.Listing, at));
+    entry.Kind = IsFolderType(type) ? EkFolder : IsFileType(type) ? EkFile : EkUnresolved;
+    entry.Size = -1;
+    return true;
+}
+
+void PlatformEndSearch(TSearchHandle search) {
+    TSearch& found = Searches[static_cast<size_t>(search)];
+    --found.Listing->Pins;
+    found.Listing = nullptr;
+    found.Own.reset();
+    found.Open = false;
 }
 
 bool PlatformListFolder(const std::string& folder, const std::string& mask,
                         std::vector<TFolderEntry>& entries, TFolderId& id) {
     entries.clear();
-    DIR* dir = opendir(SystemName(folder).c_str());
-    if (dir == nullptr) return false;
-    struct stat info;
-    if (fstat(dirfd(dir), &info) != 0) {
-        closedir(dir);
-        return false;
-    }
-    id = TFolderId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        if (!MatchesMask(name, mask)) continue;
-        TEntryKind kind = EkUnresolved;
-#ifdef DT_DIR
-        if (entry->d_type == DT_DIR) kind = EkFolder;
-        if (entry->d_type == DT_REG) kind = EkFile;
-#endif
-        entries.push_back(TFolderEntry{name, kind, -1});
-    }
-    closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const TFolderEntry& a, const TFolderEntry& b) {
-        return ComesBefore(a.Name, b.Name);
-    });
+    TSearchHandle search = 0;
+    if (!PlatformStartSearch(folder, mask, search, id)) return false;
+    TFolderEntry entry;
+    while (PlatformNextEntry(search, entry)) entries.push_back(entry);
+    PlatformEndSearch(search);
     return true;
 }
 
