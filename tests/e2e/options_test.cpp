@@ -238,8 +238,8 @@ TEST(KeepGoing, EveryReportEndsOnlyItsPlaylist) {
         {"a.qpx", H + "<\r\nChipType=ay\r\nChannels=Bad\r\n>\r\ntune.pt3\r\n", 3, "Unrecognized parameter", 4},
         {"a.m3u", "tune.pt3\r\nmissing.pt3\r\ndata.xyz\r\n", 2, "File not found", 5},
         {"a.m3u", "data.xyz\r\nmissing.pt3\r\n", 1, "Unsupported file type", 6},
-        {"a.qpx", H + "missing.pt3\r\n<\r\nName=x\r\n>\r\nmissing2.pt3\r\n", 2, "File not found", 5},
-        {"a.qpx", H + "data.xyz\r\n<\r\nName=x\r\n>\r\nmissing.pt3\r\n", 5, "Unsupported file type", 6},
+        {"a.qpx", H + "missing.pt3\r\n<\r\nLoop=x\r\n>\r\nmissing2.pt3\r\n", 2, "File not found", 5},
+        {"a.qpx", H + "data.xyz\r\n<\r\nOffset=16\r\n>\r\nmissing.pt3\r\n", 5, "Unsupported file type", 6},
         {"a.qpx", H + "tune.pt3\r\n<\r\n\r\nName=x\r\n>\r\n", 4, "Unrecognized keyword", 3},   // empty line
         {"a.qpx", H + "tune.pt3\r\n<\r\nOffset=x1G\r\nLength=1.5\r\n>\r\n", 4, "Unrecognized parameter", 4},
         {"a.qpx", H + "ts.pt3\r\n<\r\nLength=500\r\n>\r\n<\r\nOffset=0\r\nLength=484\r\n>\r\nmissing.pt3\r\n", 10,
