@@ -4,6 +4,9 @@
 
 include(GNUInstallDirs)
 
+# `qpxlint --version` names the same version as the packages.
+target_compile_definitions(qpxlint PRIVATE QPXLINT_VERSION="${PROJECT_VERSION}")
+
 set(QPXLINT_MANUAL ${PROJECT_SOURCE_DIR}/man/qpxlint.1)
 set(QPXLINT_README ${PROJECT_SOURCE_DIR}/README.md)
 
@@ -36,8 +39,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "qpxlint")
 set(CPACK_PACKAGE_CONTACT "qpxlint maintainers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "checker for ZX Spectrum sound-chip music playlists")
-set(CPACK_PACKAGE_DESCRIPTION
-  "qpxlint checks QPX and M3U playlists of a ZX Spectrum sound-chip music player: the QPX header, parameter blocks, keywords and values, that every entry names an existing file of a known type, and that offsets and lengths agree with the file sizes.")
+set(CPACK_PACKAGE_DESCRIPTION "qpxlint checks the QPX and M3U playlists of a ZX Spectrum sound-chip music
+player: the QPX header, parameter blocks, keywords and values, that every
+entry names an existing file of a known type, and that offsets and lengths
+agree with the file sizes.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -122,7 +122,7 @@ TEST(Options, TargetsNamedLikeSwitches) {
     TRun gnu = tree.Run({"-g", "./-h"});
     EXPECT_EQ(gnu.Output, GnuLine(tree.Root, "-h/list.m3u", 1, "File not found"));
     EXPECT_EQ(gnu.Status, 5);
-    TRun noTarget = tree.Run({"-a", "-g"});  // keep going over a target "-g", which is missing
+    TRun noTarget = tree.Run({"-a", "-r"});  // keep going over a target "-r", which is missing
     EXPECT_EQ(noTarget.Output, missing.Output);
     EXPECT_EQ(noTarget.Status, 1);
 }
