@@ -2,7 +2,6 @@
 
 #include "errors.h"
 
-#include <cstring>
 
 // Several types share an extension; a lookup by extension finds the first, so the order
 // of the rows is part of the format.
@@ -26,11 +25,17 @@ const int32_t AyRow = 4;
 const int32_t FirstYmRow = 21;
 const int32_t LastYmRow = 25;
 
+// `text` equals the NUL-terminated `cell`, told at the first differing byte: every entry of a
+// playlist is looked up here.
+bool EqualsCell(const std::string& text, const char* cell) {
+    for (size_t at = 0; at < text.size(); ++at)
+        if (cell[at] != text[at] || cell[at] == '\0') return false;
+    return cell[text.size()] == '\0';
+}
+
 int32_t LookupColumn(const std::string& text, const char* TFileType::*column) {
-    for (int32_t row = 1; row <= FileTypeCount; ++row) {
-        const char* cell = FileTypeTable[row].*column;
-        if (text.size() == std::strlen(cell) && text.compare(cell) == 0) return row;
-    }
+    for (int32_t row = 1; row <= FileTypeCount; ++row)
+        if (EqualsCell(text, FileTypeTable[row].*column)) return row;
     ErrorFlag = true;
     return 0;
 }

@@ -31,6 +31,13 @@ int DigitValue(char c) {
     return -1;
 }
 
+// The first `length` bytes of `line` spell `keyword`, told at the first differing byte.
+bool IsKeyword(const std::string& line, size_t length, const char* keyword) {
+    for (size_t at = 0; at < length; ++at)
+        if (keyword[at] != line[at] || keyword[at] == '\0') return false;
+    return keyword[length] == '\0';
+}
+
 }  // namespace
 
 TParameter ParseParameter(const std::string& line) {
@@ -42,7 +49,7 @@ TParameter ParseParameter(const std::string& line) {
         return parameter;
     }
     for (int32_t index = 0; index < KeywordCount; ++index) {
-        if (line.compare(0, sign, KeywordTable[index]) == 0 && std::strlen(KeywordTable[index]) == sign) {
+        if (IsKeyword(line, sign, KeywordTable[index])) {
             parameter.KeywordIndex = index;
             parameter.Value = line.substr(sign + 1);
             return parameter;

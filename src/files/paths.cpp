@@ -201,7 +201,16 @@ std::string WithTrailingSeparator(const std::string& path) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-    return AbsolutePathFrom(path, PlatformWorkingDirectory());
+    // An entry with a parameter block is made absolute by the block reader and again by the
+    // file facts, which compare it with the name asked about last.
+    static std::string lastPath, lastBase, lastResult;
+    const std::string& base = PlatformWorkingDirectory();
+    if (path != lastPath || base != lastBase || lastBase.empty()) {
+        lastResult = AbsolutePathFrom(path, base);
+        lastPath = path;
+        lastBase = base;
+    }
+    return lastResult;
 }
 
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {

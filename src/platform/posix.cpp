@@ -492,6 +492,7 @@ int ListedAnswer(const std::string& systemName) {
 std::string SystemNameBuffer;
 
 const std::string& SystemNameOf(const std::string& name) {
+    if (std::memchr(name.data(), '\\', name.size()) == nullptr) return name;
     SystemNameBuffer.assign(name);
     std::replace(SystemNameBuffer.begin(), SystemNameBuffer.end(), '\\', '/');
     return SystemNameBuffer;
