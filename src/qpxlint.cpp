@@ -132,6 +132,13 @@ bool IsPlaylistExtension(const std::string& extension) {
     return extension == ".QPX" || extension == ".M3U";
 }
 
+// The upper-cased extension of a walked name when it may be a playlist's; empty for the
+// names that cannot be, which are most of an archive and are told by their fourth-last byte.
+std::string PlaylistExtensionOf(const std::string& name) {
+    if (name.size() < 4 || name[name.size() - 4] != '.') return std::string();
+    return AsciiUpper(NameExtension(name));
+}
+
 }  // namespace
 
 void ShowUsage(bool withNewSwitches) {
@@ -155,7 +162,7 @@ void ScanFolder(const std::string& folderPath) {
     TFolderEntry entry;
     while (PlatformNextEntry(search, entry)) {
         if (entry.Name == "." || entry.Name == "..") continue;
-        std::string extension = AsciiUpper(NameExtension(entry.Name));
+        std::string extension = PlaylistExtensionOf(entry.Name);
         bool isPlaylist = IsPlaylistExtension(extension);
         bool resolved = false;
         if (entry.Kind == EkUnresolved && (Recurse || isPlaylist)) {

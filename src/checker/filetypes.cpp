@@ -2,7 +2,6 @@
 
 #include "errors.h"
 
-
 // Several types share an extension; a lookup by extension finds the first, so the order
 // of the rows is part of the format.
 constexpr TFileType FileTypeTable[FileTypeCount + 1] = {

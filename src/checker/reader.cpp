@@ -5,6 +5,7 @@
 #include "output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,9 +22,8 @@ struct TPlaylistText {
     size_t Position = 0;
     size_t Filled = 0;
     bool Exhausted = false;
-    // Where the next LF, CR and Ctrl-Z of the buffer stand at or after Position (Filled when
-    // there is none). A byte that is rare in a playlist is searched for once per buffer, not
-    // once per line.
+    // Where the next LF, CR and Ctrl-Z of the buffer were found by the search for long lines
+    // (Filled when there is none).
     size_t NextBreak[3] = {NotSearched, NotSearched, NotSearched};
 };
 TPlaylistText PlaylistText;
@@ -44,15 +44,41 @@ bool HaveByte() {
     return got > 0;
 }
 
+bool IsLineBreak(char c) {
+    return c == '\n' || c == '\r' || c == CtrlZ;
+}
+
+// Bytes looked at eight at a time before a line counts as long.
+const size_t ShortLine = 64;
+
 // The first LF, CR or Ctrl-Z at or after Position in the buffer; Filled when there is none.
 size_t NextLineBreak() {
     TPlaylistText& text = PlaylistText;
+    const uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t High = 0x8080808080808080ull;
+    size_t at = text.Position;
+    size_t near = std::min(text.Filled, at + ShortLine);
+    while (at < near) {
+        if (at + 8 <= near) {
+            uint64_t word;
+            std::memcpy(&word, text.Buffer + at, 8);
+            // No byte below 0x1B, the highest line break, among these eight.
+            if (((word - 0x1B * Ones) & ~word & High) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        for (size_t stop = std::min(at + 8, near); at < stop; ++at)
+            if (IsLineBreak(text.Buffer[at])) return at;
+    }
+    if (at >= text.Filled) return text.Filled;
+    // A long line: each break byte is searched for once per buffer, not once per line.
     const char breaks[3] = {'\n', '\r', CtrlZ};
     size_t first = text.Filled;
     for (int i = 0; i < 3; ++i) {
         size_t& next = text.NextBreak[i];
-        if (next < text.Position || next == NotSearched) {
-            const void* found = std::memchr(text.Buffer + text.Position, breaks[i], text.Filled - text.Position);
+        if (next < at || next == NotSearched) {
+            const void* found = std::memchr(text.Buffer + at, breaks[i], text.Filled - at);
             next = found == nullptr ? text.Filled : static_cast<size_t>(static_cast<const char*>(found) - text.Buffer);
         }
         first = std::min(first, next);

@@ -475,7 +475,9 @@ const size_t LongestListedName = 1024;
 // system must be asked (not listed as written, a link or another type, no listing).
 int ListedAnswer(const std::string& systemName) {
     if (systemName.size() > LongestListedName) return -1;
-    size_t slash = systemName.rfind('/');
+    // Most entries name a file beside the playlist: a vectorised search tells those at once.
+    size_t slash = std::memchr(systemName.data(), '/', systemName.size()) == nullptr ? std::string::npos
+                                                                                     : systemName.rfind('/');
     size_t leaf = slash == std::string::npos ? 0 : slash + 1;
     size_t length = systemName.size() - leaf;
     const char* name = systemName.data() + leaf;
