@@ -35,7 +35,7 @@ bool HoldsNul(const std::string& name) {
 }
 
 char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return static_cast<char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
 }
 
 // One UTF-8 character, so that '?' takes a whole letter as a Windows search does.
@@ -76,14 +76,15 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 
 // One folder's names in one block of memory, so that a folder of 100,000 files costs a few
 // megabytes rather than a string each: per name its d_type byte, the name and a NUL. `Order`
-// holds where each name starts, in the walk's order. `Slots` is an open-addressing table over
-// the names under ASCII case folding (1 + an index into Order; 0 is a free slot), made when
-// the listing is first asked about a name.
+// holds where each name starts, in the walk's order, which lookups search by halves. `Slots`
+// is an open-addressing table over the names under ASCII case folding (1 + an index into
+// Order; 0 is a free slot), made once a listing has been asked about many names.
 struct TListing {
     TFolderId Id{};
     std::string Names;
     std::vector<uint32_t> Order;
     std::vector<uint32_t> Slots;
+    size_t Lookups = 0;  // names asked about before Slots were made
     int Pins = 0;        // open searches walking it; a pinned listing is never dropped
     bool Kept = false;   // among KeptListings, whose bytes count its Slots too
     uint64_t LastUse = 0;
@@ -123,45 +124,42 @@ bool SameId(const TFolderId& a, const TFolderId& b) {
     return a.Volume == b.Volume && a.Node == b.Node;
 }
 
-// The walk's order on NUL-terminated names: ASCII upper-cased, byte by byte; ties are left to
-// ListedComesBefore.
-bool NameComesBefore(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(UpperAscii(*a));
-        unsigned char y = static_cast<unsigned char>(UpperAscii(*b));
-        if (x != y) return x < y;  // a name that ends first has its NUL here and comes first
+// The walk's order on NUL-terminated names: ASCII upper-cased and compared byte by byte from
+// `from` on (the bytes before are known to agree), a name that ends first coming first;
+// names equal so are ordered by their plain bytes.
+int CompareListed(const char* a, const char* b, size_t from) {
+    for (size_t at = from;; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
+        if (x != y) return x < y ? -1 : 1;
         if (x == 0) break;
     }
-    return false;
+    return std::strcmp(a, b);
 }
 
-bool ListedComesBefore(const char* a, const char* b) {
-    if (NameComesBefore(a, b)) return true;
-    if (NameComesBefore(b, a)) return false;
-    return std::strcmp(a, b) < 0;  // the same name in other cases: the plain bytes decide
-}
-
-// Sorts a listing into the walk's order. The first eight upper-cased bytes, packed into one
-// number, decide most comparisons of a large folder without touching the names.
+// Sorts a listing into the walk's order. The first sixteen upper-cased bytes, packed into two
+// numbers, decide most comparisons of a large folder without touching the names.
 void SortListing(TListing& listing) {
     struct TKeyed {
-        uint64_t Key;
+        uint64_t High;
+        uint64_t Low;
         uint32_t Start;
     };
     std::vector<TKeyed> keyed(listing.Order.size());
     for (size_t i = 0; i < keyed.size(); ++i) {
         const char* name = listing.Names.data() + listing.Order[i];
-        uint64_t key = 0;
+        uint64_t key[2] = {0, 0};
         size_t at = 0;
-        for (; at < 8 && name[at] != '\0'; ++at)
-            key = key << 8 | static_cast<unsigned char>(UpperAscii(name[at]));
-        if (at < 8) key <<= 8 * (8 - at);
-        keyed[i] = TKeyed{key, listing.Order[i]};
+        for (; at < 16 && name[at] != '\0'; ++at)
+            key[at / 8] |= uint64_t{static_cast<unsigned char>(UpperAscii(name[at]))} << (8 * (7 - at % 8));
+        keyed[i] = TKeyed{key[0], key[1], listing.Order[i]};
     }
     const char* names = listing.Names.data();
     std::sort(keyed.begin(), keyed.end(), [names](const TKeyed& a, const TKeyed& b) {
-        if (a.Key != b.Key) return a.Key < b.Key;
-        return ListedComesBefore(names + a.Start, names + b.Start);
+        if (a.High != b.High) return a.High < b.High;
+        if (a.Low != b.Low) return a.Low < b.Low;
+        // Sixteen bytes agree when the last of them is no NUL; otherwise both names ended alike.
+        return CompareListed(names + a.Start, names + b.Start, (a.Low & 0xFF) != 0 ? 16 : 0) < 0;
     });
     for (size_t i = 0; i < keyed.size(); ++i) listing.Order[i] = keyed[i].Start;
 }
@@ -199,10 +197,6 @@ std::unique_ptr<TListing> ReadListing(const std::string& path, const std::string
     closedir(dir);
     SortListing(*listing);
     return listing;
-}
-
-char FoldAscii(char c) {
-    return static_cast<char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
 }
 
 // Eight bytes at once with 'a' to 'z' upper-cased: a byte below 0x80 whose low seven bits
@@ -255,32 +249,60 @@ bool ListedNameIs(const char* listed, const char* name, size_t length) {
 
 bool ListedNameFolds(const char* listed, const char* name, size_t length) {
     for (size_t i = 0; i < length; ++i)
-        if (listed[i] == '\0' || FoldAscii(listed[i]) != FoldAscii(name[i])) return false;
+        if (listed[i] == '\0' || UpperAscii(listed[i]) != UpperAscii(name[i])) return false;
     return listed[length] == '\0';
+}
+
+const char* ListedName(const TListing& listing, size_t at) {
+    return listing.Names.data() + listing.Order[at];
+}
+
+// Below, at or above 0 as `listed` comes before `name` (`length` bytes, no NUL) in the walk's
+// order, equals it under ASCII case folding, or comes after it.
+int CompareFoldedTo(const char* listed, const char* name, size_t length) {
+    for (size_t at = 0; at < length; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(listed[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(name[at]));
+        if (x != y) return x < y ? -1 : 1;  // a listed name that ends here comes before
+    }
+    return listed[length] == '\0' ? 0 : 1;
 }
 
 // The position in Order of `name` (which holds no NUL) as written; with `folded`, when it is
 // not there, of the first name in the walk's order that equals it under ASCII case folding.
-// -1 when none.
+// -1 when none. The sorted listing is searched by halves; a listing asked about often enough
+// to pay for it gets a hash table.
 int64_t FindName(TListing& listing, const char* name, size_t length, bool folded) {
-    if (listing.Slots.empty()) MakeSlots(listing);
-    size_t mask = listing.Slots.size() - 1;
+    size_t count = listing.Order.size();
+    if (listing.Slots.empty() && ++listing.Lookups > count / 8 + 8) MakeSlots(listing);
     int64_t first = -1;
-    for (size_t slot = FoldedHash(name, length) & mask; listing.Slots[slot] != 0; slot = (slot + 1) & mask) {
-        int64_t at = static_cast<int64_t>(listing.Slots[slot]) - 1;
-        const char* listed = listing.Names.data() + listing.Order[static_cast<size_t>(at)];
-        if (ListedNameIs(listed, name, length)) return at;
-        if (folded && (first < 0 || at < first) && ListedNameFolds(listed, name, length)) first = at;
+    if (!listing.Slots.empty()) {
+        size_t mask = listing.Slots.size() - 1;
+        for (size_t slot = FoldedHash(name, length) & mask; listing.Slots[slot] != 0; slot = (slot + 1) & mask) {
+            size_t at = listing.Slots[slot] - 1;
+            const char* listed = ListedName(listing, at);
+            if (ListedNameIs(listed, name, length)) return static_cast<int64_t>(at);
+            if (folded && (first < 0 || static_cast<int64_t>(at) < first) && ListedNameFolds(listed, name, length))
+                first = static_cast<int64_t>(at);
+        }
+        return first;
     }
-    return first;
-}
-
-const char* ListedName(const TListing& listing, int64_t at) {
-    return listing.Names.data() + listing.Order[static_cast<size_t>(at)];
+    size_t low = 0, high = count;
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (CompareFoldedTo(ListedName(listing, middle), name, length) < 0) low = middle + 1;
+        else high = middle;
+    }
+    // The names equal under folding stand together, in the walk's order.
+    for (size_t at = low; at < count && CompareFoldedTo(ListedName(listing, at), name, length) == 0; ++at) {
+        if (ListedNameIs(ListedName(listing, at), name, length)) return static_cast<int64_t>(at);
+        if (first < 0) first = static_cast<int64_t>(at);
+    }
+    return folded ? first : -1;
 }
 
 unsigned char ListedType(const TListing& listing, int64_t at) {
-    return static_cast<unsigned char>(ListedName(listing, at)[-1]);
+    return static_cast<unsigned char>(ListedName(listing, static_cast<size_t>(at))[-1]);
 }
 
 size_t BytesOf(const TListing& listing) {
@@ -439,7 +461,7 @@ bool FoldedPath(const std::string& name, std::string& resolved) {
                 if (listing == nullptr) return false;
                 int64_t at = FindName(*listing, part.data(), part.size(), true);
                 if (at < 0) return false;
-                part = ListedName(*listing, at);
+                part = ListedName(*listing, static_cast<size_t>(at));
             }
             if (!resolved.empty() && resolved.back() != '/') resolved += '/';
             resolved += part;
@@ -736,7 +758,7 @@ bool PlatformNextEntry(TSearchHandle search, TFolderEntry& entry) {
     if (found.Next >= found.Listing->Order.size()) return false;
     int64_t at = static_cast<int64_t>(found.Next++);
     unsigned char type = ListedType(*found.Listing, at);
-    entry.Name.assign(ListedName(*found.Listing, at));
+    entry.Name.assign(ListedName(*found.Listing, static_cast<size_t>(at)));
     entry.Kind = IsFolderType(type) ? EkFolder : IsFileType(type) ? EkFile : EkUnresolved;
     entry.Size = -1;
     return true;
