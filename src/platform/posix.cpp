@@ -92,7 +92,7 @@ struct TListing {
 
 size_t KeptBytes = 0;  // the memory of the kept listings
 
-unsigned char TypeOf(const dirent& entry) {
+[[maybe_unused]] unsigned char TypeOf(const dirent& entry) {
 #ifdef DT_DIR
     return static_cast<unsigned char>(entry.d_type);
 #else
@@ -168,14 +168,44 @@ bool IsAllMask(const std::string& mask) {
     return mask == "*.*" || mask == "*";
 }
 
+// Calls `visit(name, type)` for each entry of the open folder `fd`. A failure ends the listing
+// there, as its end does.
+template <typename TVisit>
+void VisitEntries(int fd, TVisit visit) {
+#if defined(__linux__)
+    // Straight from the system in large pieces: opendir and fdopendir add a stat of their own.
+    alignas(struct dirent64) static char buffer[1 << 16];
+    for (;;) {
+        ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        for (ssize_t at = 0; at < got;) {
+            const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            visit(entry->d_name, static_cast<unsigned char>(entry->d_type));
+            at += entry->d_reclen;
+        }
+    }
+#else
+    int copy = dup(fd);
+    DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+    if (dir == nullptr) {
+        if (copy >= 0) close(copy);
+        return;
+    }
+    while (dirent* entry = readdir(dir)) visit(entry->d_name, TypeOf(*entry));
+    closedir(dir);
+#endif
+}
+
 // Reads the names of the folder at `path` that match `mask`, in the walk's order; null when
-// the folder cannot be read.
-std::unique_ptr<TListing> ReadListing(const std::string& path, const std::string& mask) {
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) return nullptr;
+// the folder cannot be read. With `keptFolder` the folder stays open, for lookups relative to
+// it, and its descriptor is stored there.
+std::unique_ptr<TListing> ReadListing(const std::string& path, const std::string& mask, int* keptFolder) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat info;
-    if (fstat(dirfd(dir), &info) != 0) {
-        closedir(dir);
+    if (fstat(fd, &info) != 0) {
+        close(fd);
         return nullptr;
     }
     auto listing = std::make_unique<TListing>();
@@ -184,17 +214,21 @@ std::unique_ptr<TListing> ReadListing(const std::string& path, const std::string
     // A folder's own size is close to the bytes of its names on most file systems. Memory
     // reserved and never touched costs nothing, while growing a large block copies it.
     if (all) listing->Names.reserve(static_cast<size_t>(std::min<int64_t>(info.st_size, int64_t{1} << 26)) + 4096);
-    while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        if (!all && !MatchesMask(name, mask)) continue;
+    bool full = false;
+    VisitEntries(fd, [&](const char* name, unsigned char type) {
+        if (full || (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) return;
+        if (!all && !MatchesMask(name, mask)) return;
         size_t length = std::strlen(name);
-        if (listing->Names.size() + length + 2 > UINT32_MAX) break;
-        listing->Names += static_cast<char>(TypeOf(*entry));
+        if (listing->Names.size() + length + 2 > UINT32_MAX) {
+            full = true;
+            return;
+        }
+        listing->Names += static_cast<char>(type);
         listing->Order.push_back(static_cast<uint32_t>(listing->Names.size()));
         listing->Names.append(name, length + 1);
-    }
-    closedir(dir);
+    });
+    if (keptFolder != nullptr) *keptFolder = fd;
+    else close(fd);
     SortListing(*listing);
     return listing;
 }
@@ -437,7 +471,7 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
     memo.Listing = KeptListing(memo.Id);
     if (memo.Listing != nullptr) return memo.Listing;
     if (!needed && ++memo.Queries < memo.QueriesWorthListing) return nullptr;
-    std::unique_ptr<TListing> listing = ReadListing(memo.Key.empty() ? "." : memo.Key, "*");
+    std::unique_ptr<TListing> listing = ReadListing(memo.Key.empty() ? "." : memo.Key, "*", nullptr);
     if (listing != nullptr && SameId(listing->Id, memo.Id)) memo.Listing = KeepListing(listing);
     if (memo.Listing == nullptr) memo.Unlistable = true;
     return memo.Listing;
@@ -527,30 +561,37 @@ const std::string& SystemNameOf(const std::string& name) {
 struct TSearch {
     bool Open = false;
     std::string Folder;             // as the system was given it, with its trailing slash
+    int Fd = -1;                    // the folder, open
     std::unique_ptr<TListing> Own;  // a listing of some names only, not kept for lookups
     TListing* Listing = nullptr;
     size_t Next = 0;
 };
 std::vector<TSearch> Searches;
 
-// A playlist's folder is the folder of an open search: entered by the same path just now, it
-// is that folder, and searchable, so the working directory's memo needs no stat.
-void NoteWorkingFolder(const std::string& name) {
+// The open search of a folder named as the system was given it, with or without its
+// trailing slash; null when there is none.
+const TSearch* SearchOf(const std::string& name) {
     for (const TSearch& search : Searches) {
-        if (!search.Open || !search.Listing->Kept) continue;
+        if (!search.Open) continue;
         const std::string& folder = search.Folder;
-        bool same = name.back() == '/' ? folder == name
-                                       : folder.size() == name.size() + 1 && folder.compare(0, name.size(), name) == 0;
-        if (!same) continue;
-        FolderMemos.emplace_back();
-        TFolderMemo& memo = FolderMemos.back();
-        memo.Searchable = true;
-        memo.Id = search.Listing->Id;
-        memo.Listing = search.Listing;
-        return;
+        if (name.empty() ? false
+            : name.back() == '/' ? folder == name
+                                 : folder.size() == name.size() + 1 && folder.compare(0, name.size(), name) == 0)
+            return &search;
     }
+    return nullptr;
 }
 
+// A playlist's folder is the folder of an open search: entered just now, it is that folder,
+// and searchable, so the working directory's memo needs no stat.
+void NoteWorkingFolder(const TSearch& search) {
+    if (!search.Listing->Kept) return;
+    FolderMemos.emplace_back();
+    TFolderMemo& memo = FolderMemos.back();
+    memo.Searchable = true;
+    memo.Id = search.Listing->Id;
+    memo.Listing = search.Listing;
+}
 
 // --- Code pages ---
 
@@ -693,9 +734,11 @@ const std::string& PlatformWorkingDirectory() {
 int PlatformChangeDirectory(const std::string& path) {
     if (HoldsNul(path)) return ENOENT;
     std::string name = SystemName(path);
-    if (chdir(name.c_str()) != 0) return errno;
+    // The folder of an open search is entered by its descriptor, without resolving the path.
+    const TSearch* search = SearchOf(name);
+    if ((search != nullptr ? fchdir(search->Fd) : chdir(name.c_str())) != 0) return errno;
     FolderMemos.clear();  // relative folder names now mean other folders
-    NoteWorkingFolder(name);
+    if (search != nullptr) NoteWorkingFolder(*search);
     // The path the program asked for, as a Windows working directory keeps it; a relative
     // one is read back from the system.
     if (name.empty() || name[0] != '/') {
@@ -733,7 +776,8 @@ bool PlatformIsExistingFile(const std::string& name) {
 
 bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
                          TFolderId& id) {
-    std::unique_ptr<TListing> listing = ReadListing(SystemName(folder), mask);
+    int fd = -1;
+    std::unique_ptr<TListing> listing = ReadListing(SystemName(folder), mask, &fd);
     if (listing == nullptr) return false;
     size_t slot = 0;
     while (slot < Searches.size() && Searches[slot].Open) ++slot;
@@ -741,6 +785,7 @@ bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSe
     TSearch& found = Searches[slot];
     found.Open = true;
     found.Folder = SystemName(folder);
+    found.Fd = fd;
     found.Next = 0;
     id = listing->Id;
     found.Listing = IsAllMask(mask) ? KeepListing(listing) : nullptr;
@@ -769,6 +814,8 @@ void PlatformEndSearch(TSearchHandle search) {
     --found.Listing->Pins;
     found.Listing = nullptr;
     found.Own.reset();
+    close(found.Fd);
+    found.Fd = -1;
     found.Open = false;
 }
 
@@ -785,7 +832,12 @@ bool PlatformListFolder(const std::string& folder, const std::string& mask,
 
 void PlatformResolveEntry(const std::string& folder, TFolderEntry& entry) {
     struct stat info;
-    if (stat(SystemName(folder + entry.Name).c_str(), &info) != 0) {
+    // The entry of an open search, a name without a separator, is asked of its folder.
+    const TSearch* search = SearchOf(SystemName(folder));
+    bool plain = entry.Name.find_first_of("/\\") == std::string::npos;
+    int failed = search != nullptr && plain ? fstatat(search->Fd, entry.Name.c_str(), &info, 0)
+                                            : stat(SystemName(folder + entry.Name).c_str(), &info);
+    if (failed != 0) {
         entry.Kind = EkFile;
         entry.Size = -1;
         return;
