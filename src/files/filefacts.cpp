@@ -11,7 +11,7 @@ namespace {
 // part, through a link followed by '..', the playlist's spelling is what the system resolves.)
 //
 // An existence test alone may be answered from a folder listing, without the size; the size
-// is asked of the system when first wanted.
+// is then asked of the system when first wanted. So a name costs one system query at most.
 struct TLastQuery {
     bool Valid = false;
     std::string Name;
@@ -59,8 +59,9 @@ void Remember(const std::string& name) {
 bool IsExistingFile(const std::string& name) {
     if (!IsLastName(name)) {
         Remember(name);
-        Last.HaveSize = false;
-        Last.Facts = TFileFacts{PlatformIsExistingFile(name), false, -1};
+        TFileExistence existence = PlatformFileExistence(name);
+        Last.HaveSize = existence.HaveFacts;
+        Last.Facts = existence.HaveFacts ? existence.Facts : TFileFacts{existence.IsFile, false, -1};
     }
     return Last.Facts.Exists && !Last.Facts.IsFolder;
 }

@@ -77,15 +77,21 @@ struct TFileFacts {
 // is looked up again one component at a time under ASCII case folding.
 TFileFacts PlatformFileFacts(const std::string& name);
 
-// Whether `name` denotes an existing object that is not a directory: the answer of
-// PlatformFileFacts(name).Exists && !IsFolder, for callers that need no size. It may be cheaper:
-// on POSIX a name that a listing of its folder shows as a plain file or a folder is answered
-// from that listing without a system call, where the listing was read earlier in the run (by
-// a search of the walk, or because many names of that folder were asked about). So a file
-// made or removed by another program while the run goes on may be seen late. A name the
-// listing does not show as written, or shows as a link or of an unknown type, and a folder
-// that cannot be listed, are asked of the system as PlatformFileFacts asks.
-bool PlatformIsExistingFile(const std::string& name);
+// Whether `name` denotes an existing object that is not a directory, for callers that may need
+// no size: IsFile is PlatformFileFacts(name).Exists && !IsFolder. It may be cheaper: on POSIX a
+// name that a listing of its folder shows as a plain file or a folder is answered from that
+// listing without a system call, where the listing was read earlier in the run (by a search
+// of the walk, or because many names of that folder were asked about); so a file made or
+// removed by another program while the run goes on may be seen late. A name the listing does
+// not show as written, or shows as a link or of another type, and a folder that cannot be
+// listed or searched, are asked of the system as PlatformFileFacts asks them; then HaveFacts
+// is true and Facts holds what PlatformFileFacts would give, size included.
+struct TFileExistence {
+    bool IsFile;
+    bool HaveFacts;
+    TFileFacts Facts;  // meaningful only with HaveFacts
+};
+TFileExistence PlatformFileExistence(const std::string& name);
 
 // --- Folder listing ---
 
@@ -121,7 +127,7 @@ using TSearchHandle = intptr_t;
 // Starts a search of `folder` (which ends with a separator) for the names matching `mask`, as
 // PlatformListFolder matches them, and sets `id`. Returns false when the folder cannot be
 // searched; then there is nothing to end. On POSIX a search for every name ("*.*", "*")
-// also leaves the folder's listing to PlatformIsExistingFile while the search is open, and
+// also leaves the folder's listing to PlatformFileExistence while the search is open, and
 // for a while after it, within a bounded amount of memory.
 bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
                          TFolderId& id);

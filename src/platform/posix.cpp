@@ -765,13 +765,13 @@ TFileFacts PlatformFileFacts(const std::string& name) {
     return SystemFacts(SystemNameOf(name));
 }
 
-bool PlatformIsExistingFile(const std::string& name) {
-    if (name.empty() || HoldsNul(name)) return false;
+TFileExistence PlatformFileExistence(const std::string& name) {
+    if (name.empty() || HoldsNul(name)) return TFileExistence{false, true, NoFile};
     const std::string& systemName = SystemNameOf(name);
     int listed = ListedAnswer(systemName);
-    if (listed >= 0) return listed == 1;
+    if (listed >= 0) return TFileExistence{listed == 1, false, NoFile};
     TFileFacts facts = SystemFacts(systemName);
-    return facts.Exists && !facts.IsFolder;
+    return TFileExistence{facts.Exists && !facts.IsFolder, true, facts};
 }
 
 bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
