@@ -116,7 +116,8 @@ struct TFolderId {
 // Windows way: '*' any run of characters, '?' one character, letters under ASCII case
 // folding, "*.*" every name. "." and ".." are never listed. On POSIX the entries come sorted
 // by their ASCII upper-cased names, ties by the plain bytes; on Windows in the system's order.
-// Returns false when the folder cannot be searched (then `entries` is empty).
+// Returns false when the folder cannot be searched (then `entries` is empty). The walk goes
+// through a search instead (below), which gives the same entries one at a time.
 bool PlatformListFolder(const std::string& folder, const std::string& mask,
                         std::vector<TFolderEntry>& entries, TFolderId& id);
 
