@@ -672,9 +672,17 @@ void Convert(iconv_t converter, const std::string& input, std::string& output,
     }
 }
 
+// Eight bytes at a time: every line of an M3U playlist is asked about.
 bool IsAscii(const std::string& text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    const uint64_t High = 0x8080808080808080ull;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & High) != 0) return false;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
     return true;
 }
 
