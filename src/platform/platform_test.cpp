@@ -23,7 +23,8 @@ std::string Utf8(const fs::path& path) {
 // test builds its deep trees with it. POSIX has no such limit.
 fs::path SystemForm(const fs::path& path) {
 #ifdef _WIN32
-    std::wstring text = fs::absolute(path).wstring();
+    fs::path absolute = fs::absolute(path);
+    std::wstring text = absolute.make_preferred().wstring();
     if (text.size() >= 260 && text.rfind(L"\\\\?\\", 0) != 0) return fs::path(L"\\\\?\\" + text);
 #endif
     return path;
