@@ -3,7 +3,7 @@
 
 #include "windows_paths.h"
 
-#include <cstdlib>
+#include <cwchar>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -274,9 +274,10 @@ void EndProcess(int status) {
 std::string PlatformErrorText(int code) {
     // At most 254 units of text: a longer message is not shown at all.
     wchar_t buffer[255] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer,
-                   sizeof buffer / sizeof buffer[0], nullptr);
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer,
+                                  sizeof buffer / sizeof buffer[0], nullptr);
+    if (length == 0) return std::string();
     buffer[254] = L'\0';
     return Narrow(buffer, wcslen(buffer));
 }
