@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 const char NoErrors[] = "No errors";
@@ -89,6 +91,28 @@ TEST(Names, WalkOrderOfNamesBeyondAscii) {
     for (const std::string& name : InWalkOrder(names)) expected += tree.Progress(name) + Lines({NoErrors});
     TRun run = tree.Run({"."});
     EXPECT_EQ(run.Output, expected);
+    EXPECT_EQ(run.Status, 0);
+}
+
+// Names beyond ASCII reach the system intact from the command line and from the walk; the
+// progress line shows them as the output's encoding can.
+TEST(Names, TargetBeyondAscii) {
+    TTempTree tree;
+    tree.Sized("Сборник/Мелодия.pt3", 10);
+    tree.File("Сборник/список.qpx", QpxHeader('6') + "\nМелодия.pt3\n");
+    TRun run = tree.Run({"Сборник"});
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("Сборник/список.qpx") + Lines({NoErrors}));
+    EXPECT_EQ(run.Status, 0);
+}
+
+// A link back to a folder the walk is inside is not followed again, so the walk ends.
+TEST(Names, LinkCycleEndsTheDescent) {
+    TTempTree tree;
+    tree.Sized("music/a/t.pt3", 10);
+    tree.File("music/a/list.m3u", "t.pt3\n");
+    std::filesystem::create_directory_symlink("..", tree.Root + "/music/a/loop");
+    TRun run = tree.Run({"/r", "music"});
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("music/a/list.m3u") + Lines({NoErrors}));
     EXPECT_EQ(run.Status, 0);
 }
 
