@@ -419,6 +419,10 @@ void PlatformAnsiToUtf8(const std::string& bytes, std::string& utf8) {
             }
         }
     }
+    // Windows fills the holes of its ANSI code pages with the C1 controls (0x81 becomes
+    // U+0081); none of those pages defines a C1 control as a character of its own.
+    for (wchar_t& unit : wide)
+        if (unit >= 0x80 && unit <= 0x9F) unit = ReplacementCharacter;
     utf8 = Narrow(wide);
 }
 

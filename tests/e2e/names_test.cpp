@@ -105,6 +105,19 @@ TEST(Names, TargetBeyondAscii) {
     EXPECT_EQ(run.Status, 0);
 }
 
+// M3U playlists are in the ANSI code page, Windows-1252 for the harness's runs on both
+// platforms. A byte the code page leaves undefined (0x81) becomes U+FFFD on both, although
+// Windows itself would make it the control character U+0081.
+TEST(Names, AnsiPlaylistInTheDefaultCodePage) {
+    TTempTree tree;
+    tree.Sized("café.pt3", 10);
+    tree.Sized("x\xEF\xBF\xBD.pt3", 10);
+    tree.File("list.m3u", "caf\xE9.pt3\nx\x81.pt3\n");
+    TRun run = tree.Run({"list.m3u"});
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("list.m3u") + Lines({NoErrors}));
+    EXPECT_EQ(run.Status, 0);
+}
+
 // A link back to a folder the walk is inside is not followed again, so the walk ends.
 TEST(Names, LinkCycleEndsTheDescent) {
     TTempTree tree;
