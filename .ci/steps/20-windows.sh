@@ -27,6 +27,14 @@ ln -s / "$WINEPREFIX/dosdevices/z:"
 for dll in "$(dirname "$kernel32")"/*; do ln -s "$dll" "$system32/"; done
 # No wineboot: the prefix stays as made here.
 echo disable > "$WINEPREFIX/.update-timestamp"
+# Wine takes the ANSI code page from the locale (LANG=ru_RU.UTF-8 gives Windows-1251) when
+# glibc knows that locale: compile the ones the end-to-end tests name, into the scratch folder.
+export LOCPATH="$scratch/locales"
+mkdir -p "$LOCPATH"
+for locale in $({ grep -ohE '\b[a-z]{2,3}_[A-Z]{2}\.UTF-8\b' tests/e2e/*.cpp || true; } | sort -u); do
+  localedef -c -i "${locale%.UTF-8}" -f UTF-8 "$LOCPATH/$locale" || echo "no locale $locale for Wine"
+done
+
 wineserver -p
 # The first program starts Wine's own services; let them start here, not inside a test run
 # whose output they would hold open.

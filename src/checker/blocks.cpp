@@ -68,20 +68,32 @@ void ReadGlobalBlock() {
     while (!AtEnd()) {
         ReadPlaylistLine(CurrentLine);
         if (CurrentLine == ">") {
-            if (AtEnd()) ReportError(ErNoRecords);
+            if (AtEnd()) {
+                ReportError(ErNoRecords);
+                return;
+            }
             ReadPlaylistLine(CurrentLine);
             return;
         }
         if (CurrentLine.empty()) continue;
         TParameter parameter = ParseParameter(CurrentLine);
-        if (ErrorFlag) ReportError(ErUnrKWrd);
+        if (ErrorFlag) {
+            ReportError(ErUnrKWrd);
+            return;
+        }
         CheckGlobalParameter(parameter);
-        if (ErrorFlag) ReportError(ErUnrParam);
+        if (ErrorFlag) {
+            ReportError(ErUnrParam);
+            return;
+        }
     }
 }
 
 void HandleEntryBlock(TEntryState& entry) {
-    if (!IsExistingFile(CurrentLine)) ReportError(ErFileNotFound);
+    if (!IsExistingFile(CurrentLine)) {
+        ReportError(ErFileNotFound);
+        return;
+    }
     entry.TypeIndex = 0;
     entry.FullName = AbsolutePath(CurrentLine);
     if (entry.BlockNumber == 0) entry.FirstLength = FileSizeOf(entry.FullName) - (IsFxm(entry.FullName) ? FxmAllowance : 0);
@@ -90,19 +102,29 @@ void HandleEntryBlock(TEntryState& entry) {
         if (CurrentLine == ">") {
             if (entry.TypeIndex == 0) {
                 entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(entry.FullName)));
-                if (ErrorFlag) ReportError(ErUnkType);
+                if (ErrorFlag) {
+                    ReportError(ErUnkType);
+                    return;
+                }
             }
             break;
         }
         TParameter parameter = ParseParameter(CurrentLine);
-        if (ErrorFlag) ReportError(ErUnrKWrd);
+        if (ErrorFlag) {
+            ReportError(ErUnrKWrd);
+            return;
+        }
         CheckEntryParameter(parameter, entry);
-        if (ErrorFlag) ReportError(ErUnrParam);
+        if (ErrorFlag) {
+            ReportError(ErUnrParam);
+            return;
+        }
     }
     bool atEnd = AtEnd();
     if (!atEnd) ReadPlaylistLine(CurrentLine);
     if (entry.BlockNumber == 1) {
         ApplyTsLinkRule(entry);
+        if (PlaylistFailed) return;
         entry.BlockNumber = -1;
     } else if (!atEnd && CurrentLine == "<") {
         // A second block follows for the same file: the next iteration handles it.
@@ -111,6 +133,7 @@ void HandleEntryBlock(TEntryState& entry) {
     } else {
         entry.BlockNumber = -1;
         ApplySizeRule(entry);
+        if (PlaylistFailed) return;
     }
     if (atEnd) entry.Done = true;
 }

@@ -21,9 +21,11 @@ struct TEntryState {
 void ResetEntryValues(TEntryState& entry);
 
 // Entered with CurrentLine "<" right after the header; leaves CurrentLine on the line that
-// follows the block, the first entry's file name.
+// follows the block, the first entry's file name. Returns at once after a report, with
+// PlaylistFailed set (keep-going mode).
 void ReadGlobalBlock();
 
 // One iteration of the entry loop for an entry whose LookaheadLine is "<": reads its block,
 // applies the size or TS-link rule, and leaves CurrentLine on the next entry's file name.
+// Returns at once after a report, with PlaylistFailed set (keep-going mode).
 void HandleEntryBlock(TEntryState& entry);

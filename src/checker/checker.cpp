@@ -43,17 +43,53 @@ void RunEntryLoop(bool isQpx) {
         }
         if (isQpx && LookaheadLine == "<") {
             HandleEntryBlock(entry);
+            if (PlaylistFailed) return;
             continue;
         }
-        if (!IsExistingFile(CurrentLine)) ReportError(ErFileNotFound);
+        if (!IsExistingFile(CurrentLine)) {
+            ReportError(ErFileNotFound);
+            return;
+        }
         entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(CurrentLine)));
         if (ErrorFlag) {
             MoveLineNumber(-1);
             ReportError(ErUnkType);
+            return;
         }
         CurrentLine.swap(LookaheadLine);
         entry.BlockNumber = -1;
     }
+}
+
+// Everything between opening and closing the playlist; returns early when it has failed.
+void CheckOpenPlaylist(bool isQpx) {
+    LineNumber = 0;
+    TPlaylistEncoding encoding = PeAnsi;
+    if (isQpx) {
+        if (AtEnd()) {
+            ReportError(ErNotQPX);
+            return;
+        }
+        ReadPlaylistLine(CurrentLine);
+        int version = QpxVersionOf(CurrentLine);
+        if (version < 0) {
+            ReportError(ErNotQPX);
+            return;
+        }
+        encoding = version == 6 ? PeUtf8 : PeAnsi;
+    }
+    SetPlaylistEncoding(encoding);
+    ErrorFlag = false;
+    if (AtEnd()) {
+        ReportError(ErNoRecords);
+        return;
+    }
+    ReadPlaylistLine(CurrentLine);
+    if (isQpx && CurrentLine == "<") {
+        ReadGlobalBlock();
+        if (PlaylistFailed) return;
+    }
+    RunEntryLoop(isQpx);
 }
 
 }  // namespace
@@ -62,29 +98,18 @@ void CheckPlaylist(const std::string& path, bool isQpx) {
     ++FoundCount;
     PlatformChangeDirectory(FolderOf(path));
     ForgetFileFacts();
-    WriteLine("Analizing " + path + "...");
+    StartPlaylistReports(path);
+    if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     OpenPlaylist(path);
-    LineNumber = 0;
-    TPlaylistEncoding encoding = PeAnsi;
-    if (isQpx) {
-        if (AtEnd()) ReportError(ErNotQPX);
-        ReadPlaylistLine(CurrentLine);
-        int version = QpxVersionOf(CurrentLine);
-        if (version < 0) ReportError(ErNotQPX);
-        encoding = version == 6 ? PeUtf8 : PeAnsi;
-    }
-    SetPlaylistEncoding(encoding);
-    ErrorFlag = false;
-    if (AtEnd()) ReportError(ErNoRecords);
-    ReadPlaylistLine(CurrentLine);
-    if (isQpx && CurrentLine == "<") ReadGlobalBlock();
-    RunEntryLoop(isQpx);
+    CheckOpenPlaylist(isQpx);
+    // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();
-    WriteLine("No errors");
+    if (!PlaylistFailed && ReportForm == RfPlain) WriteLine("No errors");
 }
 
 void ResetChecker() {
     FoundCount = 0;
+    ResetReports();
     CurrentLine.clear();
     LookaheadLine.clear();
     LineNumber = 0;

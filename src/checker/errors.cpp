@@ -22,9 +22,50 @@ void MoveLineNumber(int32_t delta) {
     LineNumber = static_cast<int32_t>(static_cast<uint32_t>(LineNumber) + static_cast<uint32_t>(delta));
 }
 
+TReportForm ReportForm = RfPlain;
+bool KeepGoing = false;
+bool PlaylistFailed = false;
+int32_t FailedCount = 0;
+int FirstFailureStatus = 0;
+
+namespace {
+
+std::string ReportedPath;
+
+}  // namespace
+
+int StatusOf(TErrors kind) {
+    return static_cast<int>(kind) + 1;
+}
+
+void StartPlaylistReports(const std::string& path) {
+    ReportedPath = path;
+    PlaylistFailed = false;
+}
+
+void ResetReports() {
+    ReportForm = RfPlain;
+    KeepGoing = false;
+    PlaylistFailed = false;
+    FailedCount = 0;
+    FirstFailureStatus = 0;
+    ReportedPath.clear();
+}
+
 void ReportError(TErrors kind) {
     if (kind == ErFileNotFound) MoveLineNumber(-1);
-    WriteLine("Error in line " + std::to_string(LineNumber) + ": " + ErrorMessages[kind] + ".");
-    WriteLine("Analizing is stopped.");
-    StopRun(static_cast<int>(kind) + 1);
+    std::string line = std::to_string(LineNumber);
+    switch (ReportForm) {
+    case RfPlain:
+        WriteLine("Error in line " + line + ": " + ErrorMessages[kind] + ".");
+        WriteLine("Analizing is stopped.");
+        break;
+    case RfGnu:
+        WriteLine(ReportedPath + ":" + line + ": " + ErrorMessages[kind]);
+        break;
+    }
+    if (!KeepGoing) StopRun(StatusOf(kind));
+    PlaylistFailed = true;
+    ++FailedCount;
+    if (FirstFailureStatus == 0) FirstFailureStatus = StatusOf(kind);
 }

@@ -35,7 +35,11 @@ void StopRun(int status) {
 }
 
 void FailIo(const std::string& subject, int code) {
+    FailWithReason(subject, code, IoFailureStatus);
+}
+
+void FailWithReason(const std::string& subject, int code, int status) {
     PlatformOutputFlush();
     PlatformErrorLine("qpxlint: " + subject + ": " + ReasonOf(code));
-    EndProcess(IoFailureStatus);
+    EndProcess(status);
 }

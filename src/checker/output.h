@@ -20,6 +20,10 @@ void WriteLine(const std::string& text);
 // and ends the process with IoFailureStatus.
 [[noreturn]] void FailIo(const std::string& subject, int code);
 
+// The same line on the error stream, ending the process with `status`: for failures that
+// must stay off standard output, where only reports may stand.
+[[noreturn]] void FailWithReason(const std::string& subject, int code, int status);
+
 // Flushes standard output at the normal end of the run; a failed flush ends it with
 // IoFailureStatus.
 void FinishOutput();

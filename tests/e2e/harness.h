@@ -54,6 +54,22 @@ std::string Report(int line, const std::string& message);
 // The QPX header line of the given version digit, without a line ending.
 std::string QpxHeader(char version = '6');
 
+// A kind of playlist error as a run shows it: the message of its report and the exit status.
+struct TErrorKind {
+    const char* Message;
+    int Status;
+};
+extern const TErrorKind NotQpx, NoRecords, UnknownKeyword, BadParameter, FileNotFound,
+    UnsupportedType, BadTsLink, BadSize;
+
+// What follows a playlist's progress line: the report of `kind` on `line`, or the line
+// "No errors" when `kind` is null.
+std::string Outcome(int line, const TErrorKind* kind);
+
+// `bytes` as readable text for a failure message: control and non-ASCII bytes as \xNN, at
+// most `limit` bytes of it, the rest counted.
+std::string Printable(const std::string& bytes, size_t limit = 120);
+
 // --- The platform of the program under test ---
 //
 // The suite runs natively against the native build, and against a Windows build started
@@ -83,10 +99,6 @@ std::string MissingText(TMissing kind);
 // sorted by their ASCII upper-cased bytes; on Windows the system's order, which for NTFS and
 // Wine is the UTF-16 units after upper-casing (ASCII, Latin-1 and Cyrillic letters here).
 std::vector<std::string> InWalkOrder(std::vector<std::string> names);
-
-// True when a run's LANG chooses the ANSI code page of older playlists (POSIX). A Windows
-// build takes the system's code page, which a test cannot choose.
-bool AnsiCodePageFollowsLocale();
 
 // A temporary folder for one test, removed when the test ends.
 struct TTempTree {

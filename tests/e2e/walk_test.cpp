@@ -174,4 +174,18 @@ TEST(Walk, SubfolderNamedLikeTheMaskIsEnteredWithAFileTarget) {
     EXPECT_EQ(run.Status, 0);
 }
 
+// A name spelled in another case is looked up in the listing of the playlist's own folder,
+// also when the previous playlist, in another folder, needed the same lookup.
+TEST(Walk, CaseFoldedNamesInSuccessivePlaylistFolders) {
+    TTempTree tree;
+    tree.Sized("a/tune.pt3", 10);
+    tree.File("a/x.m3u", "TUNE.PT3\n");
+    tree.Sized("b/other.pt3", 10);
+    tree.File("b/y.m3u", "Other.Pt3\n");
+    TRun run = tree.Run({"/r", "."});
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("a/x.m3u") + Lines({NoErrors}) + tree.Progress("b/y.m3u") +
+                              Lines({NoErrors}));
+    EXPECT_EQ(run.Status, 0);
+}
+
 }  // namespace

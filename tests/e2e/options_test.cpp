@@ -1,0 +1,269 @@
+// The switches added after "/r": help, version, keep-going and GNU-form reports, alone, combined
+// and misused. A run without them is the default run, which the other suites pin down.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Usage() {
+    return Lines({"  Usage:", " qpxlint [/r] [foldername]", "  or", " qpxlint [/r] [filename]", "",
+                  "/r - recurse subfolders", "Wildcards are allowed in names."});
+}
+
+std::string FullUsage() {
+    return Usage() + Lines({"/a - keep going: check every playlist, count those with errors (-a, --all)",
+                            "/g - report errors as path:line: message, nothing else (-g, --gnu)",
+                            "/? - show this help (-h, --help)", "--version - show the version"});
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += "[" + argument + "]";
+    return text;
+}
+
+std::string Summary(int checked, int failed) {
+    return Lines({"Checked " + std::to_string(checked) + " playlists: " + std::to_string(failed) + " with errors"});
+}
+
+// A report in the GNU form, for the playlist `relative` below `root`.
+std::string GnuLine(const std::string& root, const std::string& relative, int line, const std::string& message) {
+    return Lines({Shown(root, relative) + ":" + std::to_string(line) + ": " + message});
+}
+
+const char NoErrors[] = "No errors";
+
+TEST(Options, HelpShowsBannerAndEveryUsageLine) {
+    TTempTree tree;
+    tree.Folder("-h");  // a lone help switch is never the target
+    const std::vector<std::vector<std::string>> cases = {
+        {"/?"}, {"-h"}, {"-H"}, {"--help"},
+        {"-h", "x"},                 // before a target: the target is not tested
+        {"-a", "--help", "x"},
+        {"-g", "/?", "x"},           // help has a banner even beside the GNU form
+    };
+    for (const auto& arguments : cases) {
+        TRun run = tree.Run(arguments);
+        EXPECT_EQ(run.Output, Banner() + FullUsage()) << Joined(arguments);
+        EXPECT_EQ(run.Status, 0) << Joined(arguments);
+    }
+}
+
+TEST(Options, VersionIsOneLine) {
+    TTempTree tree;
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--version"}, {"--version", "x"}, {"-g", "--version", "x"}}) {
+        TRun run = tree.Run(arguments);
+        EXPECT_EQ(run.Output, Lines({std::string("qpxlint ") + QPXLINT_VERSION})) << Joined(arguments);
+        EXPECT_EQ(run.Status, 0) << Joined(arguments);
+    }
+}
+
+// Misuse that names none of the later switches keeps the seven lines scripts know; once a later
+// switch stands before the target, the usage shows their lines too.
+TEST(Options, MisuseShowsTheUsage) {
+    TTempTree tree;
+    struct TCase {
+        std::vector<std::string> Arguments;
+        bool Full;
+    };
+    const TCase cases[] = {
+        {{"-a", "-a", "x"}, true},            // a switch twice
+        {{"--ALL", "x"}, false},              // long forms only as written: "--ALL" is unknown
+        {{"/a", "--ALL", "x"}, true},
+        {{"/A", "--all", "x"}, true},         // one switch in two spellings
+        {{"-g", "/G", "x"}, true},
+        {{"-h", "-h", "x"}, true},
+        {{"--version", "--version", "x"}, true},
+        {{"-a", "--bogus", "x"}, true},       // an unknown switch beside a known one
+        {{"--bogus", "x"}, false},            // an unknown switch alone
+        {{"-r", "/R", "x"}, false},           // "/r" twice is the misuse it always was
+        {{"-a", "x", "y"}, true},             // two targets
+        {{"-a", "-g", "-r", "-a", "x"}, true},
+        {{"x", "-a"}, false},                 // "-a" is the target; "x" is no switch
+    };
+    for (const TCase& test : cases) {
+        TRun run = tree.Run(test.Arguments);
+        EXPECT_EQ(run.Output, Banner() + (test.Full ? FullUsage() : Usage())) << Joined(test.Arguments);
+        EXPECT_EQ(run.Status, 1) << Joined(test.Arguments);
+        EXPECT_EQ(run.Errors, "") << Joined(test.Arguments);
+    }
+}
+
+// The last argument is the target whatever it looks like, and a lone one too: a switch left
+// without a target tests a target of that name.
+TEST(Options, TargetsNamedLikeSwitches) {
+    TTempTree tree;
+    tree.Sized("t.pt3", 10);
+    for (const char* folder : {"-a", "-G", "--all", "--gnu"}) tree.File(std::string(folder) + "/list.m3u", "../t.pt3\n");
+    tree.File("-h/list.m3u", "../missing.pt3\n");
+    const std::pair<const char*, const char*> lone[] = {
+        {"-a", "-a"}, {"-G", "-G"}, {"--all", "--all"}, {"--gnu", "--gnu"}, {"./-a", "-a"}, {"-a/../-G", "-G"}};
+    for (const auto& [target, folder] : lone) {
+        TRun run = tree.Run({target});
+        EXPECT_EQ(run.Output, Banner() + tree.Progress(std::string(folder) + "/list.m3u") + Lines({NoErrors}))
+            << target;
+        EXPECT_EQ(run.Status, 0) << target;
+    }
+    // The slash spellings name a folder below the root here: missing like any other name.
+    TRun missing = tree.Run({"nothere"});
+    for (const char* target : {"/a", "/G", "/A"}) {
+        TRun run = tree.Run({target});
+        EXPECT_EQ(run.Output, missing.Output) << target;
+        EXPECT_EQ(run.Status, 1) << target;
+    }
+
+    TRun recursed = tree.Run({"/r", "-a"});  // as it always was: recurse into the folder "-a"
+    EXPECT_EQ(recursed.Output, Banner() + tree.Progress("-a/list.m3u") + Lines({NoErrors}));
+    TRun twice = tree.Run({"-a", "-a"});     // keep going over the folder "-a"
+    EXPECT_EQ(twice.Output, Banner() + tree.Progress("-a/list.m3u") + Lines({NoErrors}) + Summary(1, 0));
+    EXPECT_EQ(twice.Status, 0);
+    TRun gnu = tree.Run({"-g", "./-h"});
+    EXPECT_EQ(gnu.Output, GnuLine(tree.Root, "-h/list.m3u", 1, "File not found"));
+    EXPECT_EQ(gnu.Status, 5);
+    TRun noTarget = tree.Run({"-a", "-r"});  // keep going over a target "-r", which is missing
+    EXPECT_EQ(noTarget.Output, missing.Output);
+    EXPECT_EQ(noTarget.Status, 1);
+}
+
+// A tree with three failing playlists, each with a second error after its first, and one good
+// one; the first failure has neither the lowest nor the highest status.
+struct TMixedTree : TTempTree {
+    TMixedTree() {
+        Sized("tune.pt3", 100);
+        File("a.m3u", "tune.pt3\r\nmissing.pt3\r\nalso-missing.pt3\r\n");
+        File("b.qpx", "ZX Spectrum Sound Chip Emulator Play List File v1.7\r\ntune.pt3\r\n");
+        File("c.m3u", "tune.pt3\r\n");
+        Sized("sub/song.xyz", 100);
+        File("sub/d.qpx", QpxHeader() + "\r\nsong.xyz\r\nmissing.pt3\r\n");
+    }
+};
+
+TEST(KeepGoing, EveryPlaylistIsCheckedAndCounted) {
+    TMixedTree tree;
+    std::string flat = Banner() + tree.Progress("a.m3u") + Report(2, "File not found") + tree.Progress("b.qpx") +
+                       Report(1, "Not QPX-file") + tree.Progress("c.m3u") + Lines({NoErrors});
+    std::string deep = tree.Progress("sub/d.qpx") + Report(2, "Unsupported file type");
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"-a", "-r", tree.Root}, {"/R", "/A", tree.Root}, {"-r", "--all", "."}}) {
+        TRun run = tree.Run(arguments);
+        EXPECT_EQ(run.Output, flat + deep + Summary(4, 3)) << Joined(arguments);
+        EXPECT_EQ(run.Status, 5) << Joined(arguments);
+    }
+    TRun run = tree.Run({"/a", "."});
+    EXPECT_EQ(run.Output, flat + Summary(3, 2));
+    EXPECT_EQ(run.Status, 5);
+
+    // Without the switch the first failure still ends the run.
+    TRun plain = tree.Run({"/r", "."});
+    EXPECT_EQ(plain.Output, Banner() + tree.Progress("a.m3u") + Report(2, "File not found"));
+    EXPECT_EQ(plain.Status, 5);
+}
+
+TEST(GnuForm, ReportsOnlyInEveryCombination) {
+    TMixedTree tree;
+    std::string first = GnuLine(tree.Root, "a.m3u", 2, "File not found");
+    std::string all = first + GnuLine(tree.Root, "b.qpx", 1, "Not QPX-file") +
+                      GnuLine(tree.Root, "sub/d.qpx", 2, "Unsupported file type");
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::string Output;
+    };
+    const TCase cases[] = {
+        {{"-g", "."}, first},
+        {{"/G", "-r", "."}, first},
+        {{"--gnu", "-a", "-r", "."}, all},
+        {{"-r", "/a", "/g", tree.Root}, all},
+        {{"-a", "--gnu", "-r", "a.m3u"}, first},
+        {{"-g", "c.m3u"}, ""},
+        {{"-g", "-a", "c.m3u"}, ""},
+        {{"-g", "-a", "sub/*.m3u"}, ""},  // nothing found: no line either
+    };
+    for (const TCase& test : cases) {
+        TRun run = tree.Run(test.Arguments);
+        EXPECT_EQ(run.Output, test.Output) << Joined(test.Arguments);
+        EXPECT_EQ(run.Status, test.Output.empty() ? 0 : 5) << Joined(test.Arguments);
+        EXPECT_EQ(run.Errors, "") << Joined(test.Arguments);
+    }
+}
+
+TEST(KeepGoing, RunsWithoutFailures) {
+    TTempTree tree;
+    tree.Sized("tune.pt3", 10);
+    tree.File("a.m3u", "tune.pt3\n");
+    tree.Folder("empty");
+    TRun passed = tree.Run({"-a", "a.m3u"});
+    EXPECT_EQ(passed.Output, Banner() + tree.Progress("a.m3u") + Lines({NoErrors}) + Summary(1, 0));
+    EXPECT_EQ(passed.Status, 0);
+    TRun none = tree.Run({"-a", "empty"});
+    EXPECT_EQ(none.Output, Banner() + Lines({"No files are found"}) + Summary(0, 0));
+    EXPECT_EQ(none.Status, 0);
+}
+
+TEST(Options, MissingTarget) {
+    TTempTree tree;
+    TRun plain = tree.Run({"nothere"});
+    TRun keepGoing = tree.Run({"-a", "-r", "nothere"});
+    EXPECT_EQ(keepGoing.Output, plain.Output);
+    EXPECT_EQ(keepGoing.Status, 1);
+    // Standard output holds reports only, so the reason goes to the error stream.
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"-g", "nothere"}, {"-a", "-g", "nothere"}}) {
+        TRun gnu = tree.Run(arguments);
+        EXPECT_EQ(gnu.Output, "") << Joined(arguments);
+        EXPECT_EQ(gnu.Status, 1) << Joined(arguments);
+        EXPECT_EQ(gnu.Errors.rfind("qpxlint: nothere: ", 0), 0u) << gnu.Errors;
+        EXPECT_GT(gnu.Errors.size(), std::string("qpxlint: nothere: \n").size()) << gnu.Errors;
+    }
+}
+
+// Every place a playlist can fail, in keep-going mode: the playlist ends at its first report
+// (each holds a second error behind the first), is closed, and the next one is checked.
+TEST(KeepGoing, EveryReportEndsOnlyItsPlaylist) {
+    const std::string H = QpxHeader() + "\r\n";
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        int Line;
+        const char* Message;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"a.qpx", "\x1A" "garbage\r\n", 0, "Not QPX-file", 1},                       // Ctrl-Z first
+        {"a.qpx", QpxHeader('7') + "\r\nmissing.pt3\r\n", 1, "Not QPX-file", 1},
+        {"a.qpx", H, 1, "File has no records: nothing to check", 2},
+        {"a.qpx", H + "<\r\nChipType=AY\r\n>", 4, "File has no records: nothing to check", 2},
+        {"a.qpx", H + "<\r\nchiptype=AY\r\nChannels=Bad\r\n>\r\ntune.pt3\r\n", 3, "Unrecognized keyword", 3},
+        {"a.qpx", H + "<\r\nChipType=ay\r\nChannels=Bad\r\n>\r\ntune.pt3\r\n", 3, "Unrecognized parameter", 4},
+        {"a.m3u", "tune.pt3\r\nmissing.pt3\r\ndata.xyz\r\n", 2, "File not found", 5},
+        {"a.m3u", "data.xyz\r\nmissing.pt3\r\n", 1, "Unsupported file type", 6},
+        {"a.qpx", H + "missing.pt3\r\n<\r\nLoop=x\r\n>\r\nmissing2.pt3\r\n", 2, "File not found", 5},
+        {"a.qpx", H + "data.xyz\r\n<\r\nOffset=16\r\n>\r\nmissing.pt3\r\n", 5, "Unsupported file type", 6},
+        {"a.qpx", H + "tune.pt3\r\n<\r\n\r\nName=x\r\n>\r\n", 4, "Unrecognized keyword", 3},   // empty line
+        {"a.qpx", H + "tune.pt3\r\n<\r\nOffset=x1G\r\nLength=1.5\r\n>\r\n", 4, "Unrecognized parameter", 4},
+        {"a.qpx", H + "ts.pt3\r\n<\r\nLength=500\r\n>\r\n<\r\nOffset=0\r\nLength=484\r\n>\r\nmissing.pt3\r\n", 10,
+         "Strange TS-link (offsets and sizes)", 7},
+        {"a.qpx", H + "tune.pt3\r\n<\r\nOffset=16\r\n>\r\nmissing.pt3\r\n", 6, "Strange offset+size", 8},
+    };
+    for (const TCase& test : cases) {
+        TTempTree tree;
+        tree.Sized("tune.pt3", 100);
+        tree.Sized("ts.pt3", 1000);
+        tree.Sized("data.xyz", 100);
+        tree.File(test.Name, test.Bytes);
+        tree.File("b.m3u", "tune.pt3\r\n");
+        std::string row = std::string(test.Name) + " " + test.Message + " line " + std::to_string(test.Line);
+
+        TRun plain = tree.Run({"-a", "."});
+        EXPECT_EQ(plain.Output, Banner() + tree.Progress(test.Name) + Report(test.Line, test.Message) +
+                                    tree.Progress("b.m3u") + Lines({NoErrors}) + Summary(2, 1)) << row;
+        EXPECT_EQ(plain.Status, test.Status) << row;
+
+        TRun gnu = tree.Run({"-a", "-g", "."});
+        EXPECT_EQ(gnu.Output, GnuLine(tree.Root, test.Name, test.Line, test.Message)) << row;
+        EXPECT_EQ(gnu.Status, test.Status) << row;
+    }
+}
+
+}  // namespace
