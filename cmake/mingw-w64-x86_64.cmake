@@ -1,5 +1,5 @@
 # Cross-compiles qpxlint.exe for 64-bit Windows with MinGW-w64 (Debian: g++-mingw-w64-x86-64),
-# and runs what CTest starts under Wine (Debian: wine64):
+# and runs what CTest starts under Wine (Debian: wine64 and wine) through cmake/wine.sh:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -17,7 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(QPXLINT_WINE NAMES wine wine64)
+find_program(QPXLINT_WINE NAMES wine)
 if(QPXLINT_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QPXLINT_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
 endif()
