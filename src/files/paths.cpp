@@ -66,7 +66,7 @@ std::string RootOf(const std::string& path, size_t& length) {
         for (char& c : root)
             if (IsSlash(c)) c = separator;
         length = std::min(at + 1, path.size());
-        return root + separator;
+        return root.back() == separator ? root : root + separator;
     }
     length = 3;
     return path.substr(0, 2) + separator;
@@ -221,7 +221,10 @@ std::string AbsolutePathFrom(const std::string& path, const std::string& working
     std::string rest = path;
     if (!IsAbsolute(path)) {
         if (PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-            base = PlatformDriveDirectory(path[0]);
+            // The working directory serves its own drive; every other drive has its own.
+            bool ownDrive = workingDirectory.size() >= 2 && workingDirectory[1] == ':' &&
+                            AsciiUpper(workingDirectory.substr(0, 1)) == AsciiUpper(path.substr(0, 1));
+            base = ownDrive ? workingDirectory : PlatformDriveDirectory(path[0]);
             rest = path.substr(2);
         } else if (PlatformHasDrives && IsSlash(path[0])) {
             size_t rootLength = 0;

@@ -32,7 +32,9 @@ void WriteSized(const std::string& root, const std::string& relative, size_t siz
 TRun RunQpxlint(const std::vector<std::string>& arguments, const std::string& workingFolder,
                 const TEnvironment& environment = {});
 
-// Expected output: `lines` joined, each ended by the platform's line ending.
+// Expected output: `lines` joined, each ended by the platform's line ending, in the bytes the
+// target writes: UTF-8 on POSIX under the harness's LANG=C.UTF-8; on a Windows build the
+// ANSI code page Windows-1252 (no console under Wine), '?' for what it cannot show.
 std::string Lines(std::initializer_list<std::string> lines);
 std::string Lines(const std::vector<std::string>& lines);
 
@@ -67,6 +69,36 @@ std::string Outcome(int line, const TErrorKind* kind);
 // `bytes` as readable text for a failure message: control and non-ASCII bytes as \xNN, at
 // most `limit` bytes of it, the rest counted.
 std::string Printable(const std::string& bytes, size_t limit = 120);
+
+// --- The platform of the program under test ---
+//
+// The suite runs natively against the native build, and against a Windows build started
+// through an emulator (QPXLINT_TARGET=windows, QPXLINT_EMULATOR=wine). Everything that the
+// two platforms print or order differently is answered here, once; Lines, Shown and Progress
+// already give the target's own form.
+
+// The program under test is a Windows build.
+bool TargetIsWindows();
+
+// A path the harness made on the host ('/tmp/x') in the form the program under test sees and
+// prints it: unchanged on POSIX, 'Z:\tmp\x' for a Windows build under Wine, whose drive Z:
+// is the host's root.
+std::string TargetPath(const std::string& hostPath);
+
+enum TMissing {
+    MsName,    // the last part of the name is not there
+    MsFolder,  // a folder on the way is not there, or there is no name at all
+};
+
+// The system's message for a target that cannot be queried, with the system's own line
+// break, as the program prints it: strerror(ENOENT) on POSIX; FormatMessageW's text on
+// Windows (Wine's own wording under Wine).
+std::string MissingText(TMissing kind);
+
+// `names` (UTF-8, the entries of one folder) in the order the walk visits them: on POSIX
+// sorted by their ASCII upper-cased bytes; on Windows the system's order, which for NTFS and
+// Wine is the UTF-16 units after upper-casing (ASCII, Latin-1 and Cyrillic letters here).
+std::vector<std::string> InWalkOrder(std::vector<std::string> names);
 
 // A temporary folder for one test, removed when the test ends.
 struct TTempTree {

@@ -29,10 +29,20 @@ TEST(CommandLine, WrongArgumentsShowTheUsage) {
 
 TEST(CommandLine, MissingTargetGivesTheSystemText) {
     TTempTree tree;
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"nothere"}, {"/r"}, {"-R", "nothere"}, {""}}) {
-        TRun run = tree.Run(arguments);
-        EXPECT_EQ(run.Output, Banner() + "No such file or directory\n" + Lines({""})) << arguments[0];
+    struct TCase {
+        std::vector<std::string> Arguments;
+        TMissing Kind;
+    };
+    const TCase cases[] = {
+        {{"nothere"}, MsName},
+        {{"/r"}, MsName},
+        {{"-R", "nothere"}, MsName},
+        {{""}, MsFolder},  // no name at all
+        {{"nothere/list.m3u"}, MsFolder},
+    };
+    for (const TCase& row : cases) {
+        TRun run = tree.Run(row.Arguments);
+        EXPECT_EQ(run.Output, Banner() + MissingText(row.Kind) + Lines({""})) << row.Arguments.back();
         EXPECT_EQ(run.Status, 1);
     }
 }
@@ -135,11 +145,23 @@ TEST(Walk, EntriesResolveAgainstThePlaylistsFolder) {
     tree.Sized("music/deep/t.pt3", 10);
     tree.File("music/deep/list.m3u", "t.pt3\n");
     tree.File("music/up.m3u", "deep/t.pt3\n");
-    tree.File("music/Best of: 1986.m3u", "deep\\t.pt3\n");
+    tree.File("music/Best of 1986.m3u", "deep\\t.pt3\n");
     TRun run = tree.Run({"-r", "music"});
-    EXPECT_EQ(run.Output, Banner() + tree.Progress("music/Best of: 1986.m3u") + Lines({NoErrors}) +
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("music/Best of 1986.m3u") + Lines({NoErrors}) +
                               tree.Progress("music/deep/list.m3u") + Lines({NoErrors}) +
                               tree.Progress("music/up.m3u") + Lines({NoErrors}));
+    EXPECT_EQ(run.Status, 0);
+}
+
+// A colon inside a POSIX name is an ordinary character: the playlist is checked from its own
+// folder. Windows names cannot hold one.
+TEST(Walk, ColonInsideAPlaylistNameIsPartOfTheName) {
+    if (TargetIsWindows()) GTEST_SKIP() << "Windows names cannot hold a colon";
+    TTempTree tree;
+    tree.Sized("music/deep/t.pt3", 10);
+    tree.File("music/Best of: 1986.m3u", "deep\\t.pt3\n");
+    TRun run = tree.Run({"music"});
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("music/Best of: 1986.m3u") + Lines({NoErrors}));
     EXPECT_EQ(run.Status, 0);
 }
 
