@@ -265,4 +265,81 @@ TEST(PlatformLayer, TreeDeeperThanTheClassicPathLimit) {
     EXPECT_EQ(ReadAll(deep + PlatformSeparator + "deep.m3u", code), "tune.pt3\n");
 }
 
+// A search gives the entries a listing gives, in the same order and with the same kinds and
+// sizes, one at a time; searches of a folder and its subfolder can be open together.
+TEST(PlatformLayer, SearchesGiveTheListing) {
+    TScratch scratch;
+    scratch.File("b.m3u", std::string(5, 'x'));
+    scratch.File("A.qpx", std::string(3, 'x'));
+    scratch.File("sub/inner.pt3", "x");
+    scratch.Folder("sub/deeper");
+    const std::string folder = scratch.Text() + PlatformSeparator;
+    auto shown = [](const TFolderEntry& entry) {
+        return entry.Name + (entry.Kind == EkFolder ? "/" : entry.Kind == EkFile ? ":" : "?") + std::to_string(entry.Size);
+    };
+    for (const char* mask : {"*.*", "*", "*.m3u", "sub", "nothing*"}) {
+        std::vector<TFolderEntry> listed;
+        TFolderId listedId{};
+        ASSERT_TRUE(PlatformListFolder(folder, mask, listed, listedId)) << mask;
+        TSearchHandle search = 0;
+        TFolderId id{};
+        ASSERT_TRUE(PlatformStartSearch(folder, mask, search, id)) << mask;
+        EXPECT_FALSE(id < listedId || listedId < id) << mask;
+        std::vector<std::string> found, expected;
+        for (const TFolderEntry& entry : listed) expected.push_back(shown(entry));
+        TFolderEntry entry;
+        while (PlatformNextEntry(search, entry)) {
+            found.push_back(shown(entry));
+            if (entry.Name != "sub") continue;
+            TSearchHandle inner = 0;
+            TFolderId innerId{};
+            ASSERT_TRUE(PlatformStartSearch(folder + "sub" + PlatformSeparator, "*.*", inner, innerId));
+            std::set<std::string> names;
+            TFolderEntry innerEntry;
+            while (PlatformNextEntry(inner, innerEntry)) names.insert(innerEntry.Name);
+            PlatformEndSearch(inner);
+            EXPECT_EQ(names, (std::set<std::string>{"deeper", "inner.pt3"})) << mask;
+        }
+        EXPECT_FALSE(PlatformNextEntry(search, entry)) << "the end stays the end";
+        PlatformEndSearch(search);
+        EXPECT_EQ(found, expected) << mask;
+    }
+    TSearchHandle search = 0;
+    TFolderId id{};
+    EXPECT_FALSE(PlatformStartSearch(scratch.At("missing") + PlatformSeparator, "*.*", search, id));
+}
+
+// The existence test agrees with the facts of every name, whether or not a search of the
+// folder is open (whose listing may answer on some platforms), and brings the facts along
+// whenever it had to ask for them.
+TEST(PlatformLayer, ExistenceAgreesWithFacts) {
+    TScratch scratch;
+    scratch.File("tune.pt3", std::string(10, 'x'));
+    scratch.File("sub/inner.stc", std::string(3, 'x'));
+    scratch.Folder("folder.pt3");
+    ASSERT_EQ(PlatformChangeDirectory(scratch.Text()), 0);
+    const std::string names[] = {
+        "tune.pt3", "TUNE.PT3", "sub/inner.stc", "Sub\\INNER.stc", "sub/../tune.pt3", "folder.pt3", "sub",
+        "sub/", ".", "missing.pt3", "sub/missing.stc", "tun?.pt3", "", std::string("tune.pt3\0.x", 11),
+        scratch.At("tune.pt3"), scratch.At("sub") + PlatformSeparator + "inner.stc",
+    };
+    for (bool searching : {false, true}) {
+        TSearchHandle search = 0;
+        TFolderId id{};
+        if (searching) {
+            ASSERT_TRUE(PlatformStartSearch(scratch.Text() + PlatformSeparator, "*.*", search, id));
+        }
+        for (const std::string& name : names) {
+            TFileFacts facts = PlatformFileFacts(name);
+            TFileExistence existence = PlatformFileExistence(name);
+            EXPECT_EQ(existence.IsFile, facts.Exists && !facts.IsFolder) << name << (searching ? ", searching" : "");
+            if (!existence.HaveFacts) continue;
+            EXPECT_EQ(existence.Facts.Exists, facts.Exists) << name;
+            EXPECT_EQ(existence.Facts.IsFolder, facts.IsFolder) << name;
+            EXPECT_EQ(existence.Facts.Size, facts.Size) << name;
+        }
+        if (searching) PlatformEndSearch(search);
+    }
+}
+
 }  // namespace

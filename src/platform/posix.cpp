@@ -74,6 +74,37 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 
 // --- Folder listings ---
 
+// When a folder last changed, its entries or its own attributes. A listing is good for the
+// folder only while this holds; it also tells a new folder that took an old one's inode.
+struct TFolderStamp {
+    int64_t Modified[2];
+    int64_t Changed[2];
+};
+
+TFolderStamp StampOf(const struct stat& info) {
+#if defined(__APPLE__)
+    const timespec& modified = info.st_mtimespec;
+    const timespec& changed = info.st_ctimespec;
+#else
+    const timespec& modified = info.st_mtim;
+    const timespec& changed = info.st_ctim;
+#endif
+    return TFolderStamp{{modified.tv_sec, modified.tv_nsec}, {changed.tv_sec, changed.tv_nsec}};
+}
+
+bool SameStamp(const TFolderStamp& a, const TFolderStamp& b) {
+    return a.Modified[0] == b.Modified[0] && a.Modified[1] == b.Modified[1] && a.Changed[0] == b.Changed[0] &&
+           a.Changed[1] == b.Changed[1];
+}
+
+TFolderId IdOf(const struct stat& info) {
+    return TFolderId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool SameId(const TFolderId& a, const TFolderId& b) {
+    return a.Volume == b.Volume && a.Node == b.Node;
+}
+
 // One folder's names in one block of memory, so that a folder of 100,000 files costs a few
 // megabytes rather than a string each: per name its d_type byte, the name and a NUL. `Order`
 // holds where each name starts, in the walk's order, which lookups search by halves. `Slots`
@@ -81,6 +112,7 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 // Order; 0 is a free slot), made once a listing has been asked about many names.
 struct TListing {
     TFolderId Id{};
+    TFolderStamp Stamp{};  // as the folder was when it was read
     std::string Names;
     std::vector<uint32_t> Order;
     std::vector<uint32_t> Slots;
@@ -114,14 +146,6 @@ bool IsFileType(unsigned char type) {
 #else
     return false;
 #endif
-}
-
-TFolderId IdOf(const struct stat& info) {
-    return TFolderId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
-bool SameId(const TFolderId& a, const TFolderId& b) {
-    return a.Volume == b.Volume && a.Node == b.Node;
 }
 
 // The walk's order on NUL-terminated names: ASCII upper-cased and compared byte by byte from
@@ -210,6 +234,7 @@ std::unique_ptr<TListing> ReadListing(const std::string& path, const std::string
     }
     auto listing = std::make_unique<TListing>();
     listing->Id = IdOf(info);
+    listing->Stamp = StampOf(info);
     bool all = IsAllMask(mask);
     // A folder's own size is close to the bytes of its names on most file systems. Memory
     // reserved and never touched costs nothing, while growing a large block copies it.
@@ -352,9 +377,11 @@ uint64_t ListingUses = 0;
 
 void ForgetListingInMemos(const TListing* dropped);
 
-TListing* KeptListing(const TFolderId& id) {
+// The kept listing of a folder as it is now; null when there is none or the folder changed
+// after it was read.
+TListing* KeptListing(const TFolderId& id, const TFolderStamp& stamp) {
     for (auto& listing : KeptListings)
-        if (SameId(listing->Id, id)) {
+        if (SameId(listing->Id, id) && SameStamp(listing->Stamp, stamp)) {
             listing->LastUse = ++ListingUses;
             return listing.get();
         }
@@ -421,6 +448,7 @@ struct TFolderMemo {
     bool Searchable = false;  // a folder in which the system looks names up, by this route
     bool Unlistable = false;  // its listing cannot be read or kept
     TFolderId Id{};
+    TFolderStamp Stamp{};
     TListing* Listing = nullptr;  // its complete listing, when one is kept
     uint32_t Queries = 0;         // names in it asked of the system so far
     uint32_t QueriesWorthListing = 0;
@@ -451,7 +479,8 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     if (stat(probe.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         memo.Searchable = true;
         memo.Id = IdOf(info);
-        memo.Listing = KeptListing(memo.Id);
+        memo.Stamp = StampOf(info);
+        memo.Listing = KeptListing(memo.Id, memo.Stamp);
         // Reading a listing costs about a third of a stat per name, and a folder's size is
         // near 48 bytes per name: read it once the stats it would spare match its cost.
         memo.QueriesWorthListing =
@@ -468,7 +497,7 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
         return memo.Listing;
     }
     if (!memo.Searchable || memo.Unlistable) return nullptr;
-    memo.Listing = KeptListing(memo.Id);
+    memo.Listing = KeptListing(memo.Id, memo.Stamp);
     if (memo.Listing != nullptr) return memo.Listing;
     if (!needed && ++memo.Queries < memo.QueriesWorthListing) return nullptr;
     std::unique_ptr<TListing> listing = ReadListing(memo.Key.empty() ? "." : memo.Key, "*", nullptr);
@@ -590,6 +619,7 @@ void NoteWorkingFolder(const TSearch& search) {
     TFolderMemo& memo = FolderMemos.back();
     memo.Searchable = true;
     memo.Id = search.Listing->Id;
+    memo.Stamp = search.Listing->Stamp;
     memo.Listing = search.Listing;
 }
 

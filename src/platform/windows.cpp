@@ -354,6 +354,48 @@ bool PlatformListFolder(const std::string& folder, const std::string& mask,
     return true;
 }
 
+TFileExistence PlatformFileExistence(const std::string& name) {
+    TFileFacts facts = PlatformFileFacts(name);
+    return TFileExistence{facts.Exists && !facts.IsFolder, true, facts};
+}
+
+namespace {
+
+// The searches of the walk: each holds its folder's listing, taken at its start.
+struct TSearch {
+    bool Open = false;
+    std::vector<TFolderEntry> Entries;
+    size_t Next = 0;
+};
+std::vector<TSearch> Searches;
+
+}  // namespace
+
+bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
+                         TFolderId& id) {
+    size_t slot = 0;
+    while (slot < Searches.size() && Searches[slot].Open) ++slot;
+    if (slot == Searches.size()) Searches.emplace_back();
+    if (!PlatformListFolder(folder, mask, Searches[slot].Entries, id)) return false;
+    Searches[slot].Open = true;
+    Searches[slot].Next = 0;
+    search = static_cast<TSearchHandle>(slot);
+    return true;
+}
+
+bool PlatformNextEntry(TSearchHandle search, TFolderEntry& entry) {
+    TSearch& found = Searches[static_cast<size_t>(search)];
+    if (found.Next >= found.Entries.size()) return false;
+    entry = found.Entries[found.Next++];
+    return true;
+}
+
+void PlatformEndSearch(TSearchHandle search) {
+    TSearch& found = Searches[static_cast<size_t>(search)];
+    found.Open = false;
+    found.Entries.clear();
+}
+
 void PlatformResolveEntry(const std::string& folder, TFolderEntry& entry) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(SystemPathOf(folder + entry.Name).c_str(), GetFileExInfoStandard, &data)) {
