@@ -280,10 +280,12 @@ TEST(PlatformLayer, SearchesGiveTheListing) {
     for (const char* mask : {"*.*", "*", "*.m3u", "sub", "nothing*"}) {
         std::vector<TFolderEntry> listed;
         TFolderId listedId{};
-        ASSERT_TRUE(PlatformListFolder(folder, mask, listed, listedId)) << mask;
+        bool listing = PlatformListFolder(folder, mask, listed, listedId);
         TSearchHandle search = 0;
         TFolderId id{};
-        ASSERT_TRUE(PlatformStartSearch(folder, mask, search, id)) << mask;
+        // A Windows search for a mask that matches nothing cannot be started at all.
+        ASSERT_EQ(PlatformStartSearch(folder, mask, search, id), listing) << mask;
+        if (!listing) continue;
         EXPECT_FALSE(id < listedId || listedId < id) << mask;
         std::vector<std::string> found, expected;
         for (const TFolderEntry& entry : listed) expected.push_back(shown(entry));

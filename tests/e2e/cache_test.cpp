@@ -13,6 +13,10 @@ namespace {
 
 const char NoErrors[] = "No errors";
 
+// The listings these tests put to the test are the POSIX layer's; on Windows every name is
+// asked of the system, and names that differ only in case are one name.
+const char PosixOnly[] = "names are answered from folder listings on POSIX only";
+
 // A version 1.6 playlist: its lines reach the file system as bytes, unconverted.
 std::string Qpx(const std::string& lines) {
     return QpxHeader() + "\n" + lines;
@@ -93,6 +97,7 @@ const TEntryCase NameCases[] = {
 };
 
 TEST(Cache, NamesAnsweredAsTheSystemAnswers) {
+    if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.Sized("sub/tune.pt3", 20);
@@ -120,6 +125,7 @@ TEST(Cache, NamesAnsweredAsTheSystemAnswers) {
 // case needs the listing of every folder on its way.
 // Whoever may do both anyway (root) finds every name.
 TEST(Cache, FoldersWithoutPermissions) {
+    if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     tree.Sized("noread/t.pt3", 10);
     tree.Sized("nosearch/t.pt3", 10);
@@ -161,6 +167,7 @@ const TSizeCase SizeCases[] = {
 };
 
 TEST(Cache, SizesOfTheFilesNamesResolveTo) {
+    if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     tree.Sized("tune.pt3", 100);
     tree.Sized("TUNE.pt3", 200);
@@ -182,6 +189,7 @@ TEST(Cache, SizesOfTheFilesNamesResolveTo) {
 // The same relative names mean other files once the working directory moves to the next
 // playlist's folder.
 TEST(Cache, RelativeNamesInSuccessivePlaylistFolders) {
+    if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     tree.Sized("a/sub/t.pt3", 10);
     tree.Sized("a/sub/only-a.pt3", 10);
@@ -197,6 +205,7 @@ TEST(Cache, RelativeNamesInSuccessivePlaylistFolders) {
 // A folder that the walk has not listed is listed once enough of its names are asked about;
 // the answers before and after must agree, misses and other cases included.
 TEST(Cache, ManyNamesOfAnUnwalkedFolder) {
+    if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     std::string lines;
     for (int i = 0; i < 60; ++i) {
@@ -220,6 +229,7 @@ TEST(Cache, ManyNamesOfAnUnwalkedFolder) {
 // More folders than the listings kept at once: the oldest are let go while playlists still
 // ask about their names.
 TEST(Cache, MoreFoldersThanListingsKept) {
+    if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     std::string progress;
     const int Folders = 300;
@@ -238,6 +248,7 @@ TEST(Cache, MoreFoldersThanListingsKept) {
 
 // A file target's search lists only the names matching it, which cannot answer for others.
 TEST(Cache, FileTargetListsOnlyItsName) {
+    if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     tree.Sized("sub/tune.pt3", 10);
     tree.File("sub/list.qpx", Qpx("tune.pt3\nTUNE.PT3\nlist.qpx\n"));
