@@ -1,1 +1,118 @@
+// The file type table's lookups: the rows where order, case or sharing decide the answer.
+#include "filetypes.h"
+
+#include "checker.h"
+#include "errors.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::literals;
+
+std::string Shown(std::string_view text) {
+    return testing::PrintToString(std::string(text));
+}
+
+struct TLookupCase {
+    std::string_view Text;
+    int32_t Row;  // 0: no row matches
+};
+
+void ExpectLookups(int32_t (*lookup)(const std::string&), const char* name, const TLookupCase* cases,
+                   size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const TLookupCase& c = cases[i];
+        ResetChecker();
+        EXPECT_EQ(lookup(std::string(c.Text)), c.Row) << name << " " << Shown(c.Text);
+        EXPECT_EQ(ErrorFlag, c.Row == 0) << name << " " << Shown(c.Text);
+    }
+}
+
+TEST(FileTypes, LookupExtensionFindsTheFirstRow) {
+    const TLookupCase cases[] = {
+        {".PSG", 3},       // EPSG comes before PSG
+        {".ASC", 7},       // ASC before ASC0
+        {".YM", 21},       // YM2, the first of five
+        {".AY", 4},
+        {".OUT", 1},       // the first row
+        {".XMI", 44},      // and the last
+        {".ZXAY", 2},      // five characters with the dot
+        {".FXM", 18},
+        {".psg", 0},       // the caller upper-cases; the table does not
+        {".Ym", 0},
+        {"PSG", 0},        // the dot belongs to the extension
+        {".PSG ", 0},
+        {".PS", 0},
+        {".PSG\0"sv, 0},
+        {"", 0},           // a name without an extension
+        {".", 0},
+    };
+    ExpectLookups(LookupExtension, "LookupExtension", cases, std::size(cases));
+}
+
+TEST(FileTypes, LookupTypeCodeIsCaseSensitive) {
+    const TLookupCase cases[] = {
+        {"YM3b", 23},      // the code that ends in a lower-case letter
+        {"YM3B", 0},
+        {"ym3b", 0},
+        {"YM3", 22},
+        {"PSG", 26},       // its own row, not the first with extension .PSG
+        {"EPSG", 3},
+        {"ASC0", 8},
+        {"AY", 4},
+        {"ZXAY", 2},
+        {"OUT", 1},
+        {"XMI", 44},
+        {"pt3", 0},
+        {"PT3", 15},
+        {".AY", 0},        // an extension is not a code
+        {".PT3", 0},
+        {"YM", 0},
+        {"AY ", 0},
+        {"AY\0"sv, 0},
+        {"", 0},
+    };
+    ExpectLookups(LookupTypeCode, "LookupTypeCode", cases, std::size(cases));
+}
+
+TEST(FileTypes, SizeExemptTypes) {
+    const struct {
+        std::string_view Code;
+        bool Exempt;
+    } cases[] = {
+        {"AY", true},
+        {"YM2", true}, {"YM3", true}, {"YM3b", true}, {"YM5", true}, {"YM6", true},
+        {"ZXAY", false},
+        {"AYM", false},    // the neighbours of the exempt rows
+        {"VTX", false},
+        {"PSG", false},
+        {"EPSG", false},
+        {"FXM", false},    // the allowance for FXM files goes by extension, not by exemption
+        {"OUT", false},
+        {"XMI", false},
+    };
+    for (const auto& c : cases) {
+        ResetChecker();
+        const int32_t row = LookupTypeCode(std::string(c.Code));
+        ASSERT_FALSE(ErrorFlag) << Shown(c.Code);
+        EXPECT_EQ(IsSizeExempt(row), c.Exempt) << Shown(c.Code) << " row " << row;
+    }
+    EXPECT_FALSE(IsSizeExempt(0)) << "no type yet";
+}
+
+// A set flag must survive a lookup that succeeds.
+TEST(FileTypes, LookupsNeverClearTheFlag) {
+    ResetChecker();
+    ErrorFlag = true;
+    EXPECT_EQ(LookupTypeCode("PT3"), 15);
+    EXPECT_EQ(LookupExtension(".PT3"), 15);
+    EXPECT_TRUE(ErrorFlag);
+    ResetChecker();
+}
+
+}  // namespace

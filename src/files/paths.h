@@ -11,7 +11,8 @@
 // The path up to and including its last separator or colon; empty when it has none.
 std::string PathPrefixOf(const std::string& path);
 
-// The folder part without a trailing separator, except where the separator is a root's:
+// The path up to its last separator or colon, without that separator unless it is the
+// path's first character or follows another separator or a splitting colon (a root's):
 // 'C:\a\b.m3u' gives 'C:\a', 'C:\b.m3u' gives 'C:\', '\b.m3u' gives '\', 'b.m3u' gives ''.
 std::string FolderOf(const std::string& path);
 

@@ -297,6 +297,7 @@ int PlatformChangeDirectory(const std::string& path) {
     if (HoldsNul(path)) return ENOENT;
     std::string name = SystemName(path);
     if (chdir(name.c_str()) != 0) return errno;
+    FoldedListing.Valid = false;  // its relative folder names now mean other folders
     // The path the program asked for, as a Windows working directory keeps it; a relative
     // one is read back from the system.
     if (name.empty() || name[0] != '/') {

@@ -87,3 +87,33 @@ std::string Report(int line, const std::string& message) {
 std::string QpxHeader(char version) {
     return std::string("ZX Spectrum Sound Chip Emulator Play List File v1.") + version;
 }
+
+const TErrorKind NotQpx{"Not QPX-file", 1};
+const TErrorKind NoRecords{"File has no records: nothing to check", 2};
+const TErrorKind UnknownKeyword{"Unrecognized keyword", 3};
+const TErrorKind BadParameter{"Unrecognized parameter", 4};
+const TErrorKind FileNotFound{"File not found", 5};
+const TErrorKind UnsupportedType{"Unsupported file type", 6};
+const TErrorKind BadTsLink{"Strange TS-link (offsets and sizes)", 7};
+const TErrorKind BadSize{"Strange offset+size", 8};
+
+std::string Outcome(int line, const TErrorKind* kind) {
+    return kind == nullptr ? Lines({"No errors"}) : Report(line, kind->Message);
+}
+
+std::string Printable(const std::string& bytes, size_t limit) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            text += static_cast<char>(c);
+        } else {
+            text += "\\x";
+            text += Hex[c >> 4];
+            text += Hex[c & 15];
+        }
+    }
+    if (bytes.size() > limit) text += "... (" + std::to_string(bytes.size()) + " bytes)";
+    return text;
+}

@@ -52,6 +52,22 @@ std::string Report(int line, const std::string& message);
 // The QPX header line of the given version digit, without a line ending.
 std::string QpxHeader(char version = '6');
 
+// A kind of playlist error as a run shows it: the message of its report and the exit status.
+struct TErrorKind {
+    const char* Message;
+    int Status;
+};
+extern const TErrorKind NotQpx, NoRecords, UnknownKeyword, BadParameter, FileNotFound,
+    UnsupportedType, BadTsLink, BadSize;
+
+// What follows a playlist's progress line: the report of `kind` on `line`, or the line
+// "No errors" when `kind` is null.
+std::string Outcome(int line, const TErrorKind* kind);
+
+// `bytes` as readable text for a failure message: control and non-ASCII bytes as \xNN, at
+// most `limit` bytes of it, the rest counted.
+std::string Printable(const std::string& bytes, size_t limit = 120);
+
 // A temporary folder for one test, removed when the test ends.
 struct TTempTree {
     std::string Root = MakeTempFolder();
