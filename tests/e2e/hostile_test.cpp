@@ -263,3 +263,89 @@ TEST(Hostile, FifosAndDevicesNamedLikePlaylists) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines far longer than any name or value a check can use are not held whole; each verdict and
+// line number is still the one the whole line gives.
+TEST(HostilePlaylist, LinesLongerThanAnyCheckUses) {
+    TTempTree tree;
+    tree.Sized("tune.pt3", 100);
+    const size_t Long = 200000;
+    const std::string text(Long, 'c');
+    struct TCase {
+        const char* What;
+        const char* Name;
+        std::string Bytes;
+        std::string Outcome;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"a name", "list.m3u", std::string(Long, 'a') + "\ntune.pt3\n", Report(1, "File not found"), 5},
+        {"an ANSI name that triples in UTF-8", "list.qpx", QpxHeader('5') + "\n" + std::string(Long, '\x80') + "\n",
+         Report(2, "File not found"), 5},
+        {"a text value, lines counted on", "list.qpx",
+         QpxHeader() + "\ntune.pt3\n<\nName=" + text + "\n>\nmissing.pt3\n", Report(6, "File not found"), 5},
+        {"six volumes, then anything", "list.qpx",
+         QpxHeader() + "\n<\nChannelsAllocation=1,2,3,4,5,6," + text + "\n>\nmissing.pt3\n",
+         Report(5, "File not found"), 5},
+        {"a number behind many spaces", "list.qpx",
+         QpxHeader() + "\ntune.pt3\n<\nOffset=" + std::string(Long, ' ') + "16\n>\n",
+         Report(4, "Unrecognized parameter"), 4},
+        {"Ctrl-Z far into a line ends the playlist", "list.qpx",
+         QpxHeader() + "\ntune.pt3\n<\nComment=" + text + "\x1A\nmissing.pt3\n", Lines({NoErrors}), 0},
+    };
+    for (const TCase& c : cases) {
+        tree.File(c.Name, c.Bytes);
+        TRun run = RunQpxlintUnder({c.Name}, tree.Root, Bounded());
+        ExpectEndedNormally(run);
+        EXPECT_EQ(run.Output, Banner() + tree.Progress(c.Name) + c.Outcome) << c.What;
+        EXPECT_EQ(run.Status, c.Status) << c.What;
+        fs::remove(tree.Root + "/" + c.Name);
+    }
+}
+
+// Appends entries naming 'tune.pt3' so that the last one's terminating CR lands at index `cr`.
+void EntriesUpTo(std::string& bytes, size_t cr) {
+    while (cr - bytes.size() >= 20) bytes += "tune.pt3\r\n";
+    const size_t slashes = cr - bytes.size() - 9;  // './/tune.pt3' and longer
+    bytes += '.';
+    bytes.append(slashes, '/');
+    bytes += "tune.pt3\r";
+}
+
+// A playlist is read in pieces; wherever a piece ends (any power of two from 4 KiB to 1 MiB),
+// a CR LF split between two pieces is one terminator, a CR as the last byte makes no further
+// line, and a Ctrl-Z that starts a piece ends the playlist.
+TEST(HostilePlaylist, LineEndsWhereTheReadsEnd) {
+    TTempTree tree;
+    tree.Sized("tune.pt3", 100);
+    std::string split;
+    int lines = 0;
+    for (size_t piece = 4096; piece <= (size_t{1} << 20); piece *= 2) {
+        EntriesUpTo(split, piece - 1);
+        split += "\n";
+    }
+    for (char c : split) lines += c == '\n';
+    tree.File("split.m3u", split + "missing.pt3\n");
+    TRun run = RunQpxlintUnder({"split.m3u"}, tree.Root, Bounded());
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("split.m3u") + Report(lines + 1, "File not found"));
+    EXPECT_EQ(run.Status, 5);
+
+    for (size_t piece = 4096; piece <= (size_t{1} << 20); piece *= 2) {
+        std::string last;
+        EntriesUpTo(last, piece - 1);
+        std::string stop;
+        EntriesUpTo(stop, piece - 2);
+        stop += "\n\x1A" "missing.pt3\n";
+        for (const std::string& bytes : {last, stop}) {
+            tree.File("piece.m3u", bytes);
+            TRun run = RunQpxlintUnder({"piece.m3u"}, tree.Root, Bounded());
+            EXPECT_EQ(run.Output, Banner() + tree.Progress("piece.m3u") + Lines({NoErrors}))
+                << piece << (&bytes == &last ? ": CR last" : ": Ctrl-Z first");
+            EXPECT_EQ(run.Status, 0);
+        }
+    }
+}
+
+}  // namespace
