@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Coverage-guided fuzzing of the checker for a bounded time (QPXLINT_FUZZ_SECONDS, default 120):
-# two fuzzers side by side, one where the ANSI code page is the single-byte Windows-1252, one
-# where it is the double-byte 932. Any crash, sanitizer report, leak, wrong outcome (see
+# two fuzzers side by side, one where the ANSI code page is the single-byte Windows-1252 and
+# inputs reach 70,000 bytes, one where it is the double-byte 932 and inputs stay within 4,096. Any crash, sanitizer report, leak, wrong outcome (see
 # fuzz/playlist_fuzz.cpp) or input slower than 10 seconds fails the step; the input is kept in
 # build-fuzz/fuzz-run/artifacts and shown here. Inputs once found go to fuzz/regressions, and run
 # first.
@@ -30,19 +30,21 @@ seed demo-v6 8 examples/demo.qpx 1
 seed ay 9 examples/ay/ay.m3u
 seed tracker 18 examples/tracker/tracker.M3U
 cp fuzz/seeds/* "$work/seeds/"
-# A CR LF split by the 64 KiB reads of the playlist: the CR is the last byte of the first read.
+# For the first fuzzer only, whose inputs may pass the reader's 64 KiB reads (larger inputs run
+# slower): a CR LF split between two reads, the CR the last byte of the first.
+mkdir -p "$work/seeds-long"
 { printf '\x00'; printf 'ay/Tetris.AY\r\n%.0s' $(seq 4680); printf './ay//Tetris.AY\r\nay/Tetris.AY\r\n'; } \
-  > "$work/seeds/read-boundary"
+  > "$work/seeds-long/read-boundary"
 
 if compgen -G "fuzz/regressions/*" > /dev/null; then
   echo "Inputs found before:"
   "$fuzzer" fuzz/regressions/*
 fi
 
-options=(-max_total_time="$seconds" -timeout=10 -max_len=70000 -dict=fuzz/playlist.dict
-         -print_final_stats=1 -artifact_prefix="$work/artifacts/")
-env -u LC_ALL -u LC_CTYPE LANG=C "$fuzzer" "${options[@]}" "$work/corpus-1252" "$work/seeds" \
-  > "$work/cp1252.log" 2>&1 &
+options=(-max_total_time="$seconds" -timeout=10 -dict=fuzz/playlist.dict -print_final_stats=1
+         -artifact_prefix="$work/artifacts/")
+env -u LC_ALL -u LC_CTYPE LANG=C "$fuzzer" "${options[@]}" -max_len=70000 \
+  "$work/corpus-1252" "$work/seeds" "$work/seeds-long" > "$work/cp1252.log" 2>&1 &
 single=$!
 env -u LC_ALL -u LC_CTYPE LANG=ja_JP.UTF-8 "$fuzzer" "${options[@]}" "$work/corpus-932" "$work/seeds" \
   > "$work/cp932.log" 2>&1 &
