@@ -50,6 +50,9 @@ struct TRunConditions {
     int TimeLimitSeconds = 0;   // 0: wait as long as it takes; otherwise kill the run then
     std::string VanishingPlaylist;  // removed by the system layer when the program opens it,
                                     // that is between the walk's look at it and the open
+    std::string ReplacedBy;         // then a symbolic link to this takes its place, if set
+    bool WorkingFolderRemoved = false;  // the working folder (empty) is removed once the
+                                        // program has been started in it
 };
 
 // Runs qpxlint as RunQpxlint does, under `conditions`. Whatever the program inherits, a closed

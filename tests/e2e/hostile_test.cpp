@@ -173,6 +173,31 @@ TEST(Hostile, NestingDeeperThanThePathLimit) {
     EXPECT_EQ(run.Status, 0);
 }
 
+// A relative target needs the working folder's name, and a folder removed after the program
+// was started in it has none: the run must not take the root for it.
+TEST(Hostile, StartedInARemovedFolder) {
+    TTempTree tree;
+    tree.Sized("t.pt3", 10);
+    tree.File("list.m3u", "t.pt3\n");
+    const std::vector<std::string> relative[] = {{"."}, {"*.m3u"}, {"list.m3u"}};
+    for (const auto& arguments : relative) {
+        tree.Folder("gone");
+        TRunConditions conditions = Bounded();
+        conditions.WorkingFolderRemoved = true;
+        TRun run = RunQpxlintUnder(arguments, tree.Root + "/gone", conditions);
+        ExpectEndedNormally(run);
+        EXPECT_EQ(run.Output, Banner() + "No such file or directory\n" + Lines({""})) << arguments[0];
+        EXPECT_EQ(run.Status, 1) << arguments[0];
+    }
+    tree.Folder("gone");
+    TRunConditions conditions = Bounded();
+    conditions.WorkingFolderRemoved = true;
+    TRun run = RunQpxlintUnder({tree.Root + "/list.m3u"}, tree.Root + "/gone", conditions);
+    ExpectEndedNormally(run);
+    EXPECT_EQ(run.Output, Banner() + Passed(tree, "list.m3u"));
+    EXPECT_EQ(run.Status, 0);
+}
+
 // Names are bytes: a folder and a playlist whose names are not UTF-8 are found, checked and
 // shown byte for byte, and a UTF-8 playlist finds a music file by a name that is not UTF-8.
 TEST(Hostile, NamesThatAreNotUtf8) {

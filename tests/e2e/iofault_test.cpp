@@ -45,21 +45,41 @@ TEST(IoFault, PlaylistWithoutReadPermission) {
 }
 
 // The walk has seen the playlist (its progress line is out) when it disappears; the system
-// layer of the test removes it at the very moment the program opens it.
+// layer of the test removes it at the very moment the program opens it, and may put something
+// else in its place that must not be read: a FIFO that would read as an empty playlist, a
+// device that would never end, a folder.
 TEST(IoFault, PlaylistRemovedBetweenTheWalkAndTheOpen) {
     if (!CanMakeVanish()) GTEST_SKIP() << "no way to remove a file at the moment it is opened here";
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("a.m3u", "t.pt3\n");
-    tree.File("b.m3u", "t.pt3\n");
     tree.File("c.m3u", "t.pt3\n");
-    TRunConditions conditions;
-    conditions.VanishingPlaylist = tree.Root + "/b.m3u";
-    conditions.TimeLimitSeconds = TimeLimit;
-    TRun run = RunQpxlintUnder({"."}, tree.Root, conditions);
-    EXPECT_FALSE(fs::exists(tree.Root + "/b.m3u")) << "the playlist was never opened";
-    EXPECT_EQ(run.Output, Banner() + tree.Progress("a.m3u") + Lines({NoErrors}) + tree.Progress("b.m3u"));
-    ExpectIoFailure(run, tree.Root + "/b.m3u", "No such file or directory");
+    tree.Folder("folder");
+    const bool fifo = MakeFifo(tree.Root, "fifo");
+    struct TCase {
+        std::string ReplacedBy;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"", "No such file or directory"},
+        {tree.Root + "/fifo", "Invalid argument"},
+        {"/dev/zero", "Invalid argument"},
+        {tree.Root + "/folder", "Is a directory"},
+    };
+    for (const TCase& c : cases) {
+        if (c.ReplacedBy == tree.Root + "/fifo" && !fifo) continue;
+        SCOPED_TRACE(c.ReplacedBy.empty() ? "removed" : "replaced by " + c.ReplacedBy);
+        fs::remove(tree.Root + "/b.m3u");
+        tree.File("b.m3u", "t.pt3\n");
+        TRunConditions conditions;
+        conditions.VanishingPlaylist = tree.Root + "/b.m3u";
+        conditions.ReplacedBy = c.ReplacedBy;
+        conditions.TimeLimitSeconds = TimeLimit;
+        TRun run = RunQpxlintUnder({"."}, tree.Root, conditions);
+        EXPECT_FALSE(fs::is_regular_file(tree.Root + "/b.m3u")) << "the playlist was never opened";
+        EXPECT_EQ(run.Output, Banner() + tree.Progress("a.m3u") + Lines({NoErrors}) + tree.Progress("b.m3u"));
+        ExpectIoFailure(run, tree.Root + "/b.m3u", c.Reason);
+    }
 }
 
 // Each way of losing the output ends every kind of run with 217: one that would pass, one

@@ -106,6 +106,7 @@ const std::string& SharedBinary(const std::string& binary) {
 }
 
 const char VanishingVariable[] = "QPXLINT_VANISHING";
+const char ReplacementVariable[] = "QPXLINT_VANISHING_INTO";
 
 // Waits for the child, killing it once `deadline` has passed (when there is one).
 int WaitFor(pid_t child, bool limited, std::chrono::steady_clock::time_point deadline, bool& timedOut) {
@@ -164,6 +165,7 @@ TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::strin
         if (!CanMakeVanish()) throw std::runtime_error("no way to make a playlist vanish here");
         settings.emplace_back("LD_PRELOAD", QPXLINT_VANISH_LIBRARY);
         settings.emplace_back(VanishingVariable, conditions.VanishingPlaylist);
+        settings.emplace_back(ReplacementVariable, conditions.ReplacedBy);
     }
     std::vector<std::string> variables = ChildEnvironment(settings);
 
@@ -208,7 +210,9 @@ TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::strin
         int in = open("/dev/null", O_RDONLY);
         bool ready = in >= 0 && dup2(in, 0) >= 0 && dup2(err, 2) >= 0 &&
                      (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) &&
-                     chdir(workingFolder.c_str()) == 0 && (!conditions.Unprivileged || DropPrivileges(user));
+                     chdir(workingFolder.c_str()) == 0 &&
+                     (!conditions.WorkingFolderRemoved || rmdir(workingFolder.c_str()) == 0) &&
+                     (!conditions.Unprivileged || DropPrivileges(user));
         if (!ready) _exit(126);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);

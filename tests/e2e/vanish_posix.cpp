@@ -3,6 +3,7 @@
 // race that a download or a cleaning script wins at random is won here every time.
 //
 // The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged.
+// With QPXLINT_VANISHING_INTO set, a symbolic link to that path takes the playlist's place.
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +19,11 @@ void VanishIfNamed(const char* path) {
     const char* vanishing = std::getenv("QPXLINT_VANISHING");
     if (vanishing == nullptr || path == nullptr) return;
     const char* name = std::strrchr(vanishing, '/');
-    if (std::strcmp(path, vanishing) == 0 || (path[0] != '/' && name != nullptr && std::strcmp(path, name + 1) == 0))
-        unlink(vanishing);
+    if (std::strcmp(path, vanishing) != 0 && (path[0] == '/' || name == nullptr || std::strcmp(path, name + 1) != 0))
+        return;
+    if (unlink(vanishing) != 0) return;  // gone already: its replacement stays
+    const char* replacement = std::getenv("QPXLINT_VANISHING_INTO");
+    if (replacement != nullptr && *replacement != '\0') symlink(replacement, vanishing);
 }
 
 mode_t ModeOf(int flags, va_list arguments) {
