@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,6 +253,11 @@ int WriteAll(int fd, const char* data, size_t size) {
         ssize_t written = write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
+            // Output shared with a parent that made it non-blocking: a full pipe is only slow.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return errno;
         }
         data += written;

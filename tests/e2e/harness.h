@@ -45,6 +45,8 @@ enum TOutputMode {
 struct TRunConditions {
     TOutputMode Output = OmCaptured;
     std::string Device;         // for OmDevice
+    bool NonBlocking = false;   // for OmSlowPipe: the pipe is non-blocking, as a parent may
+                                // leave a descriptor it shares
     bool Unprivileged = false;  // started as root, run as an ordinary user, who lacks root's
                                 // right to read anything
     int TimeLimitSeconds = 0;   // 0: wait as long as it takes; otherwise kill the run then

@@ -117,7 +117,8 @@ TEST(IoFault, OutputThatCannotBeWritten) {
 }
 
 // Far more output than a pipe holds, taken a few bytes at a time: nothing is lost or doubled,
-// and the run still ends with the status of its last playlist.
+// and the run still ends with the status of its last playlist. So too when the pipe is
+// non-blocking, where a full pipe makes a write fail for the moment.
 TEST(IoFault, SlowlyReadPipeGetsTheWholeReport) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
@@ -131,15 +132,19 @@ TEST(IoFault, SlowlyReadPipeGetsTheWholeReport) {
         tree.File(name, i + 1 < Count ? "t.pt3\n" : "t.pt3\nt.pt3\nmissing.pt3\n");
         expected += tree.Progress(name) + (i + 1 < Count ? Lines({NoErrors}) : Report(3, "File not found"));
     }
-    TRunConditions conditions;
-    conditions.Output = OmSlowPipe;
-    conditions.TimeLimitSeconds = TimeLimit;
-    TRun run = RunQpxlintUnder({"."}, tree.Root, conditions);
-    EXPECT_FALSE(run.Signalled);
-    EXPECT_FALSE(run.TimedOut);
-    EXPECT_TRUE(run.Output == expected) << run.Output.size() << " bytes arrived of " << expected.size();
-    EXPECT_EQ(run.Status, 5);
-    EXPECT_EQ(run.Errors, "");
+    for (bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking pipe" : "pipe");
+        TRunConditions conditions;
+        conditions.Output = OmSlowPipe;
+        conditions.NonBlocking = nonBlocking;
+        conditions.TimeLimitSeconds = TimeLimit;
+        TRun run = RunQpxlintUnder({"."}, tree.Root, conditions);
+        EXPECT_FALSE(run.Signalled);
+        EXPECT_FALSE(run.TimedOut);
+        EXPECT_TRUE(run.Output == expected) << run.Output.size() << " bytes arrived of " << expected.size();
+        EXPECT_EQ(run.Status, 5);
+        EXPECT_EQ(run.Errors, "");
+    }
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::strin
             reading = -1;
         } else {
             fcntl(output, F_SETPIPE_SZ, 4096);  // the smallest pipe: writes fill it often
+            if (conditions.NonBlocking) fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
         }
     }
 
