@@ -15,7 +15,8 @@
 //   - the output is the progress line, then exactly "No errors" for 0, or exactly the report
 //     of that status, whose line number lies within the playlist;
 //   - an M3U playlist has no header and no blocks, so only statuses 2, 5 and 6 can end it;
-//   - a line reported as "File not found" names no existing file as written;
+//   - a line reported as "File not found" names no existing file as written, an M3U line
+//     reported as "Unsupported file type" is an entry;
 //   - both runs agree, so no state of one run leaks into the next;
 //   - the music files stay as they were.
 #include "checker/checker.h"
@@ -191,6 +192,9 @@ void CheckOutcome(const TOutcome& outcome, const std::string& path, bool isQpx, 
     }
     if (status == 1 && (validHeader || line > 1)) Fail("\"Not QPX-file\" after the header", output);
     if (status == 1 && (line == 0) != lines.empty()) Fail("\"Not QPX-file\" on the wrong line", output);
+    if (status == 6 && !isQpx && (line < 1 || line > static_cast<long long>(lines.size()) ||
+                                  lines[static_cast<size_t>(line - 1)].empty()))
+        Fail("\"Unsupported file type\" for no entry", output);
     if (status == 5) {
         if (line < 1 || line > static_cast<long long>(lines.size())) Fail("\"File not found\" outside the playlist", output);
         const std::string& named = lines[static_cast<size_t>(line - 1)];
