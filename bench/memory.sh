@@ -55,7 +55,7 @@ repeat() {  # repeat COUNT OCTAL-BYTE
 }
 
 head -c 100 /dev/zero > "$work/t.pt3"
-printf 'Qpxlint %s, peak resident memory (limit 16 MiB)\n\n' "$(basename "$binary")"
+printf 'Peak resident memory of %s (limit 16 MiB)\n\n' "$binary"
 
 repeat 300000000 141 > "$work/line.m3u"   # 'a'
 measure "M3U, one 300 MB line of ASCII" 5 "Analizing is stopped." line.m3u
