@@ -12,6 +12,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// These trees and faults are the POSIX system's own (permissions, links, FIFOs and devices,
+// descriptors, path limits); under Wine they would test Wine's emulation of them rather than
+// the program, so a Windows build skips them.
+class Hostile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TargetIsWindows()) GTEST_SKIP() << "POSIX trees and descriptors";
+    }
+};
+
 const char NoErrors[] = "No errors";
 
 // Long enough for a slow machine under a sanitizer; a hang takes longer than any of that.
@@ -40,7 +50,7 @@ std::string Passed(const TTempTree& tree, const std::string& relative) {
     return tree.Progress(relative) + Lines({NoErrors});
 }
 
-TEST(Hostile, LinkCyclesEnd) {
+TEST_F(Hostile, LinkCyclesEnd) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("p.m3u", "t.pt3\n");
@@ -61,7 +71,7 @@ TEST(Hostile, LinkCyclesEnd) {
     EXPECT_EQ(run.Status, 0);
 }
 
-TEST(Hostile, DanglingLinksAreSkippedOrNotFound) {
+TEST_F(Hostile, DanglingLinksAreSkippedOrNotFound) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("list.m3u", "t.pt3\ngone.pt3\n");
@@ -75,7 +85,7 @@ TEST(Hostile, DanglingLinksAreSkippedOrNotFound) {
     EXPECT_EQ(run.Status, 5);
 }
 
-TEST(Hostile, UnreadableSubfoldersAreSkipped) {
+TEST_F(Hostile, UnreadableSubfoldersAreSkipped) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("a/x.m3u", "../t.pt3\n");
@@ -97,7 +107,7 @@ TEST(Hostile, UnreadableSubfoldersAreSkipped) {
     EXPECT_EQ(run.Status, 0);
 }
 
-TEST(Hostile, FolderOfTwentyThousandEntries) {
+TEST_F(Hostile, FolderOfTwentyThousandEntries) {
     TTempTree tree;
     const int Count = 20000;
     tree.Sized("big/t.pt3", 10);
@@ -157,7 +167,7 @@ struct TDeepChain {
     }
 };
 
-TEST(Hostile, NestingDeeperThanThePathLimit) {
+TEST_F(Hostile, NestingDeeperThanThePathLimit) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("top.m3u", "t.pt3\n");
@@ -175,7 +185,7 @@ TEST(Hostile, NestingDeeperThanThePathLimit) {
 
 // A relative target needs the working folder's name, and a folder removed after the program
 // was started in it has none: the run must not take the root for it.
-TEST(Hostile, StartedInARemovedFolder) {
+TEST_F(Hostile, StartedInARemovedFolder) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("list.m3u", "t.pt3\n");
@@ -200,7 +210,7 @@ TEST(Hostile, StartedInARemovedFolder) {
 
 // Names are bytes: a folder and a playlist whose names are not UTF-8 are found, checked and
 // shown byte for byte, and a UTF-8 playlist finds a music file by a name that is not UTF-8.
-TEST(Hostile, NamesThatAreNotUtf8) {
+TEST_F(Hostile, NamesThatAreNotUtf8) {
     TTempTree tree;
     const std::string folder = "\xC3(";     // a lead byte without its continuation
     const std::string music = "\xE9t\xE9.pt3";  // Latin-1 bytes
@@ -217,7 +227,7 @@ TEST(Hostile, NamesThatAreNotUtf8) {
 
 // A line break inside a name is printed as it is; entries cannot hold one, since it would end
 // their line.
-TEST(Hostile, NamesHoldingLineBreaks) {
+TEST_F(Hostile, NamesHoldingLineBreaks) {
     TTempTree tree;
     tree.Sized("new\nfolder/t.pt3", 10);
     tree.Sized("new\nfolder/a\nb.pt3", 10);
@@ -231,7 +241,7 @@ TEST(Hostile, NamesHoldingLineBreaks) {
     EXPECT_EQ(run.Status, 5);
 }
 
-TEST(Hostile, PlaylistsThatAreFolders) {
+TEST_F(Hostile, PlaylistsThatAreFolders) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("dir.m3u/inner.m3u", "../t.pt3\n");
@@ -262,7 +272,7 @@ TEST(Hostile, PlaylistsThatAreFolders) {
 
 // Special files are never opened, neither as playlists nor as entries, so nothing waits on a
 // FIFO that no one writes or reads endless bytes from a device.
-TEST(Hostile, FifosAndDevicesNamedLikePlaylists) {
+TEST_F(Hostile, FifosAndDevicesNamedLikePlaylists) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("list.m3u", "t.pt3\nsong.pt3\n");

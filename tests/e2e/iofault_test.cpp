@@ -12,6 +12,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// These trees and faults are the POSIX system's own (permissions, links, FIFOs and devices,
+// descriptors, path limits); under Wine they would test Wine's emulation of them rather than
+// the program, so a Windows build skips them.
+class IoFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TargetIsWindows()) GTEST_SKIP() << "POSIX trees and descriptors";
+    }
+};
+
 const char NoErrors[] = "No errors";
 const int TimeLimit = 120;
 
@@ -24,7 +34,7 @@ void ExpectIoFailure(const TRun& run, const std::string& subject, const std::str
 
 // The tests run as root here, who reads any file; the run drops to an ordinary user, so that
 // the playlist without read permission is what it is for everyone else.
-TEST(IoFault, PlaylistWithoutReadPermission) {
+TEST_F(IoFault, PlaylistWithoutReadPermission) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("a.m3u", "t.pt3\n");
@@ -48,7 +58,7 @@ TEST(IoFault, PlaylistWithoutReadPermission) {
 // layer of the test removes it at the very moment the program opens it, and may put something
 // else in its place that must not be read: a FIFO that would read as an empty playlist, a
 // device that would never end, a folder.
-TEST(IoFault, PlaylistRemovedBetweenTheWalkAndTheOpen) {
+TEST_F(IoFault, PlaylistRemovedBetweenTheWalkAndTheOpen) {
     if (!CanMakeVanish()) GTEST_SKIP() << "no way to remove a file at the moment it is opened here";
     TTempTree tree;
     tree.Sized("t.pt3", 10);
@@ -84,7 +94,7 @@ TEST(IoFault, PlaylistRemovedBetweenTheWalkAndTheOpen) {
 
 // Each way of losing the output ends every kind of run with 217: one that would pass, one
 // that would report an error, and the usage text.
-TEST(IoFault, OutputThatCannotBeWritten) {
+TEST_F(IoFault, OutputThatCannotBeWritten) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("good/a.m3u", "t.pt3\n");
@@ -119,7 +129,7 @@ TEST(IoFault, OutputThatCannotBeWritten) {
 // Far more output than a pipe holds, taken a few bytes at a time: nothing is lost or doubled,
 // and the run still ends with the status of its last playlist. So too when the pipe is
 // non-blocking, where a full pipe makes a write fail for the moment.
-TEST(IoFault, SlowlyReadPipeGetsTheWholeReport) {
+TEST_F(IoFault, SlowlyReadPipeGetsTheWholeReport) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     const std::string padding(150, 'x');
