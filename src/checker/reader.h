@@ -18,8 +18,12 @@ void SetPlaylistEncoding(TPlaylistEncoding encoding);
 bool AtEnd();
 
 // Empties `line`, reads the next line into it and adds 1 to LineNumber. Only the first
-// LongestKeptLine bytes of a longer line are kept: no check can use more, and a name that
-// long names no file.
+// LongestKeptLine bytes of a longer line are kept (before an ANSI line is converted): no check
+// can use more, and a name that long names no file.
 void ReadPlaylistLine(std::string& line);
 
-const size_t LongestKeptLine = (size_t{1} << 20) + 1;
+// Above the longest name any system takes (32,767 UTF-16 units on Windows, at most 98,301
+// bytes of UTF-8; 4,096 bytes on Linux) and the longest value a rule reads (six volumes), so a
+// kept line fails every check the whole line fails. It also bounds memory: an ANSI line can
+// triple in UTF-8, and the entry loop holds two lines besides their copies.
+const size_t LongestKeptLine = (size_t{1} << 17) + 1;

@@ -62,7 +62,9 @@ struct TPathQuery {
 };
 
 // The attribute query of the command-line target, taken exactly as given (no case folding):
-// GetFileAttributesW on Windows, stat following links on POSIX.
+// GetFileAttributesW on Windows, stat following links on POSIX. A relative target fails with
+// the system's code where the working directory has no name (removed while the program was
+// started in it), since the walk could not name the target either.
 TPathQuery PlatformQueryPath(const std::string& path);
 
 struct TFileFacts {
@@ -148,7 +150,9 @@ void PlatformResolveEntry(const std::string& folder, TFolderEntry& entry);
 
 using TFileHandle = intptr_t;
 
-// Opens a file for reading. Returns 0 or the system code.
+// Opens a regular file for reading. Returns 0 or the system code. Whatever else stands under
+// the name by now (a folder, a FIFO, a device put in the playlist's place after the walk saw
+// it) fails too, with a code of the platform's choice, and is never read.
 int PlatformOpenFile(const std::string& path, TFileHandle& handle);
 
 // Reads up to `size` bytes; `got` is 0 at the end of the file. Returns 0 or the system code.

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -728,6 +729,11 @@ int WriteAll(int fd, const char* data, size_t size) {
         ssize_t written = write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
+            // Output shared with a parent that made it non-blocking: a full pipe is only slow.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return errno;
         }
         data += written;
@@ -756,15 +762,17 @@ std::string PlatformErrorText(int code) {
 
 namespace {
 std::string WorkingDirectory;
+int WorkingDirectoryFailure = 0;  // why the system could not name the working directory
 }
 
 const std::string& PlatformWorkingDirectory() {
     if (WorkingDirectory.empty()) {
         std::vector<char> buffer(PATH_MAX + 1);
-        while (getcwd(buffer.data(), buffer.size()) == nullptr && errno == ERANGE)
+        const char* name = nullptr;
+        while ((name = getcwd(buffer.data(), buffer.size())) == nullptr && errno == ERANGE)
             buffer.resize(buffer.size() * 2);
-        WorkingDirectory = buffer.data();
-        if (WorkingDirectory.empty()) WorkingDirectory.assign(1, '/');
+        WorkingDirectoryFailure = name == nullptr ? errno : 0;
+        WorkingDirectory = name != nullptr && *name != '\0' ? name : "/";
     }
     return WorkingDirectory;
 }
@@ -793,8 +801,15 @@ std::string PlatformDriveDirectory(char) {
 }
 
 TPathQuery PlatformQueryPath(const std::string& path) {
+    const std::string name = SystemName(path);
+    // A relative target is walked by its absolute form. A working directory removed after the
+    // program started in it has no name: the root must not stand in for it.
+    if (!name.empty() && name[0] != '/') {
+        PlatformWorkingDirectory();
+        if (WorkingDirectoryFailure != 0) return TPathQuery{PkMissing, WorkingDirectoryFailure};
+    }
     struct stat info;
-    if (stat(SystemName(path).c_str(), &info) != 0) return TPathQuery{PkMissing, errno};
+    if (stat(name.c_str(), &info) != 0) return TPathQuery{PkMissing, errno};
     return TPathQuery{S_ISDIR(info.st_mode) ? PkFolder : PkOther, 0};
 }
 
@@ -889,6 +904,14 @@ int PlatformOpenFile(const std::string& path, TFileHandle& handle) {
     // O_NONBLOCK: a FIFO put in a playlist's place must not make the open wait.
     int fd = open(SystemName(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
+    // The walk saw a regular file; what is there by the time of the open may be a FIFO that
+    // reads as empty or a device that never ends (a link to /dev/zero put in its place).
+    struct stat info;
+    int code = fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (code != 0) {
+        close(fd);
+        return code;
+    }
     handle = fd;
     return 0;
 }

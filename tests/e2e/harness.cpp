@@ -230,3 +230,13 @@ std::string Printable(const std::string& bytes, size_t limit) {
     if (bytes.size() > limit) text += "... (" + std::to_string(bytes.size()) + " bytes)";
     return text;
 }
+
+void ShareWithEveryone(const std::string& root) {
+    const fs::perms reading = fs::perms::group_read | fs::perms::others_read;
+    const fs::perms searching = fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(root, reading | searching, fs::perm_options::add);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_symlink()) continue;
+        fs::permissions(entry.path(), entry.is_directory() ? reading | searching : reading, fs::perm_options::add);
+    }
+}

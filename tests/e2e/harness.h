@@ -12,6 +12,7 @@ struct TRun {
     std::string Errors;  // the error stream
     int Status = -1;     // the exit status; -1 when the process did not exit normally
     bool Signalled = false;
+    bool TimedOut = false;  // killed at the end of TRunConditions::TimeLimitSeconds
 };
 
 // Variables set for the run (name, value); an empty value unsets the variable. Every run
@@ -31,6 +32,50 @@ void WriteSized(const std::string& root, const std::string& relative, size_t siz
 // Runs qpxlint with `arguments` in the folder `workingFolder`. Standard input is empty.
 TRun RunQpxlint(const std::vector<std::string>& arguments, const std::string& workingFolder,
                 const TEnvironment& environment = {});
+
+// Where a run's standard output goes, for the tests of output failures.
+enum TOutputMode {
+    OmCaptured,    // a temporary file, read back into TRun::Output (as RunQpxlint does)
+    OmClosed,      // no standard output at all: the descriptor is closed
+    OmDevice,      // TRunConditions::Device opened for writing, such as "/dev/full"
+    OmBrokenPipe,  // a pipe whose reading end is closed before the program starts
+    OmSlowPipe,    // a small pipe, read into TRun::Output a few bytes at a time with pauses
+};
+
+struct TRunConditions {
+    TOutputMode Output = OmCaptured;
+    std::string Device;         // for OmDevice
+    bool NonBlocking = false;   // for OmSlowPipe: the pipe is non-blocking, as a parent may
+                                // leave a descriptor it shares
+    bool Unprivileged = false;  // started as root, run as an ordinary user, who lacks root's
+                                // right to read anything
+    int TimeLimitSeconds = 0;   // 0: wait as long as it takes; otherwise kill the run then
+    std::string VanishingPlaylist;  // removed by the system layer when the program opens it,
+                                    // that is between the walk's look at it and the open
+    std::string ReplacedBy;         // then a symbolic link to this takes its place, if set
+    bool WorkingFolderRemoved = false;  // the working folder (empty) is removed once the
+                                        // program has been started in it
+};
+
+// Runs qpxlint as RunQpxlint does, under `conditions`. Whatever the program inherits, a closed
+// pipe would kill it by signal: it has to protect itself.
+TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::string& workingFolder,
+                     const TRunConditions& conditions, const TEnvironment& environment = {});
+
+// Whether VanishingPlaylist works here; a test that needs it skips where it does not.
+bool CanMakeVanish();
+
+// Whether a process under `conditions` (Unprivileged counts) can open `path` for reading: a
+// test of an unreadable file skips where the file is readable all the same.
+bool CanRead(const std::string& path, const TRunConditions& conditions);
+
+// Gives everyone read access to the tree, and search access to its folders, so that an
+// unprivileged run sees what the test made; call it before taking access away.
+void ShareWithEveryone(const std::string& root);
+
+// Special files below `root`; false where the platform or the test's rights allow none.
+bool MakeFifo(const std::string& root, const std::string& relative);
+bool MakeCharacterDevice(const std::string& root, const std::string& relative);  // as /dev/null
 
 // Expected output: `lines` joined, each ended by the platform's line ending, in the bytes the
 // target writes: UTF-8 on POSIX under the harness's LANG=C.UTF-8; on a Windows build the

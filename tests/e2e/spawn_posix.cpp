@@ -1,13 +1,21 @@
 // Starts the program under test on POSIX, through the cross-compiling emulator when one is set.
 #include "harness.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,20 +63,139 @@ std::vector<std::string> ChildEnvironment(const TEnvironment& overrides) {
     return result;
 }
 
+// The user an unprivileged run becomes when the tests run as root.
+struct TUser {
+    uid_t Uid;
+    gid_t Gid;
+};
+
+TUser Nobody() {
+    if (const passwd* entry = getpwnam("nobody")) return TUser{entry->pw_uid, entry->pw_gid};
+    return TUser{65534, 65534};
+}
+
+// In a forked child: gives up root's rights for good. Without them there is nothing to give up.
+bool DropPrivileges(const TUser& user) {
+    if (geteuid() != 0) return true;
+    return setgroups(0, nullptr) == 0 && setgid(user.Gid) == 0 && setuid(user.Uid) == 0;
+}
+
+// A copy of the program in a folder everyone may enter: the build folder may be closed to an
+// unprivileged user. Made once and removed when the tests end.
+struct TSharedCopy {
+    std::string Folder;
+    std::string Binary;
+    ~TSharedCopy() {
+        if (!Folder.empty()) RemoveTree(Folder);
+    }
+};
+
+const std::string& SharedBinary(const std::string& binary) {
+    static TSharedCopy copy;
+    if (copy.Binary.empty()) {
+        namespace fs = std::filesystem;
+        copy.Folder = MakeTempFolder();
+        copy.Binary = copy.Folder + "/" + fs::path(binary).filename().string();
+        fs::copy_file(binary, copy.Binary);
+        const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(copy.Folder, everyone);
+        fs::permissions(copy.Binary, everyone);
+    }
+    return copy.Binary;
+}
+
+const char VanishingVariable[] = "QPXLINT_VANISHING";
+const char ReplacementVariable[] = "QPXLINT_VANISHING_INTO";
+
+// Waits for the child, killing it once `deadline` has passed (when there is one).
+int WaitFor(pid_t child, bool limited, std::chrono::steady_clock::time_point deadline, bool& timedOut) {
+    int status = 0;
+    if (!limited) {
+        waitpid(child, &status, 0);
+        return status;
+    }
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+// Reads the pipe a little at a time, pausing after each piece, so that the writer meets a
+// full pipe again and again.
+std::string ReadSlowly(int pipe, bool limited, std::chrono::steady_clock::time_point deadline) {
+    std::string text;
+    char piece[300];
+    for (;;) {
+        pollfd ready{pipe, POLLIN, 0};
+        if (poll(&ready, 1, 50) == 0) {
+            if (limited && std::chrono::steady_clock::now() >= deadline) break;
+            continue;
+        }
+        ssize_t got = read(pipe, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(piece, static_cast<size_t>(got));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return text;
+}
+
 }  // namespace
 
 TRun RunQpxlint(const std::vector<std::string>& arguments, const std::string& workingFolder,
                 const TEnvironment& environment) {
+    return RunQpxlintUnder(arguments, workingFolder, TRunConditions{}, environment);
+}
+
+TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::string& workingFolder,
+                     const TRunConditions& conditions, const TEnvironment& environment) {
     std::vector<std::string> command = SplitList(Setting("QPXLINT_EMULATOR", QPXLINT_EMULATOR));
-    command.push_back(Setting("QPXLINT_BINARY", QPXLINT_BINARY));
+    std::string binary = Setting("QPXLINT_BINARY", QPXLINT_BINARY);
+    command.push_back(conditions.Unprivileged ? SharedBinary(binary) : binary);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables = ChildEnvironment(environment);
+    TEnvironment settings = environment;
+    if (!conditions.VanishingPlaylist.empty()) {
+        if (!CanMakeVanish()) throw std::runtime_error("no way to make a playlist vanish here");
+        settings.emplace_back("LD_PRELOAD", QPXLINT_VANISH_LIBRARY);
+        settings.emplace_back(VanishingVariable, conditions.VanishingPlaylist);
+        settings.emplace_back(ReplacementVariable, conditions.ReplacedBy);
+    }
+    std::vector<std::string> variables = ChildEnvironment(settings);
 
     char outName[] = "/tmp/qpxlint-out-XXXXXX";
     char errName[] = "/tmp/qpxlint-err-XXXXXX";
-    int out = mkstemp(outName);
-    int err = mkstemp(errName);
+    int out = mkostemp(outName, O_CLOEXEC);
+    int err = mkostemp(errName, O_CLOEXEC);
     if (out < 0 || err < 0) throw std::runtime_error("cannot make output files");
+
+    // The descriptor that becomes standard output (-1: none), and the pipe end read here.
+    int output = out;
+    int reading = -1;
+    if (conditions.Output == OmClosed) output = -1;
+    if (conditions.Output == OmDevice) {
+        output = open(conditions.Device.c_str(), O_WRONLY | O_CLOEXEC);
+        if (output < 0) throw std::runtime_error("cannot open " + conditions.Device);
+    }
+    if (conditions.Output == OmBrokenPipe || conditions.Output == OmSlowPipe) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+        output = ends[1];
+        reading = ends[0];
+        if (conditions.Output == OmBrokenPipe) {
+            close(reading);
+            reading = -1;
+        } else {
+            fcntl(output, F_SETPIPE_SZ, 4096);  // the smallest pipe: writes fill it often
+            if (conditions.NonBlocking) fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+        }
+    }
 
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
@@ -76,26 +203,64 @@ TRun RunQpxlint(const std::vector<std::string>& arguments, const std::string& wo
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
+    const TUser user = Nobody();
 
     pid_t child = fork();
     if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
         int in = open("/dev/null", O_RDONLY);
-        if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(workingFolder.c_str()) != 0)
-            _exit(126);
+        bool ready = in >= 0 && dup2(in, 0) >= 0 && dup2(err, 2) >= 0 &&
+                     (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) &&
+                     chdir(workingFolder.c_str()) == 0 &&
+                     (!conditions.WorkingFolderRemoved || rmdir(workingFolder.c_str()) == 0) &&
+                     (!conditions.Unprivileged || DropPrivileges(user));
+        if (!ready) _exit(126);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (output >= 0 && output != out) close(output);
     close(out);
     close(err);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const bool limited = conditions.TimeLimitSeconds > 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(conditions.TimeLimitSeconds);
     TRun run;
-    run.Output = ReadAll(outName);
+    if (reading >= 0) {
+        run.Output = ReadSlowly(reading, limited, deadline);
+        close(reading);
+    }
+    int status = WaitFor(child, limited, deadline, run.TimedOut);
+    if (conditions.Output == OmCaptured) run.Output = ReadAll(outName);
     run.Errors = ReadAll(errName);
     unlink(outName);
     unlink(errName);
     if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
     run.Signalled = WIFSIGNALED(status);
     return run;
+}
+
+bool CanMakeVanish() {
+    return QPXLINT_VANISH_LIBRARY[0] != '\0';
+}
+
+bool CanRead(const std::string& path, const TRunConditions& conditions) {
+    const TUser user = Nobody();
+    pid_t child = fork();
+    if (child == 0) {
+        if (conditions.Unprivileged && !DropPrivileges(user)) _exit(2);
+        int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool MakeFifo(const std::string& root, const std::string& relative) {
+    return mkfifo((root + "/" + relative).c_str(), 0644) == 0;
+}
+
+bool MakeCharacterDevice(const std::string& root, const std::string& relative) {
+    struct stat null;
+    if (stat("/dev/null", &null) != 0) return false;
+    return mknod((root + "/" + relative).c_str(), S_IFCHR | 0666, null.st_rdev) == 0;
 }

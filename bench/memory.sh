@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Peak resident memory of qpxlint on the largest inputs it must bear: a playlist of one
+# 300 MB line (in several forms), playlists of 1,000,000 entries and a folder of 20,000 entries.
+# The design keeps every one under 16 MiB: lines longer than any check can use are not held
+# whole, entries are checked one at a time, and a folder's listing holds names only.
+#
+# Prints one row per case: the peak resident set (from /usr/bin/time), the exit status and the
+# last output line, which must be what the case expects. Exits 1 when a case goes over 16 MiB
+# or ends otherwise than expected. A measurement, not a test: nothing here is timed.
+#
+# Usage: bench/memory.sh [qpxlint binary]   (default build/qpxlint, built when missing)
+# Needs about 310 MB in the temporary folder, one case at a time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+binary=${1:-build/qpxlint}
+if [ ! -x "$binary" ]; then
+  cmake -S . -B build > /dev/null
+  cmake --build build --parallel --target qpxlint > /dev/null
+fi
+binary=$(realpath "$binary")
+if [ ! -x /usr/bin/time ]; then
+  echo "bench/memory.sh needs GNU time as /usr/bin/time (Debian: apt-get install time)" >&2
+  exit 2
+fi
+
+limit_kib=16384
+header="ZX Spectrum Sound Chip Emulator Play List File v1."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# A run's figures: measure NAME EXPECTED-STATUS EXPECTED-LAST-LINE ARGUMENT..., run in $work.
+measure() {
+  local name=$1 expected_status=$2 expected_line=$3
+  shift 3
+  local status=0
+  (cd "$work" && LC_ALL=C /usr/bin/time -f '%M' -o "$work/time" "$binary" "$@" > "$work/out" 2> "$work/err") ||
+    status=$?
+  local kib last verdict=ok
+  kib=$(tail -n 1 "$work/time")
+  last=$(tail -n 1 "$work/out" | cut -c 1-40)
+  if [ "$kib" -gt "$limit_kib" ]; then verdict="OVER 16 MiB"; failed=1; fi
+  if [ "$status" -ne "$expected_status" ] || [ "$last" != "$expected_line" ]; then
+    verdict="UNEXPECTED (wanted $expected_status, '$expected_line')"
+    failed=1
+  fi
+  printf '%-58s %6s MiB  status %3d  %-24s %s\n' "$name" "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')" \
+    "$status" "$last" "$verdict"
+}
+
+# N bytes of one character, made without holding them.
+repeat() {  # repeat COUNT OCTAL-BYTE
+  head -c "$1" /dev/zero | tr '\0' "\\$2"
+}
+
+head -c 100 /dev/zero > "$work/t.pt3"
+printf 'Peak resident memory of %s (limit 16 MiB)\n\n' "$binary"
+
+repeat 300000000 141 > "$work/line.m3u"   # 'a'
+measure "M3U, one 300 MB line of ASCII" 5 "Analizing is stopped." line.m3u
+rm "$work/line.m3u"
+
+repeat 300000000 200 > "$work/wide.m3u"   # 0x80: the euro sign, 3 bytes in UTF-8
+measure "M3U, one 300 MB line that triples in UTF-8" 5 "Analizing is stopped." wide.m3u
+rm "$work/wide.m3u"
+
+{ printf '%s5\r\n' "$header"; repeat 150000000 200; printf '\r\n'; repeat 150000000 200; printf '\r\n'; } \
+  > "$work/two.qpx"
+measure "QPX 1.5, entry and lookahead, 150 MB each, tripled" 5 "Analizing is stopped." two.qpx
+rm "$work/two.qpx"
+
+{ printf '%s6\r\nt.pt3\r\n<\r\nName=' "$header"; repeat 300000000 141; printf '\r\n>\r\n'; } > "$work/block.qpx"
+measure "QPX 1.6, a 300 MB Name= line in an entry block" 0 "No errors" block.qpx
+rm "$work/block.qpx"
+
+mkdir "$work/many"
+(cd "$work/many" && awk 'BEGIN { for (i = 0; i < 1000; i++) { f = "m" i ".pt3"; printf "%100s", "" > f; close(f) } }')
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "m%d.pt3\r\n", i % 1000 }' > "$work/many/entries.m3u"
+measure "M3U, 1,000,000 entries over 1,000 files" 0 "No errors" many/entries.m3u
+rm "$work/many/entries.m3u"
+awk -v header="$header" 'BEGIN { printf "%s6\r\n", header
+  for (i = 0; i < 1000000; i++) printf "m%d.pt3\r\n<\r\nOffset=10\r\nLength=90\r\n>\r\n", i % 1000 }' \
+  > "$work/many/blocks.qpx"
+measure "QPX, 1,000,000 entries, each with a block" 0 "No errors" many/blocks.qpx
+rm -r "$work/many"
+
+mkdir "$work/folder"
+cp "$work/t.pt3" "$work/folder/t.pt3"
+(cd "$work/folder" && for i in {10000..29998}; do printf 't.pt3\n' > "p$i.m3u"; done)
+measure "a folder of 20,000 entries (19,999 playlists)" 0 "No errors" folder
+rm -r "$work/folder"
+
+mkdir "$work/folders"
+(cd "$work/folders" && mkdir f{10000..29999} && for i in {10000..29999}; do printf '../t.pt3\n' > "f$i/p.m3u"; done)
+cp "$work/t.pt3" "$work/folders/t.pt3"
+measure "/r over a folder of 20,000 subfolders, one playlist each" 0 "No errors" /r folders
+
+exit "$failed"

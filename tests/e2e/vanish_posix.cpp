@@ -1,0 +1,82 @@
+// Loaded into the program under test (LD_PRELOAD) to remove one playlist at the moment the
+// program opens it: after the walk has seen it, before the open reaches the file system. The
+// race that a download or a cleaning script wins at random is won here every time.
+//
+// The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged.
+// With QPXLINT_VANISHING_INTO set, a symbolic link to that path takes the playlist's place.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Removes the playlist when `path` names it: as given, or relative to a folder descriptor.
+void VanishIfNamed(const char* path) {
+    const char* vanishing = std::getenv("QPXLINT_VANISHING");
+    if (vanishing == nullptr || path == nullptr) return;
+    const char* name = std::strrchr(vanishing, '/');
+    if (std::strcmp(path, vanishing) != 0 && (path[0] == '/' || name == nullptr || std::strcmp(path, name + 1) != 0))
+        return;
+    if (unlink(vanishing) != 0) return;  // gone already: its replacement stays
+    const char* replacement = std::getenv("QPXLINT_VANISHING_INTO");
+    if (replacement != nullptr && *replacement != '\0') symlink(replacement, vanishing);
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int))
+                                                                      : 0;
+}
+
+template <typename TOpen>
+TOpen Next(const char* name) {
+    return reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, name));
+}
+
+using TOpenPath = int (*)(const char*, int, ...);
+using TOpenAt = int (*)(int, const char*, int, ...);
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    VanishIfNamed(path);
+    return Next<TOpenPath>("open")(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    VanishIfNamed(path);
+    return Next<TOpenPath>("open64")(path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    VanishIfNamed(path);
+    return Next<TOpenAt>("openat")(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    VanishIfNamed(path);
+    return Next<TOpenAt>("openat64")(folder, path, flags, mode);
+}
+
+}  // extern "C"
