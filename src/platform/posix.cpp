@@ -334,7 +334,7 @@ int CompareFoldedTo(const char* listed, const char* name, size_t length) {
 // to pay for it gets a hash table.
 int64_t FindName(TListing& listing, const char* name, size_t length, bool folded) {
     size_t count = listing.Order.size();
-    if (listing.Slots.empty() && ++listing.Lookups > count / 8 + 8) MakeSlots(listing);
+    if (listing.Slots.empty() && ++listing.Lookups > count / 32) MakeSlots(listing);
     int64_t first = -1;
     if (!listing.Slots.empty()) {
         size_t mask = listing.Slots.size() - 1;
