@@ -40,13 +40,28 @@ void CheckEntryParameter(const TParameter& parameter, TEntryState& entry) {
     case KwChannels: CheckChannels(parameter.Value); break;
     case KwChannelsAllocation: CheckChannelsAllocation(parameter.Value); break;
     case KwOffset: (first ? entry.FirstOffset : entry.SecondOffset) = CheckNumber(parameter.Value); break;
-    case KwLength: (first ? entry.FirstLength : entry.SecondLength) = CheckNumber(parameter.Value); break;
+    case KwLength:
+        if (first) {
+            entry.FirstLength = CheckNumber(parameter.Value);
+            entry.FirstLengthKnown = true;
+        } else {
+            entry.SecondLength = CheckNumber(parameter.Value);
+        }
+        break;
     case KwType: entry.TypeIndex = LookupTypeCode(parameter.Value); break;
     default: CheckNumber(parameter.Value); break;  // the remaining integer keywords
     }
 }
 
-void ApplyTsLinkRule(const TEntryState& entry) {
+int64_t FxmAllowanceOf(const TEntryState& entry) {
+    return IsFxm(entry.FullName) ? FxmAllowance : 0;
+}
+
+void ApplyTsLinkRule(TEntryState& entry) {
+    if (!entry.FirstLengthKnown) {
+        entry.FirstLength = FileSizeOf(entry.FullName) - FxmAllowanceOf(entry);
+        entry.FirstLengthKnown = true;
+    }
     bool agrees = FileSizeOf(entry.FullName) == entry.FirstLength + entry.SecondLength + TsLinkTrailer &&
                   entry.FirstOffset == 0 && entry.SecondOffset == entry.FirstLength;
     if (!agrees) ReportError(ErBadTS);
@@ -54,14 +69,18 @@ void ApplyTsLinkRule(const TEntryState& entry) {
 
 void ApplySizeRule(const TEntryState& entry) {
     if (IsSizeExempt(entry.TypeIndex)) return;
-    int64_t covered = entry.FirstOffset + entry.FirstLength + (IsFxm(entry.FullName) ? FxmAllowance : 0);
-    if (FileSizeOf(entry.FullName) != covered) ReportError(ErBadFileSize);
+    // With the default length, size == offset + (size - allowance) + allowance: offset 0.
+    bool agrees = entry.FirstLengthKnown
+                      ? FileSizeOf(entry.FullName) == entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)
+                      : entry.FirstOffset == 0;
+    if (!agrees) ReportError(ErBadFileSize);
 }
 
 }  // namespace
 
 void ResetEntryValues(TEntryState& entry) {
     entry.FirstOffset = entry.FirstLength = entry.SecondOffset = entry.SecondLength = 0;
+    entry.FirstLengthKnown = false;
 }
 
 void ReadGlobalBlock() {
@@ -96,7 +115,7 @@ void HandleEntryBlock(TEntryState& entry) {
     }
     entry.TypeIndex = 0;
     entry.FullName = AbsolutePath(CurrentLine);
-    if (entry.BlockNumber == 0) entry.FirstLength = FileSizeOf(entry.FullName) - (IsFxm(entry.FullName) ? FxmAllowance : 0);
+    if (entry.BlockNumber == 0) entry.FirstLengthKnown = false;
     while (!AtEnd()) {
         ReadPlaylistLine(CurrentLine);
         if (CurrentLine == ">") {

@@ -11,7 +11,11 @@ struct TEntryState {
     int32_t BlockNumber = -1;  // -1 between entries, 0 for the first block, 1 for a second
     bool Done = false;         // the loop ends after the current iteration
     int64_t FirstOffset = 0;
-    int64_t FirstLength = 0;
+    int64_t FirstLength = 0;   // meaningful once FirstLengthKnown
+    // The first block's length is the file's size (less 6 for FXM) until a Length parameter
+    // gives it. Asking the system for the size is put off until a rule needs it, since the
+    // size rule with the default length holds exactly when the offset is 0.
+    bool FirstLengthKnown = false;
     int64_t SecondOffset = 0;
     int64_t SecondLength = 0;
     std::string FullName;      // the entry's file name made absolute
