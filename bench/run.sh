@@ -10,7 +10,7 @@
 #               the same seed is used again (default: a temporary folder, removed at the end)
 #   SET         small, medium, wide, far, million, longline (default: all of them)
 #
-# The yardstick is built from ../shared/bench/limit.c beside the repository, or from $LIMIT_C.
+# The yardstick is built from bench/limit.c, or from $LIMIT_C.
 # Needs cmake, a C and a C++ compiler, strace, and hyperfine (otherwise /usr/bin/time, whose
 # times have a resolution of 10 ms). Peak memory comes from /usr/bin/time.
 set -euo pipefail
@@ -31,7 +31,7 @@ shift $((OPTIND - 1))
 sets=("$@")
 [ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline)
 
-limit_source=${LIMIT_C:-$repo/../shared/bench/limit.c}
+limit_source=${LIMIT_C:-$repo/bench/limit.c}
 [ -f "$limit_source" ] || { echo "run.sh: no yardstick source at $limit_source (set LIMIT_C)" >&2; exit 2; }
 for tool in cmake cc c++ strace; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 2; }
