@@ -1,17 +1,14 @@
 #include "checker.h"
 
 #include "../files/filefacts.h"
+#include "../files/output.h"
 #include "../files/paths.h"
-#include "../platform/platform.h"
 #include "blocks.h"
 #include "errors.h"
 #include "filetypes.h"
-#include "output.h"
 #include "reader.h"
 
 int32_t FoundCount = 0;
-std::string CurrentLine;
-std::string LookaheadLine;
 
 namespace {
 
@@ -26,8 +23,9 @@ int QpxVersionOf(const std::string& line) {
     return digit >= '0' && digit <= '6' ? digit - '0' : -1;
 }
 
-void RunEntryLoop(bool isQpx) {
-    TEntryState entry;
+void RunEntryLoop(TEntryState& entry, bool isQpx) {
+    std::string& CurrentLine = entry.CurrentLine;
+    std::string& LookaheadLine = entry.LookaheadLine;
     while (!entry.Done) {
         if (entry.BlockNumber < 0) ResetEntryValues(entry);
         ++entry.BlockNumber;
@@ -64,6 +62,8 @@ void RunEntryLoop(bool isQpx) {
 // Everything between opening and closing the playlist; returns early when it has failed.
 void CheckOpenPlaylist(bool isQpx) {
     LineNumber = 0;
+    TEntryState entry;
+    std::string& CurrentLine = entry.CurrentLine;
     TPlaylistEncoding encoding = PeAnsi;
     if (isQpx) {
         if (AtEnd()) {
@@ -86,21 +86,24 @@ void CheckOpenPlaylist(bool isQpx) {
     }
     ReadPlaylistLine(CurrentLine);
     if (isQpx && CurrentLine == "<") {
-        ReadGlobalBlock();
+        ReadGlobalBlock(entry);
         if (PlaylistFailed) return;
     }
-    RunEntryLoop(isQpx);
+    RunEntryLoop(entry, isQpx);
 }
 
 }  // namespace
 
-void CheckPlaylist(const std::string& path, bool isQpx) {
+void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     ++FoundCount;
-    PlatformChangeDirectory(FolderOf(path));
-    ForgetFileFacts();
+    const std::string path = place.FolderPath + place.Name;
+    // The folder as the walk names it: its listed name may hold what a path would split at.
+    std::string folder = place.FolderPath;
+    if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
+    SetFactsBase(place.Folder, folder, place.Listing);
     StartPlaylistReports(path);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
-    OpenPlaylist(path);
+    OpenPlaylist(place.Folder, place.Name, path);
     CheckOpenPlaylist(isQpx);
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();
@@ -110,8 +113,6 @@ void CheckPlaylist(const std::string& path, bool isQpx) {
 void ResetChecker() {
     FoundCount = 0;
     ResetReports();
-    CurrentLine.clear();
-    LookaheadLine.clear();
     LineNumber = 0;
     ErrorFlag = false;
     ForgetFileFacts();

@@ -1,8 +1,8 @@
 #include "reader.h"
 
-#include "../platform/platform.h"
+#include "../files/codepages.h"
+#include "../files/output.h"
 #include "errors.h"
-#include "output.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,8 +35,8 @@ bool HaveByte() {
     if (text.Position < text.Filled) return true;
     if (text.Exhausted) return false;
     size_t got = 0;
-    int code = PlatformReadFile(text.Handle, text.Buffer, BufferSize, got);
-    if (code != 0) FailIo(text.Path, code);
+    TStatus status = PlatformReadFile(text.Handle, text.Buffer, BufferSize, got);
+    if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
     text.Position = 0;
     text.Filled = got;
     for (size_t& next : text.NextBreak) next = NotSearched;
@@ -88,15 +88,15 @@ size_t NextLineBreak() {
 
 }  // namespace
 
-void OpenPlaylist(const std::string& path) {
+void OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path) {
     TPlaylistText& text = PlaylistText;
     text.Path = path;
     text.Position = text.Filled = 0;
     text.Exhausted = false;
     for (size_t& next : text.NextBreak) next = NotSearched;
     text.Encoding = PeUtf8;
-    int code = PlatformOpenFile(path, text.Handle);
-    if (code != 0) FailIo(path, code);
+    TStatus status = PlatformOpenFile(folder, name, text.Handle);
+    if (status.Outcome != OcOk) FailIo(path, status.Code);
 }
 
 void ClosePlaylist() {
@@ -128,6 +128,6 @@ void ReadPlaylistLine(std::string& line) {
         if (*stop == '\r' && HaveByte() && text.Buffer[text.Position] == '\n') ++text.Position;
         break;
     }
-    if (text.Encoding == PeAnsi) PlatformAnsiToUtf8(raw, line);
+    if (text.Encoding == PeAnsi) AnsiToUtf8(raw, line);
     MoveLineNumber(1);
 }

@@ -2,12 +2,15 @@
 // playlist; a terminator at the very end makes no further line.
 #pragma once
 
+#include "../platform/platform.h"
+
 #include <string>
 
 enum TPlaylistEncoding { PeUtf8, PeAnsi };
 
-// Opens the playlist; a failure ends the run as an input failure.
-void OpenPlaylist(const std::string& path);
+// Opens the playlist `name` of the open folder `folder`; `path`, its absolute path, names it
+// in a failure, which ends the run as an input failure.
+void OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path);
 
 void ClosePlaylist();
 
