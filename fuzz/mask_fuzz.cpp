@@ -1,6 +1,7 @@
-// libFuzzer target (run with -max_len=64): MatchesMask against the slow recursive reference on small inputs. The first
-// byte is the name's length (modulo what is left), the name follows, and the rest is the mask.
-// Any difference, or a run past the step bound the header promises, aborts.
+// libFuzzer target: MatchesMask against the slow recursive reference on small inputs (run it
+// with -max_len=64; longer inputs are refused). The first byte is the name's length (modulo
+// what is left), the name follows, and the rest is the mask. Any difference, or a run past the
+// step bound the header promises, aborts.
 #include "files/masks.h"
 #include "mask_reference.h"
 
