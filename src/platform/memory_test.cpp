@@ -490,8 +490,10 @@ TEST(FakePlatform, CodePage1252) {
     const TCase cases[] = {
         {"plain", "plain"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"\x80\x8A\x9F", "\xE2\x82\xAC\xC5\xA0\xC5\xB8"},                       // the block Windows filled
-        {"\x81\x8D\x8F\x90\x9D", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // undefined
+        // the block Windows filled, the five bytes it left undefined replaced
+        {"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
+         "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F",
+         "€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFDŽ\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFDžŸ"},
         {"\xA0\xE9\xFF", "\xC2\xA0\xC3\xA9\xC3\xBF"},                             // Latin-1 as it is
     };
     for (const TCase& row : cases) {
