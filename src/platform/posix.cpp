@@ -35,9 +35,8 @@ int FolderOf(TFolderHandle base) {
     return base == FromWorkingFolder ? AT_FDCWD : static_cast<int>(base);
 }
 
-// A link that leads round in circles names nothing, as a dangling one does.
 TStatus Failure(int code) {
-    return TStatus{code == ENOENT || code == ENOTDIR || code == ELOOP ? OcMissing : OcFailed, code};
+    return TStatus{code == ENOENT || code == ENOTDIR ? OcMissing : OcFailed, code};
 }
 
 // Folders that could be opened for looking names up in, but not for reading their entries
@@ -209,8 +208,13 @@ TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderH
         if (fd >= 0) SearchOnlyFolders.push_back(fd);
     }
 #endif
-    // O_DIRECTORY says ENOTDIR for a name that is there but is no folder.
-    if (fd < 0) return TStatus{code == ENOENT || code == ELOOP ? OcMissing : OcFailed, code};
+    if (fd < 0 && code == ENOTDIR) {
+        // O_DIRECTORY says so for a name that is there but is no folder, and for a file on the
+        // way to the name, which is missing as it is to a query.
+        struct stat info;
+        if (fstatat(FolderOf(base), path, &info, 0) == 0) return TStatus{OcFailed, ENOTDIR};
+    }
+    if (fd < 0) return Failure(code);
     folder = fd;
     return TStatus{};
 }
