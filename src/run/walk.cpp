@@ -255,7 +255,9 @@ TStatus ScanFolder(TFolderHandle folder, const std::string& path) {
 }
 
 void ResetWalk() {
-    while (!Frames.empty()) PopFrame();
+    // Frames are left only by a run that ended from inside the walk; their handles went with
+    // it (a test's platform discards them), so they are forgotten, not closed.
+    Frames.clear();
     EnteredFolders.clear();
     WalkPath.clear();
 }
