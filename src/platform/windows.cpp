@@ -203,7 +203,8 @@ struct TOpenFolder {
 };
 std::vector<TOpenFolder> Folders;
 
-// The working folder at start. The system's current directory is never changed, so it stays.
+// The working folder at start, read at the first call that needs it: the program never
+// changes the system's current directory, so that is the one it started in.
 bool WorkingKnown = false;
 std::wstring WorkingPath;
 DWORD WorkingCode = 0;
@@ -279,7 +280,9 @@ TStatus DriveFolder(wchar_t drive, std::wstring& folder) {
 // used as a base under that spelling. Every other name goes through Normalise: 'a/b' and
 // 'a\..\b' against the folder, '\x' against its root, 'C:x' against the folder when it is on
 // drive C and otherwise against drive C's current folder, 'C:\x' and '\\server\share\x' on
-// their own; '\\?\' and '\\.\' names are the system's own and are used as they are.
+// their own; '\\?\' and '\\.\' names are the system's own and are used as they are. A
+// device name ('nul', 'con.txt') is thus a name like any other: a device is reached only by
+// its '\\.\' name.
 struct TTarget {
     std::wstring First;
     std::wstring Second;

@@ -177,6 +177,7 @@ TEST(WindowsLayer, NamesAreTakenAgainstTheirFolderAsWin32TakesThem) {
         {"sub\\missing\\b.pt3", RdNothing},
         {"a.pt3\\b.pt3", RdNothing},                   // a file on the way
         {"a|b.pt3", RdNothing},                        // no possible name
+        {"nul", RdNothing},                            // a device name, which is no device here
         {std::string("a.pt3\0.x", 8), RdNothing},      // the system would see 'a.pt3'
         {"", RdNothing},
     };
