@@ -247,7 +247,9 @@ TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_p
     TReading reading{listing.get(), &mask, IsAllMask(mask), false};
     status = PlatformReadFolder(folder, mask, AddEntry, &reading);
     listing->Racy = IsRacy(listing->Stamp, PlatformNow());
-    SortListing(*listing);
+    // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
+    // keeps names sorted), and names are never looked up in a listing by halves.
+    if (PlatformNamesAreCaseSensitive) SortListing(*listing);
     return status;
 }
 

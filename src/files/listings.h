@@ -25,8 +25,8 @@ bool SameStamp(const TFolderStamp& a, const TFolderStamp& b);
 
 // One folder's names in one block of memory, so that a folder of 100,000 files costs a few
 // megabytes rather than a string each: per name its TEntryType as one byte, the name and a NUL.
-// `Order` holds where each name starts, in the walk's order: sorted by the ASCII upper-cased
-// bytes, ties by the plain bytes. `Sizes`, where the platform's listing gives sizes, holds
+// `Order` holds where each name starts, in the walk's order: where names are case-sensitive
+// sorted by the ASCII upper-cased bytes, ties by the plain bytes; elsewhere the system's order. `Sizes`, where the platform's listing gives sizes, holds
 // them in the same order; otherwise it is empty.
 struct TListing {
     TNodeId Id;

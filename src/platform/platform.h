@@ -116,6 +116,8 @@ struct TNodeId {
     }
 };
 
+// Id and the times are given for folders; for files a layer may leave them zero (Windows
+// would have to open every file for them).
 struct TNodeFacts {
     TNodeKind Kind = NkFile;
     int64_t Size = 0;  // bytes, for NkFile; 0 for the other kinds

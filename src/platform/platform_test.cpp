@@ -150,15 +150,17 @@ TEST(PlatformContract, FactsOfNames) {
         if (status.Outcome != OcOk) continue;
         EXPECT_EQ(facts.Kind, row.Kind) << row.Name;
         EXPECT_EQ(facts.Size, row.Size) << row.Name;
+        // Identity and times are the walk's, for folders; a layer may leave them out for files.
+        if (facts.Kind != NkFolder) continue;
         EXPECT_GT(facts.Changed.Seconds, 0) << row.Name;
         EXPECT_GT(facts.Modified.Seconds, 0) << row.Name;
         EXPECT_LT(facts.Modified.Nanoseconds, 1000000000) << row.Name;
     }
 
     TNodeFacts one, other, again;
-    ASSERT_EQ(Query(FromWorkingFolder, "tune.pt3", one).Outcome, OcOk);
-    ASSERT_EQ(Query(FromWorkingFolder, "empty.pt3", other).Outcome, OcOk);
-    ASSERT_EQ(Query(FromWorkingFolder, TreePath("tune.pt3"), again).Outcome, OcOk);
+    ASSERT_EQ(Query(FromWorkingFolder, "sub", one).Outcome, OcOk);
+    ASSERT_EQ(Query(FromWorkingFolder, Local("sub/deeper"), other).Outcome, OcOk);
+    ASSERT_EQ(Query(FromWorkingFolder, TreePath("sub"), again).Outcome, OcOk);
     EXPECT_EQ(one.Id, again.Id);
     EXPECT_NE(one.Id, other.Id);
 }

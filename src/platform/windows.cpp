@@ -203,15 +203,14 @@ struct TOpenFolder {
 };
 std::vector<TOpenFolder> Folders;
 
-// The working folder at start, read at the first call that needs it: the program never
-// changes the system's current directory, so that is the one it started in.
-bool WorkingKnown = false;
+// The system's current directory, read at each call that needs it (the program itself never
+// changes it, and asks for it once or twice a run).
 std::wstring WorkingPath;
 DWORD WorkingCode = 0;
 
 void ReadWorkingFolder() {
-    if (WorkingKnown) return;
-    WorkingKnown = true;
+    WorkingPath.clear();
+    WorkingCode = 0;
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());

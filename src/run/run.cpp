@@ -125,7 +125,9 @@ int Run(const std::vector<std::string>& arguments) {
     ReportForm = gnu ? RfGnu : RfPlain;
     FileMask = folderTarget ? "*.*" : namePart;
     std::string folderPath = AbsolutePath(walked);
-    if (wildcard || folderTarget) {
+    // Where the system folds case (Windows), its own search finds the file under the spelling
+    // it has on disk, which the progress line shows.
+    if (wildcard || folderTarget || !PlatformNamesAreCaseSensitive) {
         status = ScanFolder(folder, folderPath);
         if (status.Outcome != OcOk) FailTarget(target, status.Code, gnu);
     } else {
