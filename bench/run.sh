@@ -48,7 +48,7 @@ command -v hyperfine >/dev/null && timer=hyperfine
 build=$repo/build-bench
 echo "Building the release binary in $build ..."
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQPXLINT_TESTS=OFF >/dev/null
-cmake --build "$build" --target qpxlint --parallel >/dev/null
+cmake --build "$build" --target qpxlint --parallel 2 >/dev/null
 c++ -O2 -std=c++17 -o "$build/generate" "$repo/bench/generate.cpp"
 cc -O2 -o "$build/limit" "$limit_source"
 product=$build/qpxlint

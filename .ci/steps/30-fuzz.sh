@@ -13,7 +13,7 @@ build=build-fuzz
 seconds=${QPXLINT_FUZZ_SECONDS:-120}
 mask_seconds=${QPXLINT_MASK_FUZZ_SECONDS:-30}
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQPXLINT_FUZZ=ON -DQPXLINT_TESTS=OFF
-cmake --build "$build" --parallel --target qpxlint_fuzz qpxlint_mask_fuzz
+cmake --build "$build" --parallel 2 --target qpxlint_fuzz qpxlint_mask_fuzz
 fuzzer=$build/fuzz/qpxlint_fuzz
 work=$build/fuzz-run
 rm -rf "$work"
