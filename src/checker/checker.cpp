@@ -6,6 +6,7 @@
 #include "blocks.h"
 #include "errors.h"
 #include "filetypes.h"
+#include "otherplayers.h"
 #include "reader.h"
 
 int32_t FoundCount = 0;
@@ -21,6 +22,19 @@ int QpxVersionOf(const std::string& line) {
         return -1;
     char digit = line[QpxHeaderLength];
     return digit >= '0' && digit <= '6' ? digit - '0' : -1;
+}
+
+enum TM3uLine { MlEntry, MlPassOver, MlMalformed };
+
+// What an M3U line is to a run with "/x"; for a "file:" URL, `name` becomes the file it names.
+TM3uLine OtherPlayersLine(const std::string& line, std::string& name) {
+    if (IsDirectiveLine(line)) return IsWellFormedDirective(line) ? MlPassOver : MlMalformed;
+    switch (EntryFormOf(line, name)) {
+    case EfName: name = line; return MlEntry;
+    case EfFileUrl: return MlEntry;
+    case EfNetwork: return MlPassOver;  // no file to check; a warning for it would go here
+    }
+    return MlEntry;
 }
 
 void RunEntryLoop(TEntryState& entry, bool isQpx) {
@@ -44,11 +58,27 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
             if (PlaylistFailed) return;
             continue;
         }
-        if (!IsExistingFile(CurrentLine)) {
+        const std::string* name = &CurrentLine;
+        std::string localName;
+        if (OtherPlayers && !isQpx) {
+            TM3uLine kind = OtherPlayersLine(CurrentLine, localName);
+            if (kind == MlMalformed) {
+                MoveLineNumber(-1);
+                ReportError(ErUnrParam);
+                return;
+            }
+            if (kind == MlPassOver) {
+                CurrentLine.swap(LookaheadLine);
+                entry.BlockNumber = -1;
+                continue;
+            }
+            name = &localName;
+        }
+        if (!IsExistingFile(*name)) {
             ReportError(ErFileNotFound);
             return;
         }
-        entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(CurrentLine)));
+        entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(*name)));
         if (ErrorFlag) {
             MoveLineNumber(-1);
             ReportError(ErUnkType);
@@ -60,7 +90,8 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
 }
 
 // Everything between opening and closing the playlist; returns early when it has failed.
-void CheckOpenPlaylist(bool isQpx) {
+// `utf8Name`: an M3U playlist whose name says it is UTF-8 (".m3u8", read only with "/x").
+void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
     LineNumber = 0;
     TEntryState entry;
     std::string& CurrentLine = entry.CurrentLine;
@@ -77,6 +108,10 @@ void CheckOpenPlaylist(bool isQpx) {
             return;
         }
         encoding = version == 6 ? PeUtf8 : PeAnsi;
+    } else if (OtherPlayers) {
+        // Decided once, before the first line: the mark, the name, then the first block's bytes.
+        bool marked = SkipByteOrderMark();
+        if (marked || utf8Name || FirstBlockLooksUtf8()) encoding = PeUtf8;
     }
     SetPlaylistEncoding(encoding);
     ErrorFlag = false;
@@ -104,7 +139,7 @@ void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     StartPlaylistReports(path);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     OpenPlaylist(place.Folder, place.Name, path);
-    CheckOpenPlaylist(isQpx);
+    CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && AsciiUpper(NameExtension(place.Name)) == ".M3U8");
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();
     if (!PlaylistFailed && ReportForm == RfPlain) WriteLine("No errors");
@@ -116,4 +151,5 @@ void ResetChecker() {
     LineNumber = 0;
     ErrorFlag = false;
     ForgetFileFacts();
+    OtherPlayers = false;
 }

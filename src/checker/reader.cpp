@@ -3,6 +3,7 @@
 #include "../files/codepages.h"
 #include "../files/output.h"
 #include "errors.h"
+#include "otherplayers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -105,6 +106,25 @@ void ClosePlaylist() {
 
 void SetPlaylistEncoding(TPlaylistEncoding encoding) {
     PlaylistText.Encoding = encoding;
+}
+
+bool SkipByteOrderMark() {
+    TPlaylistText& text = PlaylistText;
+    if (!HaveByte() || text.Position != 0 || text.Filled < 3 ||
+        std::memcmp(text.Buffer, "\xEF\xBB\xBF", 3) != 0)
+        return false;
+    text.Position = 3;
+    return true;
+}
+
+bool FirstBlockLooksUtf8() {
+    TPlaylistText& text = PlaylistText;
+    if (!HaveByte()) return false;
+    size_t size = std::min(text.Filled - text.Position, UTF8SniffWindow);
+    const char* start = text.Buffer + text.Position;
+    const void* stop = std::memchr(start, CtrlZ, size);
+    if (stop != nullptr) size = static_cast<size_t>(static_cast<const char*>(stop) - start);
+    return LooksLikeUtf8(start, size);
 }
 
 bool AtEnd() {

@@ -22,6 +22,8 @@ const char* const UsageLines[] = {
 const char* const NewSwitchLines[] = {
     "/a - keep going: check every playlist, count those with errors (-a, --all)",
     "/g - report errors as path:line: message, nothing else (-g, --gnu)",
+    ("/x - playlists from other players: skip # lines but check #EXTINF, read .m3u8 and UTF-8, "
+     "follow file: URLs, pass over network URLs (-x, --extended)"),
     "/? - show this help (-h, --help)",
     "--version - show the version",
 };
@@ -39,6 +41,7 @@ constexpr TSwitchSpelling SwitchSpellings[] = {
     {"/r", SwRecurse}, {"-r", SwRecurse},
     {"/a", SwAll},     {"-a", SwAll},     {"--all", SwAll},
     {"/g", SwGnu},     {"-g", SwGnu},     {"--gnu", SwGnu},
+    {"/x", SwExtended}, {"-x", SwExtended}, {"--extended", SwExtended},
     {"/?", SwHelp},    {"-h", SwHelp},    {"--help", SwHelp},
     {"--version", SwVersion},
 };
@@ -84,6 +87,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         case SwRecurse: line.Recurse = true; break;
         case SwAll: line.KeepGoing = true; break;
         case SwGnu: line.Gnu = true; break;
+        case SwExtended: line.Extended = true; break;
         case SwHelp:
         case SwVersion:
             if (line.Info == SwNone) line.Info = given;

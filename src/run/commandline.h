@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum TSwitch { SwNone, SwRecurse, SwAll, SwGnu, SwHelp, SwVersion };
+enum TSwitch { SwNone, SwRecurse, SwAll, SwGnu, SwExtended, SwHelp, SwVersion };
 
 struct TCommandLine {
     bool Valid = false;
@@ -14,6 +14,7 @@ struct TCommandLine {
     bool Recurse = false;
     bool KeepGoing = false;
     bool Gnu = false;
+    bool Extended = false;        // playlists from other players (see ../checker/otherplayers.h)
     TSwitch Info = SwNone;        // SwHelp or SwVersion, whichever was given first
     std::string Target;
 };

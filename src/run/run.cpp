@@ -2,6 +2,7 @@
 
 #include "../checker/checker.h"
 #include "../checker/errors.h"
+#include "../checker/otherplayers.h"
 #include "../files/codepages.h"
 #include "../files/filefacts.h"
 #include "../files/foldednames.h"
@@ -122,6 +123,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (status.Outcome != OcOk) FailTarget(target, status.Code, gnu);
 
     KeepGoing = line.KeepGoing;
+    OtherPlayers = line.Extended;
     ReportForm = gnu ? RfGnu : RfPlain;
     FileMask = folderTarget ? "*.*" : namePart;
     std::string folderPath = AbsolutePath(walked);

@@ -2,6 +2,7 @@
 
 #include "../checker/checker.h"
 #include "../checker/errors.h"
+#include "../checker/otherplayers.h"
 #include "../files/listings.h"
 #include "../files/output.h"
 #include "../files/paths.h"
@@ -220,11 +221,15 @@ void VisitEntry(size_t index, size_t at) {
 }  // namespace
 
 bool IsPlaylistName(const std::string& name, bool& isQpx) {
-    // Most names of an archive cannot be a playlist's, told by their fourth-last byte.
-    if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+    isQpx = false;
+    // Most names of an archive cannot be a playlist's, told by their fourth-last byte (the
+    // fifth-last for ".m3u8").
+    bool four = name.size() >= 4 && name[name.size() - 4] == '.';
+    bool five = OtherPlayers && name.size() >= 5 && name[name.size() - 5] == '.';
+    if (!four && !five) return false;
     std::string extension = AsciiUpper(NameExtension(name));
     isQpx = extension == ".QPX";
-    return isQpx || extension == ".M3U";
+    return isQpx || extension == ".M3U" || (OtherPlayers && extension == ".M3U8");
 }
 
 TStatus ScanFolder(TFolderHandle folder, const std::string& path) {

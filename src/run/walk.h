@@ -21,8 +21,8 @@ extern std::string FileMask;
 // itself when nothing of it could be read: the caller reports that the target cannot be read.
 TStatus ScanFolder(TFolderHandle folder, const std::string& path);
 
-// Whether a walked name may be a playlist's: its upper-cased extension is ".QPX" or ".M3U".
-// Sets `isQpx` for the former.
+// Whether a walked name may be a playlist's: its upper-cased extension is ".QPX" or ".M3U",
+// or with "/x" (OtherPlayers) ".M3U8". Sets `isQpx` for the first.
 bool IsPlaylistName(const std::string& name, bool& isQpx);
 
 // Forgets the folders entered, as at the start of a run.

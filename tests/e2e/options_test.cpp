@@ -14,6 +14,8 @@ std::string Usage() {
 std::string FullUsage() {
     return Usage() + Lines({"/a - keep going: check every playlist, count those with errors (-a, --all)",
                             "/g - report errors as path:line: message, nothing else (-g, --gnu)",
+                            "/x - playlists from other players: skip # lines but check #EXTINF, read .m3u8 and "
+                            "UTF-8, follow file: URLs, pass over network URLs (-x, --extended)",
                             "/? - show this help (-h, --help)", "--version - show the version"});
 }
 
