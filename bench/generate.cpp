@@ -11,9 +11,12 @@
 // OUTDIR/wide/far  one playlist naming 500 files of wide/all from outside
 // OUTDIR/huge/million   an M3U of 1,000,000 entries over a folder of 10,000 files
 // OUTDIR/huge/longline  a QPX playlist holding one line of 300,000,000 bytes
+// OUTDIR/stars     a few files named by long runs of one letter and a playlist naming them,
+//                  for a target whose mask has many stars ('*a*a*a*a*.m3u'): every name of
+//                  the folder is matched against it
 //
 // Every playlist passes the checker. Music files are sparse: only their sizes matter.
-// OUTDIR/manifest lists, per set, the folder to check, the switch, and the number of
+// OUTDIR/manifest lists, per set, the folder or target to check, the switch, and the number of
 // playlists and entries, for the benchmark script.
 #include <cstdint>
 #include <cstdio>
@@ -310,6 +313,23 @@ TSetCount WriteLongLine(const fs::path& root) {
     return TSetCount{1, 2};
 }
 
+// A mask matcher that retries every star at every place needs time growing with the name's
+// length to the power of the stars; 120 letters keep that to seconds, not hours.
+TSetCount WriteStars(const fs::path& root) {
+    const size_t Letters = 120;
+    fs::create_directories(root);
+    const std::vector<std::string> music = {std::string(Letters, 'a') + ".pt3", std::string(Letters - 10, 'a') + ".ay",
+                                            std::string(Letters - 20, 'A') + ".stc"};
+    std::string playlist;
+    for (const std::string& name : music) {
+        WriteSparse(root / name, 1000);
+        playlist += name + "\r\n";
+    }
+    WriteText(root / std::string(Letters, 'a'), "no extension\n");
+    WriteText(root / (std::string(Letters, 'a') + ".m3u"), playlist);
+    return TSetCount{1, music.size()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +354,7 @@ int main(int argc, char** argv) {
     note("far", "wide/far", "-", far);
     note("million", "huge/million", "-", WriteMillion(out / "huge" / "million"));
     note("longline", "huge/longline", "-", WriteLongLine(out / "huge" / "longline"));
+    note("stars", "stars/*a*a*a*a*.m3u", "-", WriteStars(out / "stars"));
     if (!manifest) Fail("cannot write the manifest");
     return 0;
 }

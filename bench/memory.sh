@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 binary=${1:-build/qpxlint}
 if [ ! -x "$binary" ]; then
   cmake -S . -B build > /dev/null
-  cmake --build build --parallel --target qpxlint > /dev/null
+  cmake --build build --parallel 2 --target qpxlint > /dev/null
 fi
 binary=$(realpath "$binary")
 if [ ! -x /usr/bin/time ]; then

@@ -8,12 +8,17 @@
 #   -s SEED     seed of the generator (default 1)
 #   -k DATADIR  generate into DATADIR and keep it; an existing DATADIR from an earlier run with
 #               the same seed is used again (default: a temporary folder, removed at the end)
-#   SET         small, medium, wide, far, million, longline (default: all of them)
+#   SET         small, medium, wide, far, million, longline, stars (default: all of them)
+#
+# A set whose target holds wildcards (stars: a mask of many stars over long names) is timed for
+# qpxlint alone, since the yardstick takes no masks; its row says so.
 #
 # The yardstick is built from bench/limit.c, or from $LIMIT_C.
 # Needs cmake, a C and a C++ compiler, strace, and hyperfine (otherwise /usr/bin/time, whose
 # times have a resolution of 10 ms). Peak memory comes from /usr/bin/time.
 set -euo pipefail
+# Targets may hold wildcards meant for the program: no pathname expansion of them here.
+set -f
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=10
@@ -24,12 +29,12 @@ while getopts "n:s:k:" option; do
     n) runs=$OPTARG ;;
     s) seed=$OPTARG ;;
     k) keep=$OPTARG ;;
-    *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,18p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 sets=("$@")
-[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline)
+[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline stars)
 
 limit_source=${LIMIT_C:-$repo/bench/limit.c}
 [ -f "$limit_source" ] || { echo "run.sh: no yardstick source at $limit_source (set LIMIT_C)" >&2; exit 2; }
@@ -43,7 +48,7 @@ command -v hyperfine >/dev/null && timer=hyperfine
 build=$repo/build-bench
 echo "Building the release binary in $build ..."
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQPXLINT_TESTS=OFF >/dev/null
-cmake --build "$build" --target qpxlint --parallel >/dev/null
+cmake --build "$build" --target qpxlint --parallel 2 >/dev/null
 c++ -O2 -std=c++17 -o "$build/generate" "$repo/bench/generate.cpp"
 cc -O2 -o "$build/limit" "$limit_source"
 product=$build/qpxlint
@@ -54,7 +59,12 @@ cleanup() { rm -rf "$scratch"; }
 trap cleanup EXIT
 if [ -n "$keep" ]; then
   data=$keep
-  if [ ! -f "$data/manifest" ] || [ "$(cat "$data/seed" 2>/dev/null)" != "$seed" ]; then
+  stale=""
+  [ -f "$data/manifest" ] && [ "$(cat "$data/seed" 2>/dev/null)" = "$seed" ] || stale=yes
+  for set in "${sets[@]}"; do
+    [ -n "$stale" ] || awk -v s="$set" '$1 == s { found = 1 } END { exit !found }' "$data/manifest" || stale=yes
+  done
+  if [ -n "$stale" ]; then
     rm -rf "$data"
     echo "Generating the archives into $data (seed $seed) ..."
     "$build/generate" "$data" "$seed"
@@ -76,16 +86,20 @@ summary() {
     printf "%.6f %.6f %.6f\n", m, v[1], v[NR] }'
 }
 
-# One timed run of each command, A then B; appends "wall cpu" lines to $scratch/A and B.
+# One timed run of each command, A then B (B may be empty: A alone); appends "wall cpu" lines to
+# $scratch/A and B.
 time_round() {
   local a=$1 b=$2
   if [ "$timer" = hyperfine ]; then
-    hyperfine -N --runs 1 --style none --export-csv "$scratch/round.csv" "$a" "$b" >/dev/null 2>&1
+    local commands=("$a")
+    if [ -n "$b" ]; then commands+=("$b"); fi
+    hyperfine -N --runs 1 --style none --export-csv "$scratch/round.csv" "${commands[@]}" >/dev/null 2>&1
     # command,mean,stddev,median,user,system,min,max
     awk -F, -v dir="$scratch" 'NR > 1 { print $2, $5 + $6 >> (dir "/" (NR == 2 ? "A" : "B")) }' "$scratch/round.csv"
   else
     local which
     for which in A B; do
+      [ $which = B ] && [ -z "$b" ] && break
       local command=$a
       [ $which = B ] && command=$b
       # shellcheck disable=SC2086
@@ -122,15 +136,18 @@ for set in "${sets[@]}"; do
   [ "$flag" = - ] || arguments="$flag $arguments"
   a="$product $arguments"
   b="$yardstick $arguments"
+  case $folder in *[*?]*) b="" ;; esac
 
   # Both must pass the whole set, and visit the same playlists in the same order.
   # shellcheck disable=SC2086
   status=0; $product $arguments > "$scratch/out.a" || status=$?
   [ $status -eq 0 ] || { echo "run.sh: qpxlint ended with status $status on $set" >&2; tail -3 "$scratch/out.a" >&2; exit 1; }
-  # shellcheck disable=SC2086
-  status=0; $yardstick $arguments > "$scratch/out.b" || status=$?
-  [ $status -eq 0 ] || { echo "run.sh: the yardstick ended with status $status on $set" >&2; exit 1; }
-  cmp -s "$scratch/out.a" "$scratch/out.b" || echo "warning: the two outputs differ on $set"
+  if [ -n "$b" ]; then
+    # shellcheck disable=SC2086
+    status=0; $yardstick $arguments > "$scratch/out.b" || status=$?
+    [ $status -eq 0 ] || { echo "run.sh: the yardstick ended with status $status on $set" >&2; exit 1; }
+    cmp -s "$scratch/out.a" "$scratch/out.b" || echo "warning: the two outputs differ on $set"
+  fi
 
   rm -f "$scratch/A" "$scratch/B"
   time_round "$a" "$b"
@@ -140,9 +157,11 @@ for set in "${sets[@]}"; do
   shown=$folder
   [ "$flag" = - ] || shown="$flag $folder"
   echo "== $set: $playlists playlists, $entries entries (checking $shown)"
+  [ -n "$b" ] || echo "qpxlint alone: the yardstick takes no wildcards in a target"
   printf "%-10s %-28s %-28s %10s %14s %14s\n" "" "wall ms: median (min-max)" "CPU ms: median (min-max)" \
     "peak KiB" "calls/entry" "stat-like/entry"
   for which in A B; do
+    [ $which = B ] && [ -z "$b" ] && break
     command=$a name=qpxlint
     [ $which = B ] && command=$b name=yardstick
     read -r wm wl wh < <(cut -d' ' -f1 "$scratch/$which" | summary)
@@ -155,6 +174,7 @@ for set in "${sets[@]}"; do
       "$(awk -v c="$stats" -v e="$entries" 'BEGIN { printf "%.3f", c / e }')"
     eval "wall_$which=$wm cpu_$which=$cm"
   done
+  if [ -z "$b" ]; then echo; continue; fi
   # shellcheck disable=SC2154
   awk -v wa="$wall_A" -v wb="$wall_B" -v ca="$cpu_A" -v cb="$cpu_B" \
     'BEGIN { printf "ratio of medians, qpxlint / yardstick: wall %.2f, CPU %.2f\n\n", wa / wb, ca / cb }'

@@ -5,7 +5,7 @@ if(NOT WIN32)
 endif()
 
 # CommandLineToArgvW.
-target_link_libraries(qpxlint_core PRIVATE shell32)
+target_link_libraries(qpxlint_platform PRIVATE shell32)
 
 if(MINGW)
   # Every executable, the tests too: Wine then finds no MinGW runtime DLL missing.

@@ -7,7 +7,7 @@
 //   byte % 9 == 2..8   a QPX playlist whose valid header, version digit 0 to 6, comes first
 //   byte / 9           the folder of the collection the playlist lies in (modulo their number)
 //
-// A report would end the process; for the fuzzer EndProcess is replaced at link time (see
+// A report would end the process; for the fuzzer PlatformExit is replaced at link time (see
 // CMakeLists.txt) by one that unwinds back here with the status. Each input is checked twice,
 // and everything the run shows is checked against what a run may show:
 //   - the status is 0 or a report's 1 to 8, never 217 (the playlist is readable, the output
@@ -21,8 +21,9 @@
 //   - the music files stay as they were.
 #include "checker/checker.h"
 #include "checker/errors.h"
-#include "checker/output.h"
 #include "checker/reader.h"
+#include "files/output.h"
+#include "platform/platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -134,29 +135,36 @@ bool NamesFileAsWritten(const std::string& line, const std::string& folder) {
     return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
-struct TOutcome {
+struct TRunOutcome {
     int Status;
     std::string Output;
 };
 
-TOutcome RunCheck(const std::string& path, bool isQpx) {
+TRunOutcome RunCheck(const std::string& path, bool isQpx) {
     ResetChecker();
     fs::resize_file(Setting.OutputFile, 0);
-    TOutcome outcome{0, ""};
+    TRunOutcome outcome{0, ""};
+    const size_t slash = path.rfind('/');
+    TPlaylistPlace place;
+    place.FolderPath = path.substr(0, slash + 1);
+    place.Name = path.substr(slash + 1);
+    if (PlatformOpenFolder(FromWorkingFolder, place.FolderPath, place.Folder).Outcome != OcOk)
+        Fail("cannot open " + place.FolderPath, "");
     try {
-        CheckPlaylist(path, isQpx);
+        CheckPlaylist(place, isQpx);
         FinishOutput();
     } catch (const TRunEnd& end) {
         outcome.Status = end.Status;
         // A report ends the run with the playlist open; the process would have closed it.
         if (end.Status != IoFailureStatus) ClosePlaylist();
     }
+    PlatformCloseFolder(place.Folder);
     outcome.Output = ReadAll(Setting.OutputFile);
     fs::current_path(Setting.Start);
     return outcome;
 }
 
-void CheckOutcome(const TOutcome& outcome, const std::string& path, bool isQpx, bool validHeader,
+void CheckOutcome(const TRunOutcome& outcome, const std::string& path, bool isQpx, bool validHeader,
                   const std::string& playlist, const std::string& folder) {
     const std::string& output = outcome.Output;
     const std::string progress = "Analizing " + path + "...\n";
@@ -206,8 +214,8 @@ void CheckOutcome(const TOutcome& outcome, const std::string& path, bool isQpx, 
 
 }  // namespace
 
-// The replacement of EndProcess for the fuzzer (the linker's --wrap): it unwinds to RunCheck.
-extern "C" [[noreturn]] void __wrap__Z10EndProcessi(int status) {
+// The replacement of PlatformExit for the fuzzer (the linker's --wrap): it unwinds to RunCheck.
+extern "C" [[noreturn]] void __wrap__Z12PlatformExiti(int status) {
     throw TRunEnd{status};
 }
 
@@ -257,9 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = folder + (isQpx ? "/fuzz.qpx" : "/fuzz.m3u");
     WriteAll(path, playlist);
 
-    TOutcome first = RunCheck(path, isQpx);
+    TRunOutcome first = RunCheck(path, isQpx);
     CheckOutcome(first, path, isQpx, validHeader, playlist, folder);
-    TOutcome second = RunCheck(path, isQpx);
+    TRunOutcome second = RunCheck(path, isQpx);
     if (second.Status != first.Status || second.Output != first.Output)
         Fail("a second run differs (status " + std::to_string(second.Status) + "):\n" + second.Output, first.Output);
     fs::remove(path);

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 build=build-asan
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQPXLINT_SANITIZE=ON
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel 2
 
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT

@@ -42,5 +42,5 @@ wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DQPXLINT_GOOGLETEST_SOURCE=/usr/src/googletest -DQPXLINT_HOST_E2E="$PWD/build/tests/e2e_tests"
-cmake --build build-windows --parallel
+cmake --build build-windows --parallel 2
 ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Packaging: the manual page renders without warnings, `cmake --install` puts the program and
-# its page in place, and cpack makes a Debian package holding both. Uses the build folder that
-# the test command made.
+# Packaging: the manual page renders without warnings, `cmake --install` puts the program, its
+# compressed page, the changelog and the copyright file in place, and cpack makes a Debian
+# package holding them. Uses the build folder that the test command made.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -26,14 +26,19 @@ trap 'rm -rf "$stage"' EXIT
 
 cmake --install "$build" --prefix "$stage/usr" > /dev/null
 test -x "$stage/usr/bin/qpxlint"
-test -f "$stage/usr/share/man/man1/qpxlint.1"
+gzip -dc "$stage/usr/share/man/man1/qpxlint.1.gz" | cmp - man/qpxlint.1
+gzip -dc "$stage/usr/share/doc/qpxlint/changelog.gz" | cmp - CHANGELOG
+grep -q "^qpxlint ($version) " CHANGELOG || { echo "CHANGELOG has no entry for $version"; exit 1; }
+grep -q '^License: Expat$' "$stage/usr/share/doc/qpxlint/copyright"
 [ "$("$stage/usr/bin/qpxlint" --version)" = "qpxlint $version" ]
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage/packages" > /dev/null
 deb=$(ls "$stage"/packages/qpxlint_"$version"_*.deb)
 contents=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/qpxlint$' <<< "$contents"
-grep -q ' \./usr/share/man/man1/qpxlint\.1$' <<< "$contents"
+grep -q ' \./usr/share/man/man1/qpxlint\.1\.gz$' <<< "$contents"
+grep -q ' \./usr/share/doc/qpxlint/changelog\.gz$' <<< "$contents"
+grep -q ' \./usr/share/doc/qpxlint/copyright$' <<< "$contents"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
 [ -n "$(dpkg-deb -f "$deb" Depends)" ]
 echo "packaging: $(basename "$deb"), $(dpkg-deb -f "$deb" Depends)"

@@ -2,7 +2,6 @@
 
 #include "../files/filefacts.h"
 #include "../files/paths.h"
-#include "checker.h"
 #include "errors.h"
 #include "filetypes.h"
 #include "parameters.h"
@@ -57,23 +56,40 @@ int64_t FxmAllowanceOf(const TEntryState& entry) {
     return IsFxm(entry.FullName) ? FxmAllowance : 0;
 }
 
+// The size of the entry's file for a size rule. A file that was there for the existence test
+// and is gone now (or whose facts cannot be read) has no size: it is reported as not found,
+// at the line of its name, and -1 is returned.
+int64_t SizeForRule(const TEntryState& entry) {
+    int64_t size = FileSizeOf(entry.FullName);
+    if (size < 0) {
+        LineNumber = entry.NameLine;
+        ReportError(ErFileNotFound);
+    }
+    return size;
+}
+
 void ApplyTsLinkRule(TEntryState& entry) {
+    int64_t size = SizeForRule(entry);
+    if (size < 0) return;
     if (!entry.FirstLengthKnown) {
-        entry.FirstLength = FileSizeOf(entry.FullName) - FxmAllowanceOf(entry);
+        entry.FirstLength = size - FxmAllowanceOf(entry);
         entry.FirstLengthKnown = true;
     }
-    bool agrees = FileSizeOf(entry.FullName) == entry.FirstLength + entry.SecondLength + TsLinkTrailer &&
-                  entry.FirstOffset == 0 && entry.SecondOffset == entry.FirstLength;
+    bool agrees = size == entry.FirstLength + entry.SecondLength + TsLinkTrailer && entry.FirstOffset == 0 &&
+                  entry.SecondOffset == entry.FirstLength;
     if (!agrees) ReportError(ErBadTS);
 }
 
 void ApplySizeRule(const TEntryState& entry) {
     if (IsSizeExempt(entry.TypeIndex)) return;
     // With the default length, size == offset + (size - allowance) + allowance: offset 0.
-    bool agrees = entry.FirstLengthKnown
-                      ? FileSizeOf(entry.FullName) == entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)
-                      : entry.FirstOffset == 0;
-    if (!agrees) ReportError(ErBadFileSize);
+    if (!entry.FirstLengthKnown) {
+        if (entry.FirstOffset != 0) ReportError(ErBadFileSize);
+        return;
+    }
+    int64_t size = SizeForRule(entry);
+    if (size < 0) return;
+    if (size != entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)) ReportError(ErBadFileSize);
 }
 
 }  // namespace
@@ -83,7 +99,8 @@ void ResetEntryValues(TEntryState& entry) {
     entry.FirstLengthKnown = false;
 }
 
-void ReadGlobalBlock() {
+void ReadGlobalBlock(TEntryState& entry) {
+    std::string& CurrentLine = entry.CurrentLine;
     while (!AtEnd()) {
         ReadPlaylistLine(CurrentLine);
         if (CurrentLine == ">") {
@@ -109,6 +126,8 @@ void ReadGlobalBlock() {
 }
 
 void HandleEntryBlock(TEntryState& entry) {
+    std::string& CurrentLine = entry.CurrentLine;
+    if (entry.BlockNumber == 0) entry.NameLine = LineNumber;
     if (!IsExistingFile(CurrentLine)) {
         ReportError(ErFileNotFound);
         return;
@@ -148,7 +167,7 @@ void HandleEntryBlock(TEntryState& entry) {
     } else if (!atEnd && CurrentLine == "<") {
         // A second block follows for the same file: the next iteration handles it.
         CurrentLine = entry.FullName;
-        LookaheadLine.assign(1, '<');
+        entry.LookaheadLine.assign(1, '<');
     } else {
         entry.BlockNumber = -1;
         ApplySizeRule(entry);

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// The state of one entry loop, shared between the checker core and the block handler.
+// The state of one playlist's check, shared between the checker core and the block handler.
 struct TEntryState {
+    // The line under examination: an entry's file name, or a parameter line inside a block.
+    std::string CurrentLine;
+    // The line that follows the current entry's file name.
+    std::string LookaheadLine;
     int32_t TypeIndex = 0;     // the entry's row of the file type table; 0 until found
     int32_t BlockNumber = -1;  // -1 between entries, 0 for the first block, 1 for a second
     bool Done = false;         // the loop ends after the current iteration
@@ -19,6 +23,7 @@ struct TEntryState {
     int64_t SecondOffset = 0;
     int64_t SecondLength = 0;
     std::string FullName;      // the entry's file name made absolute
+    int64_t NameLine = 0;      // LineNumber when the entry's block began: its name's line + 1
 };
 
 // Clears the per-entry offsets and lengths when a new entry begins.
@@ -27,7 +32,7 @@ void ResetEntryValues(TEntryState& entry);
 // Entered with CurrentLine "<" right after the header; leaves CurrentLine on the line that
 // follows the block, the first entry's file name. Returns at once after a report, with
 // PlaylistFailed set (keep-going mode).
-void ReadGlobalBlock();
+void ReadGlobalBlock(TEntryState& entry);
 
 // One iteration of the entry loop for an entry whose LookaheadLine is "<": reads its block,
 // applies the size or TS-link rule, and leaves CurrentLine on the next entry's file name.

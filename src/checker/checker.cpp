@@ -1,17 +1,15 @@
 #include "checker.h"
 
 #include "../files/filefacts.h"
+#include "../files/output.h"
 #include "../files/paths.h"
-#include "../platform/platform.h"
 #include "blocks.h"
 #include "errors.h"
 #include "filetypes.h"
-#include "output.h"
+#include "otherplayers.h"
 #include "reader.h"
 
 int32_t FoundCount = 0;
-std::string CurrentLine;
-std::string LookaheadLine;
 
 namespace {
 
@@ -26,8 +24,22 @@ int QpxVersionOf(const std::string& line) {
     return digit >= '0' && digit <= '6' ? digit - '0' : -1;
 }
 
-void RunEntryLoop(bool isQpx) {
-    TEntryState entry;
+enum TM3uLine { MlEntry, MlPassOver, MlMalformed };
+
+// What an M3U line is to a run with "/x"; for a "file:" URL, `name` becomes the file it names.
+TM3uLine OtherPlayersLine(const std::string& line, std::string& name) {
+    if (IsDirectiveLine(line)) return IsWellFormedDirective(line) ? MlPassOver : MlMalformed;
+    switch (EntryFormOf(line, name)) {
+    case EfName: name = line; return MlEntry;
+    case EfFileUrl: return MlEntry;
+    case EfNetwork: return MlPassOver;  // no file to check; a warning for it would go here
+    }
+    return MlEntry;
+}
+
+void RunEntryLoop(TEntryState& entry, bool isQpx) {
+    std::string& CurrentLine = entry.CurrentLine;
+    std::string& LookaheadLine = entry.LookaheadLine;
     while (!entry.Done) {
         if (entry.BlockNumber < 0) ResetEntryValues(entry);
         ++entry.BlockNumber;
@@ -46,11 +58,27 @@ void RunEntryLoop(bool isQpx) {
             if (PlaylistFailed) return;
             continue;
         }
-        if (!IsExistingFile(CurrentLine)) {
+        const std::string* name = &CurrentLine;
+        std::string localName;
+        if (OtherPlayers && !isQpx) {
+            TM3uLine kind = OtherPlayersLine(CurrentLine, localName);
+            if (kind == MlMalformed) {
+                MoveLineNumber(-1);
+                ReportError(ErUnrParam);
+                return;
+            }
+            if (kind == MlPassOver) {
+                CurrentLine.swap(LookaheadLine);
+                entry.BlockNumber = -1;
+                continue;
+            }
+            name = &localName;
+        }
+        if (!IsExistingFile(*name)) {
             ReportError(ErFileNotFound);
             return;
         }
-        entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(CurrentLine)));
+        entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(*name)));
         if (ErrorFlag) {
             MoveLineNumber(-1);
             ReportError(ErUnkType);
@@ -62,8 +90,11 @@ void RunEntryLoop(bool isQpx) {
 }
 
 // Everything between opening and closing the playlist; returns early when it has failed.
-void CheckOpenPlaylist(bool isQpx) {
+// `utf8Name`: an M3U playlist whose name says it is UTF-8 (".m3u8", read only with "/x").
+void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
     LineNumber = 0;
+    TEntryState entry;
+    std::string& CurrentLine = entry.CurrentLine;
     TPlaylistEncoding encoding = PeAnsi;
     if (isQpx) {
         if (AtEnd()) {
@@ -77,6 +108,10 @@ void CheckOpenPlaylist(bool isQpx) {
             return;
         }
         encoding = version == 6 ? PeUtf8 : PeAnsi;
+    } else if (OtherPlayers) {
+        // Decided once, before the first line: the mark, the name, then the first block's bytes.
+        bool marked = SkipByteOrderMark();
+        if (marked || utf8Name || FirstBlockLooksUtf8()) encoding = PeUtf8;
     }
     SetPlaylistEncoding(encoding);
     ErrorFlag = false;
@@ -86,22 +121,25 @@ void CheckOpenPlaylist(bool isQpx) {
     }
     ReadPlaylistLine(CurrentLine);
     if (isQpx && CurrentLine == "<") {
-        ReadGlobalBlock();
+        ReadGlobalBlock(entry);
         if (PlaylistFailed) return;
     }
-    RunEntryLoop(isQpx);
+    RunEntryLoop(entry, isQpx);
 }
 
 }  // namespace
 
-void CheckPlaylist(const std::string& path, bool isQpx) {
+void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     ++FoundCount;
-    PlatformChangeDirectory(FolderOf(path));
-    ForgetFileFacts();
+    const std::string path = place.FolderPath + place.Name;
+    // The folder as the walk names it: its listed name may hold what a path would split at.
+    std::string folder = place.FolderPath;
+    if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
+    SetFactsBase(place.Folder, folder, place.Listing);
     StartPlaylistReports(path);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
-    OpenPlaylist(path);
-    CheckOpenPlaylist(isQpx);
+    OpenPlaylist(place.Folder, place.Name, path);
+    CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && AsciiUpper(NameExtension(place.Name)) == ".M3U8");
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();
     if (!PlaylistFailed && ReportForm == RfPlain) WriteLine("No errors");
@@ -110,9 +148,8 @@ void CheckPlaylist(const std::string& path, bool isQpx) {
 void ResetChecker() {
     FoundCount = 0;
     ResetReports();
-    CurrentLine.clear();
-    LookaheadLine.clear();
     LineNumber = 0;
     ErrorFlag = false;
     ForgetFileFacts();
+    OtherPlayers = false;
 }

@@ -1,6 +1,6 @@
 #include "errors.h"
 
-#include "output.h"
+#include "../files/output.h"
 
 #include <string>
 
@@ -16,10 +16,10 @@ const char* const ErrorMessages[8] = {
 };
 
 bool ErrorFlag = false;
-int32_t LineNumber = 0;
+int64_t LineNumber = 0;
 
-void MoveLineNumber(int32_t delta) {
-    LineNumber = static_cast<int32_t>(static_cast<uint32_t>(LineNumber) + static_cast<uint32_t>(delta));
+void MoveLineNumber(int64_t delta) {
+    LineNumber += delta;
 }
 
 TReportForm ReportForm = RfPlain;
@@ -36,6 +36,10 @@ std::string ReportedPath;
 
 int StatusOf(TErrors kind) {
     return static_cast<int>(kind) + 1;
+}
+
+void NoteFailure(int status) {
+    if (FirstFailureStatus == 0) FirstFailureStatus = status;
 }
 
 void StartPlaylistReports(const std::string& path) {
@@ -64,8 +68,8 @@ void ReportError(TErrors kind) {
         WriteLine(ReportedPath + ":" + line + ": " + ErrorMessages[kind]);
         break;
     }
-    if (!KeepGoing) StopRun(StatusOf(kind));
+    NoteFailure(StatusOf(kind));
+    if (!KeepGoing) StopRun(FirstFailureStatus);
     PlaylistFailed = true;
     ++FailedCount;
-    if (FirstFailureStatus == 0) FirstFailureStatus = StatusOf(kind);
 }

@@ -22,11 +22,11 @@ extern const char* const ErrorMessages[8];
 // Set by a lookup or value rule that fails; tested by the caller right after the call.
 extern bool ErrorFlag;
 
-// Lines read from the open playlist, with the adjustments the entry loop makes.
-extern int32_t LineNumber;
+// Lines read from the open playlist, with the adjustments the entry loop makes. Counted in 64
+// bits: a file of line breaks passes 2^31 lines long before it passes any size limit.
+extern int64_t LineNumber;
 
-// Adds `delta` to LineNumber, wrapping as a 32-bit counter does.
-void MoveLineNumber(int32_t delta);
+void MoveLineNumber(int64_t delta);
 
 // The exit status that stands for a kind of error.
 int StatusOf(TErrors kind);
@@ -45,9 +45,14 @@ extern bool KeepGoing;
 // playlist is abandoned after its first report.
 extern bool PlaylistFailed;
 
-// Playlists that failed in this run, and the status of the first report (0 while none).
+// Playlists that failed in this run, and the status of the first failure (0 while none): a
+// report's, or IoFailureStatus for a failure of the walk said on the error stream, after
+// which the run goes on but may not end with status 0.
 extern int32_t FailedCount;
 extern int FirstFailureStatus;
+
+// Records a failure that did not end the run: the first one decides the final status.
+void NoteFailure(int status);
 
 // Starts the reports of the playlist at `path`, the name the GNU form prints; clears
 // PlaylistFailed.
@@ -58,6 +63,7 @@ void ResetReports();
 
 // Reports an error at LineNumber (for ErFileNotFound the line before it is named). The plain
 // form writes "Error in line N: <message>." and "Analizing is stopped."; the GNU form writes
-// "<path>:N: <message>". Without KeepGoing the process then ends with the kind's status; with
-// it the failure is recorded and the call returns.
+// "<path>:N: <message>". Without KeepGoing the process then ends with the status of the run's
+// first failure (the kind's own unless the walk failed before); with it the failure is
+// recorded and the call returns.
 void ReportError(TErrors kind);

@@ -1,8 +1,9 @@
 #include "reader.h"
 
-#include "../platform/platform.h"
+#include "../files/codepages.h"
+#include "../files/output.h"
 #include "errors.h"
-#include "output.h"
+#include "otherplayers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,8 +36,8 @@ bool HaveByte() {
     if (text.Position < text.Filled) return true;
     if (text.Exhausted) return false;
     size_t got = 0;
-    int code = PlatformReadFile(text.Handle, text.Buffer, BufferSize, got);
-    if (code != 0) FailIo(text.Path, code);
+    TStatus status = PlatformReadFile(text.Handle, text.Buffer, BufferSize, got);
+    if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
     text.Position = 0;
     text.Filled = got;
     for (size_t& next : text.NextBreak) next = NotSearched;
@@ -88,15 +89,15 @@ size_t NextLineBreak() {
 
 }  // namespace
 
-void OpenPlaylist(const std::string& path) {
+void OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path) {
     TPlaylistText& text = PlaylistText;
     text.Path = path;
     text.Position = text.Filled = 0;
     text.Exhausted = false;
     for (size_t& next : text.NextBreak) next = NotSearched;
     text.Encoding = PeUtf8;
-    int code = PlatformOpenFile(path, text.Handle);
-    if (code != 0) FailIo(path, code);
+    TStatus status = PlatformOpenFile(folder, name, text.Handle);
+    if (status.Outcome != OcOk) FailIo(path, status.Code);
 }
 
 void ClosePlaylist() {
@@ -105,6 +106,25 @@ void ClosePlaylist() {
 
 void SetPlaylistEncoding(TPlaylistEncoding encoding) {
     PlaylistText.Encoding = encoding;
+}
+
+bool SkipByteOrderMark() {
+    TPlaylistText& text = PlaylistText;
+    if (!HaveByte() || text.Position != 0 || text.Filled < 3 ||
+        std::memcmp(text.Buffer, "\xEF\xBB\xBF", 3) != 0)
+        return false;
+    text.Position = 3;
+    return true;
+}
+
+bool FirstBlockLooksUtf8() {
+    TPlaylistText& text = PlaylistText;
+    if (!HaveByte()) return false;
+    size_t size = std::min(text.Filled - text.Position, UTF8SniffWindow);
+    const char* start = text.Buffer + text.Position;
+    const void* stop = std::memchr(start, CtrlZ, size);
+    if (stop != nullptr) size = static_cast<size_t>(static_cast<const char*>(stop) - start);
+    return LooksLikeUtf8(start, size);
 }
 
 bool AtEnd() {
@@ -128,6 +148,6 @@ void ReadPlaylistLine(std::string& line) {
         if (*stop == '\r' && HaveByte() && text.Buffer[text.Position] == '\n') ++text.Position;
         break;
     }
-    if (text.Encoding == PeAnsi) PlatformAnsiToUtf8(raw, line);
+    if (text.Encoding == PeAnsi) AnsiToUtf8(raw, line);
     MoveLineNumber(1);
 }

@@ -2,17 +2,28 @@
 // playlist; a terminator at the very end makes no further line.
 #pragma once
 
+#include "../platform/platform.h"
+
 #include <string>
 
 enum TPlaylistEncoding { PeUtf8, PeAnsi };
 
-// Opens the playlist; a failure ends the run as an input failure.
-void OpenPlaylist(const std::string& path);
+// Opens the playlist `name` of the open folder `folder`; `path`, its absolute path, names it
+// in a failure, which ends the run as an input failure.
+void OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path);
 
 void ClosePlaylist();
 
 // Lines after this call are converted from `encoding`. UTF-8 lines are kept as bytes.
 void SetPlaylistEncoding(TPlaylistEncoding encoding);
+
+// For the encoding of a playlist from another player, asked before its first line is read.
+// SkipByteOrderMark skips a UTF-8 byte-order mark at the start of the playlist and tells
+// whether there was one; FirstBlockLooksUtf8 applies LooksLikeUtf8 to the first block read,
+// at most its first UTF8SniffWindow bytes and none from a Ctrl-Z on. Both read the first
+// block when it is not there yet, and neither moves past what it looks at otherwise.
+bool SkipByteOrderMark();
+bool FirstBlockLooksUtf8();
 
 // True when no byte is left or the next byte is Ctrl-Z.
 bool AtEnd();

@@ -1,6 +1,6 @@
 #include "filefacts.h"
 
-#include "../platform/platform.h"
+#include "foldednames.h"
 #include "paths.h"
 
 namespace {
@@ -17,8 +17,10 @@ struct TLastQuery {
     std::string Name;
     bool HaveAbsolute = false;
     std::string Absolute;  // AbsolutePath(Name)
-    bool HaveSize = false;
-    TFileFacts Facts{};
+    bool IsFile = false;
+    bool HaveFacts = false;  // false when a listing answered the existence test alone
+    bool Found = false;
+    TNodeFacts Facts{};
 };
 TLastQuery Last;
 
@@ -54,28 +56,48 @@ void Remember(const std::string& name) {
     Last.HaveAbsolute = false;
 }
 
+// What a playlist's name denotes: as written, else case-folded; nothing for a name that
+// names no file (empty, or holding a NUL byte the system would cut it at).
+bool Query(const std::string& name, TNodeFacts& facts) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    return QueryFoldedName(SystemFormOf(name), facts).Outcome == OcOk;
+}
+
 }  // namespace
+
+void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing) {
+    SetCurrentFolder(path);
+    SetNameBase(base, listing);
+    ForgetFileFacts();
+}
 
 bool IsExistingFile(const std::string& name) {
     if (!IsLastName(name)) {
         Remember(name);
-        TFileExistence existence = PlatformFileExistence(name);
-        Last.HaveSize = existence.HaveFacts;
-        Last.Facts = existence.HaveFacts ? existence.Facts : TFileFacts{existence.IsFile, false, -1};
+        bool plain = !name.empty() && name.find('\0') == std::string::npos;
+        int listed = plain ? ListedAnswer(SystemFormOf(name)) : -1;
+        Last.HaveFacts = listed < 0;
+        if (listed >= 0) {
+            Last.IsFile = listed == 1;
+        } else {
+            Last.Found = Query(name, Last.Facts);
+            Last.IsFile = Last.Found && Last.Facts.Kind != NkFolder;
+        }
     }
-    return Last.Facts.Exists && !Last.Facts.IsFolder;
+    return Last.IsFile;
 }
 
 int64_t FileSizeOf(const std::string& name) {
     bool known = IsLastName(name);
     if (!known) Remember(name);
-    if (!known || !Last.HaveSize) {
+    if (!known || !Last.HaveFacts) {
         // The playlist's spelling: it may resolve otherwise than its absolute form, through
         // a link followed by '..'.
-        Last.Facts = PlatformFileFacts(Last.Name);
-        Last.HaveSize = true;
+        Last.Found = Query(Last.Name, Last.Facts);
+        Last.HaveFacts = true;
     }
-    return Last.Facts.Exists ? Last.Facts.Size : -1;
+    if (!Last.Found) return -1;
+    return Last.Facts.Kind == NkFile ? Last.Facts.Size : 0;
 }
 
 void ForgetFileFacts() {

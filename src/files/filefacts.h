@@ -1,15 +1,25 @@
-// File facts by name: existence and size. Music files are never opened.
+// File facts by name: existence and size of the files playlists name, relative to the folder
+// of the playlist being checked. Music files are never opened.
 #pragma once
+
+#include "../platform/platform.h"
+#include "listings.h"
 
 #include <cstdint>
 #include <string>
 
-// True when the name denotes an existing file system object that is not a directory.
+// Names are taken relative to the open folder `base`, whose absolute path is `path` (also the
+// base of AbsolutePath); `listing`, when not null, is the folder's listing as the walk read it.
+// Forgets the facts remembered of the previous base.
+void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing);
+
+// True when the name denotes an existing file system object that is not a directory. A name
+// whose facts the system could not give counts as not existing.
 bool IsExistingFile(const std::string& name);
 
-// The size in bytes of the named file; -1 when it cannot be found.
+// The size in bytes of the named file; -1 when it is missing or its facts could not be read,
+// which callers must never take for a size.
 int64_t FileSizeOf(const std::string& name);
 
-// Forgets the facts remembered from the last query. Called whenever the working directory
-// changes, since relative names then denote other files.
+// Forgets the facts remembered from the last query.
 void ForgetFileFacts();

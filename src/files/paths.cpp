@@ -200,11 +200,33 @@ std::string WithTrailingSeparator(const std::string& path) {
     return path + PlatformSeparator;
 }
 
+namespace {
+
+std::string CurrentFolderPath;
+bool HaveCurrentFolder = false;
+
+}  // namespace
+
+void SetCurrentFolder(const std::string& absoluteFolder) {
+    CurrentFolderPath = absoluteFolder;
+    HaveCurrentFolder = true;
+}
+
+const std::string& CurrentFolder() {
+    if (!HaveCurrentFolder) {
+        // Until the run names one: the working folder, or the root where it has no name.
+        std::string working;
+        if (PlatformWorkingFolder(working).Outcome != OcOk) working = std::string(1, PlatformSeparator);
+        SetCurrentFolder(working);
+    }
+    return CurrentFolderPath;
+}
+
 std::string AbsolutePath(const std::string& path) {
     // An entry with a parameter block is made absolute by the block reader and again by the
     // file facts, which compare it with the name asked about last.
     static std::string lastPath, lastBase, lastResult;
-    const std::string& base = PlatformWorkingDirectory();
+    const std::string& base = CurrentFolder();
     if (path != lastPath || base != lastBase || lastBase.empty()) {
         lastResult = AbsolutePathFrom(path, base);
         lastPath = path;
@@ -224,7 +246,9 @@ std::string AbsolutePathFrom(const std::string& path, const std::string& working
             // The working directory serves its own drive; every other drive has its own.
             bool ownDrive = workingDirectory.size() >= 2 && workingDirectory[1] == ':' &&
                             AsciiUpper(workingDirectory.substr(0, 1)) == AsciiUpper(path.substr(0, 1));
-            base = ownDrive ? workingDirectory : PlatformDriveDirectory(path[0]);
+            base = workingDirectory;
+            if (!ownDrive && PlatformDriveFolder(path[0], base).Outcome != OcOk)
+                base = std::string{path[0], ':', PlatformSeparator};
             rest = path.substr(2);
         } else if (PlatformHasDrives && IsSlash(path[0])) {
             size_t rootLength = 0;
@@ -245,6 +269,10 @@ std::string AbsolutePathFrom(const std::string& path, const std::string& working
     return Joined(root, segments, IsSlash(path.back()));
 }
 
+bool IsAbsolutePath(const std::string& path) {
+    return IsAbsolute(path);
+}
+
 std::string AsciiUpper(const std::string& text) {
     std::string result = text;
     for (char& c : result)
@@ -259,6 +287,23 @@ std::string AsciiLower(const std::string& text) {
     return result;
 }
 
-bool HasWildcard(const std::string& path) {
-    return NamePartOf(path).find_first_of("*?") != std::string::npos;
+
+
+std::string SystemFormOf(const std::string& name) {
+    if (PlatformSeparator != '/' || name.find('\\') == std::string::npos) return name;
+    std::string result = name;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+size_t TargetNameStart(const std::string& target) {
+    for (size_t at = target.size(); at > 0; --at) {
+        char c = target[at - 1];
+        if (IsSlash(c) || (c == ':' && PlatformColonSplits)) return at;
+    }
+    return 0;
+}
+
+bool HasWildcard(const std::string& target) {
+    return target.find_first_of("*?", TargetNameStart(target)) != std::string::npos;
 }

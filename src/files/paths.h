@@ -31,12 +31,33 @@ std::string WithTrailingSeparator(const std::string& path);
 // the empty path gives the working directory with a trailing separator.
 std::string AbsolutePath(const std::string& path);
 
+// The folder relative names are taken against by AbsolutePath: until it is set, the working
+// folder (the root where the system cannot name one); the run sets it to the folder of the
+// playlist being checked, as if it were the working folder.
+void SetCurrentFolder(const std::string& absoluteFolder);
+const std::string& CurrentFolder();
+
 // The same against an explicit working directory, which must be absolute.
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory);
+
+// True for a path that names the same whatever the working folder: '/x' on POSIX; 'C:\x' and
+// '\\server\share' on Windows, where '\x' and 'C:x' still depend on it.
+bool IsAbsolutePath(const std::string& path);
 
 // The string with only the ASCII letters mapped to the other case.
 std::string AsciiUpper(const std::string& text);
 std::string AsciiLower(const std::string& text);
 
-// True when the name part holds the wildcard characters '*' or '?'.
-bool HasWildcard(const std::string& path);
+
+
+// A name from a playlist or the command line in the system's form: where the platform's only
+// separator is '/', every backslash becomes one. Names the system lists are never translated.
+std::string SystemFormOf(const std::string& name);
+
+// Where the name part of a command-line target starts: after its last separator, or, where
+// colons split (Windows), its last colon. On POSIX a colon is an ordinary character of a target
+// ('C:x.m3u' names that file), so the target's test and its walk split it by this one rule.
+size_t TargetNameStart(const std::string& target);
+
+// True when the target's name part (after TargetNameStart) holds the wildcards '*' or '?'.
+bool HasWildcard(const std::string& target);

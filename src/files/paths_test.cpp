@@ -253,7 +253,7 @@ TEST(Paths, AbsolutePathFromWithDrives) {
 }
 
 TEST(Paths, AbsolutePathUsesTheWorkingDirectory) {
-    const std::string& working = PlatformWorkingDirectory();
+    const std::string& working = CurrentFolder();
     ASSERT_FALSE(working.empty());
     EXPECT_EQ(AbsolutePath(""), WithTrailingSeparator(working));
     EXPECT_EQ(AbsolutePath("."), working);

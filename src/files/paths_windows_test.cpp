@@ -91,7 +91,7 @@ TEST(WindowsPaths, TrailingSeparatorIsABackslash) {
     EXPECT_EQ(WithTrailingSeparator(""), "\\");
     EXPECT_EQ(WithTrailingSeparator("C:\\a"), "C:\\a\\");
     EXPECT_EQ(WithTrailingSeparator("C:\\a/"), "C:\\a/");
-    EXPECT_EQ(AbsolutePath(""), WithTrailingSeparator(PlatformWorkingDirectory()));
+    EXPECT_EQ(AbsolutePath(""), WithTrailingSeparator(CurrentFolder()));
 }
 
 }  // namespace

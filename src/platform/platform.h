@@ -1,12 +1,19 @@
-// Every system service the program uses. One source file per platform implements it
-// (posix.cpp, windows.cpp); nothing outside this folder includes a system header.
+// The one door to the system. Three sources implement it: posix.cpp and windows.cpp, one per
+// build, holding system calls only, and memory.cpp, a tree in memory with injectable failures
+// for the unit tests. Nothing outside this folder includes a system header or tests a platform
+// macro; what the portable code must know of a platform comes as the constants below.
 //
-// Strings crossing this boundary are byte strings holding the program's internal UTF-8.
-// Procedures return results as values and never print or end the process, except
-// EndProcess. A "system code" is the platform's own error number (errno, GetLastError):
-// 0 means success, and PlatformErrorText turns any other into the system's message.
+// Every name crossing this door is a byte string holding UTF-8, in the system's own form: the
+// portable code has already turned the backslashes of playlist and command-line names into the
+// platform's separator where it must. A name holding a NUL byte is missing, never cut short.
+//
+// A call that can fail answers with a TStatus: ok, missing (the name, or a folder on its way,
+// is not there), or failed, with the system's code (errno, GetLastError) in both of the latter.
+// No procedure here keeps a cache, knows of playlists or the walk, prints, or ends the process,
+// except PlatformExit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,13 +23,44 @@
 // The separator the program appends when it builds a path ('/' on POSIX, '\\' on Windows).
 extern const char PlatformSeparator;
 
-// True where a colon can never stand inside a file name (Windows): every colon then splits
-// a path. Where it is false (POSIX) a colon splits only as a drive prefix, the second
-// character of a name whose first is an ASCII letter ('C:x').
+// True where a colon can never stand inside a file name (Windows): every colon then splits a
+// path. Where it is false (POSIX) a colon splits a playlist's name only as a drive prefix, the
+// second character of a name whose first is an ASCII letter ('C:x'), and never a target.
 extern const bool PlatformColonSplits;
 
 // True where paths carry drive letters and server shares (Windows).
 extern const bool PlatformHasDrives;
+
+// The end of every output line: "\n" on POSIX, "\r\n" on Windows.
+extern const char* const PlatformLineEnding;
+
+// True where the file system compares names byte for byte (POSIX): a playlist's name that is
+// not found as written is then looked up again under ASCII case folding, by the portable code.
+// Where it is false (Windows) the system folds case itself.
+extern const bool PlatformNamesAreCaseSensitive;
+
+// True where PlatformReadFolder applies the mask itself (Windows: FindFirstFileExW, which also
+// matches 8.3 short names). Where it is false the folder's every entry is given and the
+// portable mask matcher chooses.
+extern const bool PlatformReadMatchesMask;
+
+// --- Results ---
+
+enum TOutcome { OcOk, OcMissing, OcFailed };
+
+struct TStatus {
+    TOutcome Outcome = OcOk;
+    int Code = 0;  // the system's code when Outcome is not OcOk
+};
+
+// True when `code` means that the system refused access (EACCES, EPERM; ERROR_ACCESS_DENIED),
+// which the walk tells from other failures.
+bool PlatformDeniesAccess(int code);
+
+// The system's message for a code, with the system's own line break at its end (strerror and
+// LF on POSIX; FormatMessageW's text, CR LF included, at most 254 UTF-16 units, on Windows).
+// Empty when the system has no text for the code.
+std::string PlatformErrorText(int code);
 
 // --- Process ---
 
@@ -30,154 +68,137 @@ extern const bool PlatformHasDrives;
 // taken from the wide command line; argc and argv are used where the system hands them over.
 std::vector<std::string> PlatformArguments(int argc, char** argv);
 
-// Ends the process at once with the given status. Nothing is flushed: callers flush first.
-[[noreturn]] void EndProcess(int status);
+// Ends the process at once with `status`. Nothing is flushed: callers flush first.
+[[noreturn]] void PlatformExit(int status);
 
-// The system's message for a system code, with the system's own line break at its end
-// (strerror and LF on POSIX; FormatMessageW's text, CR LF included, on Windows). Empty when
-// the system has no text for the code.
-std::string PlatformErrorText(int code);
+// Called when an allocation fails: the portable code installs it as the new-handler.
+void PlatformSetOutOfMemoryHandler(void (*handler)());
 
-// --- Working directory ---
+// --- Time ---
 
-// The current working directory as an absolute path without a trailing separator (a root
-// keeps its separator). Cached: asking costs no system call after the first time.
-const std::string& PlatformWorkingDirectory();
-
-// Makes `path` the working directory. Returns 0 or the system code; on failure the working
-// directory stays what it was.
-int PlatformChangeDirectory(const std::string& path);
-
-// The current directory of a drive ('C'), for drive-relative paths such as 'C:x'. Only
-// meaningful where PlatformHasDrives; elsewhere the working directory.
-std::string PlatformDriveDirectory(char drive);
-
-// --- Attributes and file facts ---
-
-enum TPathKind { PkMissing, PkFolder, PkOther };
-
-struct TPathQuery {
-    TPathKind Kind;
-    int Code;  // the system code of a failed query (Kind is PkMissing), otherwise 0
+struct TNodeTime {
+    int64_t Seconds = 0;      // since 1970, UTC
+    int32_t Nanoseconds = 0;  // 0 to 999,999,999; 0 also where the file system keeps none
 };
 
-// The attribute query of the command-line target, taken exactly as given (no case folding):
-// GetFileAttributesW on Windows, stat following links on POSIX. A relative target fails with
-// the system's code where the working directory has no name (removed while the program was
-// started in it), since the walk could not name the target either.
-TPathQuery PlatformQueryPath(const std::string& path);
+// The system's clock now, in the file systems' terms.
+TNodeTime PlatformNow();
 
-struct TFileFacts {
-    bool Exists;    // the name denotes an existing object of any kind
-    bool IsFolder;  // that object is a directory
-    int64_t Size;   // its size in bytes (0 for a directory); -1 when it does not exist
-};
+// --- Folders and names ---
 
-// The facts of a name from a playlist, relative names against the working directory.
-// A missing name, a name holding a NUL byte and a failed query all give Exists false.
-// On POSIX backslashes are read as slashes, and a name that does not exist exactly as written
-// is looked up again one component at a time under ASCII case folding.
-TFileFacts PlatformFileFacts(const std::string& name);
+// An open folder. Names are looked up relative to one; FromWorkingFolder stands for the
+// working folder the program was started in.
+using TFolderHandle = intptr_t;
+const TFolderHandle FromWorkingFolder = -1;
 
-// Whether `name` denotes an existing object that is not a directory, for callers that may need
-// no size: IsFile is PlatformFileFacts(name).Exists && !IsFolder. It may be cheaper: on POSIX a
-// name that a listing of its folder shows as a plain file or a folder is answered from that
-// listing without a system call, where the listing was read earlier in the run (by a search
-// of the walk, or because many names of that folder were asked about); so a file made or
-// removed by another program while the run goes on may be seen late. A name the listing does
-// not show as written, or shows as a link or of another type, and a folder that cannot be
-// listed or searched, are asked of the system as PlatformFileFacts asks them; then HaveFacts
-// is true and Facts holds what PlatformFileFacts would give, size included.
-struct TFileExistence {
-    bool IsFile;
-    bool HaveFacts;
-    TFileFacts Facts;  // meaningful only with HaveFacts
-};
-TFileExistence PlatformFileExistence(const std::string& name);
+// The working folder as an absolute path without a trailing separator (a root keeps its own).
+// Fails where the system cannot name it (a folder removed while the program ran in it, a path
+// longer than the system gives); there is no stand-in.
+TStatus PlatformWorkingFolder(std::string& folder);
 
-// --- Folder listing ---
+// The current folder of a drive ('C'), for drive-relative names such as 'C:x', in the same form.
+// Only meaningful where PlatformHasDrives; elsewhere the working folder.
+TStatus PlatformDriveFolder(char drive, std::string& folder);
 
-enum TEntryKind { EkFile, EkFolder, EkUnresolved };
+enum TNodeKind { NkFile, NkFolder, NkOther };  // NkOther: a FIFO, a device, a socket
 
-struct TFolderEntry {
-    std::string Name;
-    TEntryKind Kind;  // EkUnresolved when the listing could not tell (a link, an unknown type)
-    int64_t Size;     // -1 when the listing gives no size; resolve it with PlatformResolveEntry
-};
-
-// Identifies a folder on its volume, so that the walk can tell one it has already entered.
-struct TFolderId {
-    uint64_t Volume;
-    uint64_t Node;
-    bool operator<(const TFolderId& other) const {
-        return Volume != other.Volume ? Volume < other.Volume : Node < other.Node;
+// Identifies an object on its volume: a folder met again through a link, or a folder
+// reopened after its handle was let go, is told by it. 128 bits of node for ReFS.
+struct TNodeId {
+    uint64_t Volume = 0;
+    uint64_t NodeHigh = 0;
+    uint64_t Node = 0;
+    bool operator==(const TNodeId&) const = default;
+    bool operator<(const TNodeId& other) const {
+        if (Volume != other.Volume) return Volume < other.Volume;
+        if (NodeHigh != other.NodeHigh) return NodeHigh < other.NodeHigh;
+        return Node < other.Node;
     }
 };
 
-// Lists the entries of `folder` (which ends with a separator) whose names match `mask`, the
-// Windows way: '*' any run of characters, '?' one character, letters under ASCII case
-// folding, "*.*" every name. "." and ".." are never listed. On POSIX the entries come sorted
-// by their ASCII upper-cased names, ties by the plain bytes; on Windows in the system's order.
-// Returns false when the folder cannot be searched (then `entries` is empty). The walk goes
-// through a search instead (below), which gives the same entries one at a time.
-bool PlatformListFolder(const std::string& folder, const std::string& mask,
-                        std::vector<TFolderEntry>& entries, TFolderId& id);
+// Id and the times are given for folders; for files a layer may leave them zero (Windows
+// would have to open every file for them).
+struct TNodeFacts {
+    TNodeKind Kind = NkFile;
+    int64_t Size = 0;  // bytes, for NkFile; 0 for the other kinds
+    TNodeId Id;
+    TNodeTime Modified;  // of a folder: when an entry was last added, removed or renamed
+    TNodeTime Changed;   // when the object's own attributes last changed (POSIX ctime)
+};
 
-// A directory search in progress: the walk's way through a folder, one entry at a time, so
-// that a large folder is held compactly (by the platform) rather than as one string each.
-using TSearchHandle = intptr_t;
+// The facts of `name`, relative to `base` unless absolute, following links. Missing when the
+// name or a folder on its way is not there (a dangling link too); failed for anything else,
+// no permission to look in a folder on the way included.
+TStatus PlatformQueryName(TFolderHandle base, const std::string& name, TNodeFacts& facts);
 
-// Starts a search of `folder` (which ends with a separator) for the names matching `mask`, as
-// PlatformListFolder matches them, and sets `id`. Returns false when the folder cannot be
-// searched; then there is nothing to end. On POSIX a search for every name ("*.*", "*")
-// also leaves the folder's listing to PlatformFileExistence while the search is open, and
-// for a while after it, within a bounded amount of memory.
-bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
-                         TFolderId& id);
+// Opens the folder `name`, relative to `base` unless absolute, following links, for reading
+// its entries and as a base for further names. Missing as PlatformQueryName; a name that is
+// not a folder fails (ENOTDIR, ERROR_DIRECTORY). An empty name opens `base` again.
+TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderHandle& folder);
 
-// Fills `entry` with the search's next entry, in the order PlatformListFolder gives and with
-// the Kind and Size it would give. Returns false when no entry is left.
-bool PlatformNextEntry(TSearchHandle search, TFolderEntry& entry);
+// The facts of an open folder itself: its identity and times.
+TStatus PlatformFolderFacts(TFolderHandle folder, TNodeFacts& facts);
 
-// Ends a search that PlatformStartSearch started, whether or not all entries were taken.
-void PlatformEndSearch(TSearchHandle search);
+void PlatformCloseFolder(TFolderHandle folder);
 
-// Fills in the kind and size of an entry of `folder` by what it points to. An entry whose
-// facts cannot be read (a dangling link, no permission) becomes EkFile with Size -1.
-void PlatformResolveEntry(const std::string& folder, TFolderEntry& entry);
+enum TEntryType { EtFile, EtFolder, EtUnknown };  // EtUnknown: a link, or a type not given
 
-// --- Reading files ---
+// Receives one entry of a folder: `name` is `length` bytes with a NUL after them; `size` is the
+// entry's size in bytes where the listing gives it (Windows), otherwise -1.
+using TEntryVisitor = void (*)(void* context, const char* name, size_t length, TEntryType type,
+                               int64_t size);
+
+// Calls `visit` for every entry of the open folder, in the system's order, "." and ".." left
+// out; with PlatformReadMatchesMask only for the names matching `mask` (ignored elsewhere).
+// Ok once the last entry has been given. A read that fails part way is failed: the entries
+// given before the failure stand, the rest are unknown.
+TStatus PlatformReadFolder(TFolderHandle folder, const std::string& mask, TEntryVisitor visit,
+                           void* context);
+
+// --- Files ---
 
 using TFileHandle = intptr_t;
 
-// Opens a regular file for reading. Returns 0 or the system code. Whatever else stands under
-// the name by now (a folder, a FIFO, a device put in the playlist's place after the walk saw
-// it) fails too, with a code of the platform's choice, and is never read.
-int PlatformOpenFile(const std::string& path, TFileHandle& handle);
+// Opens the regular file `name`, relative to `base` unless absolute, for reading. Whatever
+// else stands under the name (a folder, a FIFO, a device) fails, with a code of the
+// platform's choice, and is never read; opening never waits.
+TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file);
 
-// Reads up to `size` bytes; `got` is 0 at the end of the file. Returns 0 or the system code.
-int PlatformReadFile(TFileHandle handle, char* buffer, size_t size, size_t& got);
+// Reads up to `size` bytes; `got` is 0 at the end of the file.
+TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& got);
 
-void PlatformCloseFile(TFileHandle handle);
+void PlatformCloseFile(TFileHandle file);
 
-// --- Text encodings ---
+// --- Text ---
 
-// Converts a line from the platform's ANSI code page (GetACP on Windows; chosen from the
-// locale on POSIX) to UTF-8. A byte the code page leaves undefined becomes U+FFFD.
-void PlatformAnsiToUtf8(const std::string& bytes, std::string& utf8);
+// The platform's ANSI code page (GetACP on Windows). 0 where the platform has none (POSIX):
+// the portable code then chooses one from PlatformLocaleName.
+int PlatformAnsiCodePage();
+
+// The locale the user set: the first non-empty of LC_ALL, LC_CTYPE and LANG on POSIX; empty
+// where none is set, and on Windows.
+std::string PlatformLocaleName();
+
+// Converts `bytes` from the Windows code page `codePage` to UTF-8. A byte or sequence the code
+// page leaves undefined becomes U+FFFD. False when the platform cannot convert from that page
+// at all (then `utf8` is untouched).
+bool PlatformDecode(int codePage, const std::string& bytes, std::string& utf8);
 
 // --- Output ---
 
-// Prepares standard output: its encoding, and line buffering on a terminal, full buffering
-// otherwise. On POSIX a closed pipe is made to fail the write instead of killing the process.
-void PlatformOutputStart();
+enum TStream { SmOutput, SmErrors };
 
-// Converts a UTF-8 line to the output encoding, appends the platform's line ending and
-// buffers it. Returns 0 or the system code of a failed write.
-int PlatformOutputLine(const std::string& utf8);
+// Prepares both streams once, before anything is written: the output encoding, and on POSIX a
+// closed pipe made to fail the write instead of killing the process.
+void PlatformStartStreams();
 
-// Writes what is buffered. Returns 0 or the system code of a failed write.
-int PlatformOutputFlush();
+// True when the stream is a terminal (a console on Windows).
+bool PlatformIsTerminal(TStream stream);
 
-// Writes one line to the error stream, unbuffered; failures are ignored.
-void PlatformErrorLine(const std::string& utf8);
+// Converts UTF-8 text to the output encoding (the locale's codeset on POSIX, the console's
+// output code page on Windows); a character it cannot show becomes '?'. Text that needs no
+// conversion is copied.
+void PlatformEncodeOutput(const std::string& utf8, std::string& bytes);
+
+// Writes all of `size` bytes, waiting while a pipe is full.
+TStatus PlatformWrite(TStream stream, const char* data, size_t size);

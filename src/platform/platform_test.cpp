@@ -1,347 +1,496 @@
-// The real platform layer against a temporary folder: the same tests natively and, for the
-// Windows layer, under Wine.
-#include "platform/platform.h"
+// The contract of platform.h, written once and run against each layer: the platform in
+// memory (fake_platform_tests) and the build's real one in a temporary folder
+// (platform_tests, natively and under Wine). The tree is made through test_tree.h.
+#include "platform.h"
+#include "test_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <set>
-
-namespace fs = std::filesystem;
+#include <string>
+#include <vector>
 
 namespace {
 
-std::string Utf8(const fs::path& path) {
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// Windows refuses names from MAX_PATH characters on unless they carry the '\\?\' prefix; the
-// test builds its deep trees with it. POSIX has no such limit.
-fs::path SystemForm(const fs::path& path) {
-#ifdef _WIN32
-    fs::path absolute = fs::absolute(path);
-    std::wstring text = absolute.make_preferred().wstring();
-    if (text.size() >= 260 && text.rfind(L"\\\\?\\", 0) != 0) return fs::path(L"\\\\?\\" + text);
-#endif
-    return path;
-}
-
-// A fresh folder, left again as the working directory was before.
+// A fresh tree for one test, removed at its end.
 struct TScratch {
-    std::string Before = PlatformWorkingDirectory();
-    fs::path Root;
-    TScratch() {
-        std::random_device seed;
-        Root = fs::temp_directory_path() / ("qpxlint-platform-" + std::to_string(seed()) + std::to_string(seed()));
-        fs::create_directories(Root);
-        Root = fs::canonical(Root);
-    }
+    std::string Root = TreeMake();
+    TScratch() = default;
     TScratch(const TScratch&) = delete;
     TScratch& operator=(const TScratch&) = delete;
-    ~TScratch() {
-        PlatformChangeDirectory(Before);
-        std::error_code ignored;
-#ifdef _WIN32
-        fs::remove_all(fs::path(L"\\\\?\\" + Root.wstring()), ignored);  // deep trees included
-#else
-        fs::remove_all(Root, ignored);
-#endif
-    }
-    std::string Text() const { return Utf8(Root); }
-    std::string At(const std::string& relative) const {
-        return Utf8((Root / fs::path(std::u8string(relative.begin(), relative.end()))).make_preferred());
-    }
-    void File(const fs::path& relative, const std::string& bytes) const {
-        fs::path path = SystemForm(Root / relative);
-        fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << Utf8(relative);
-    }
-    void Folder(const fs::path& relative) const { fs::create_directories(SystemForm(Root / relative)); }
+    ~TScratch() { TreeDrop(); }
 };
 
-std::string LineBreak() {
-    return PlatformSeparator == '\\' ? "\r\n" : "\n";
+// A relative name written with '/' in the system's form.
+std::string Local(std::string name) {
+    std::replace(name.begin(), name.end(), '/', PlatformSeparator);
+    return name;
 }
 
-std::string ReadAll(const std::string& path, int& code) {
-    TFileHandle handle = 0;
-    code = PlatformOpenFile(path, handle);
-    if (code != 0) return "";
-    std::string text;
-    char buffer[7];  // small, so that the reads go on across several calls
-    size_t got = 0;
-    while ((code = PlatformReadFile(handle, buffer, sizeof buffer, got)) == 0 && got > 0) text.append(buffer, got);
-    PlatformCloseFile(handle);
+const char* OutcomeName(TOutcome outcome) {
+    switch (outcome) {
+        case OcOk: return "ok";
+        case OcMissing: return "missing";
+        case OcFailed: return "failed";
+    }
+    return "?";
+}
+
+// A status shown in a failure message, and checked to carry a code when it is not ok.
+std::string Shown(const TStatus& status) {
+    std::string text = OutcomeName(status.Outcome);
+    if (status.Outcome != OcOk) text += " (" + std::to_string(status.Code) + ")";
     return text;
 }
 
-// The entries of a listing, completed the way the walk completes them.
-std::set<std::string> Listed(const std::string& folder, const std::string& mask, bool& searched) {
-    std::vector<TFolderEntry> entries;
-    TFolderId id{};
-    searched = PlatformListFolder(folder, mask, entries, id);
-    std::set<std::string> names;
-    for (TFolderEntry& entry : entries) {
-        if (entry.Kind == EkUnresolved || entry.Size < 0) PlatformResolveEntry(folder, entry);
-        std::string shown = entry.Name;
-        if (entry.Kind == EkFolder) {
-            shown += '/';
-        } else {
-            shown += ':';
-            shown += std::to_string(entry.Size);
-        }
-        names.insert(shown);
+void ExpectCode(const TStatus& status, const std::string& name) {
+    if (status.Outcome != OcOk) {
+        EXPECT_NE(status.Code, 0) << name;
     }
+}
+
+TStatus Query(TFolderHandle base, const std::string& name, TNodeFacts& facts) {
+    TStatus status = PlatformQueryName(base, name, facts);
+    ExpectCode(status, name);
+    return status;
+}
+
+// Opens the folder, hands back its facts, and lets it go.
+TStatus OpenFolderFacts(TFolderHandle base, const std::string& name, TNodeFacts& facts) {
+    TFolderHandle folder = 0;
+    TStatus status = PlatformOpenFolder(base, name, folder);
+    ExpectCode(status, name);
+    if (status.Outcome != OcOk) return status;
+    status = PlatformFolderFacts(folder, facts);
+    PlatformCloseFolder(folder);
+    EXPECT_EQ(status.Outcome, OcOk) << name << ": " << Shown(status);
+    return status;
+}
+
+// Reads the whole file in pieces of `piece` bytes, so that small ones go on across calls.
+TStatus ReadWhole(TFolderHandle base, const std::string& name, std::string& bytes, size_t piece = 7) {
+    bytes.clear();
+    TFileHandle file = 0;
+    TStatus status = PlatformOpenFile(base, name, file);
+    ExpectCode(status, name);
+    if (status.Outcome != OcOk) return status;
+    std::vector<char> buffer(piece);
+    size_t got = 0;
+    while ((status = PlatformReadFile(file, buffer.data(), buffer.size(), got)).Outcome == OcOk && got > 0)
+        bytes.append(buffer.data(), got);
+    EXPECT_EQ(got, 0u) << name;
+    // The end stays the end.
+    if (status.Outcome == OcOk) {
+        status = PlatformReadFile(file, buffer.data(), buffer.size(), got);
+        EXPECT_EQ(got, 0u) << name;
+    }
+    PlatformCloseFile(file);
+    return status;
+}
+
+struct TEntry {
+    std::string Name;
+    TEntryType Type;
+    int64_t Size;
+};
+
+void KeepEntry(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
+    EXPECT_EQ(name[length], '\0');
+    static_cast<std::vector<TEntry>*>(context)->push_back(TEntry{std::string(name, length), type, size});
+}
+
+TStatus ReadEntries(TFolderHandle base, const std::string& name, std::vector<TEntry>& entries) {
+    entries.clear();
+    TFolderHandle folder = 0;
+    TStatus status = PlatformOpenFolder(base, name, folder);
+    if (status.Outcome != OcOk) return status;
+    status = PlatformReadFolder(folder, "*", KeepEntry, &entries);
+    PlatformCloseFolder(folder);
+    return status;
+}
+
+std::set<std::string> NamesOf(const std::vector<TEntry>& entries) {
+    std::set<std::string> names;
+    for (const TEntry& entry : entries) EXPECT_TRUE(names.insert(entry.Name).second) << "twice: " << entry.Name;
     return names;
 }
 
-TEST(PlatformLayer, FactsOfNames) {
+TEST(PlatformContract, FactsOfNames) {
     TScratch scratch;
-    scratch.File("tune.pt3", std::string(10, 'x'));
-    scratch.File("empty.pt3", "");
-    scratch.File("sub/inner.stc", std::string(3, 'x'));
-    ASSERT_EQ(PlatformChangeDirectory(scratch.Text()), 0);
+    TreeFile("tune.pt3", std::string(10, 'x'));
+    TreeFile("empty.pt3", "");
+    TreeFile("sub/inner.stc", "abc");
+    TreeFolder("sub/deeper");
+    TreeEnter("");
     struct TCase {
         std::string Name;
-        bool Exists;
-        bool IsFolder;
+        TOutcome Outcome;
+        TNodeKind Kind;
         int64_t Size;
     };
     const TCase cases[] = {
-        {"tune.pt3", true, false, 10},
-        {"TUNE.PT3", true, false, 10},                // names match under ASCII case folding
-        {"Sub\\Inner.STC", true, false, 3},
-        {"empty.pt3", true, false, 0},
-        {"sub", true, true, 0},
-        {"sub/../tune.pt3", true, false, 10},
-        {"sub\\..\\tune.pt3", true, false, 10},
-        {scratch.At("tune.pt3"), true, false, 10},    // absolute
-        {"missing.pt3", false, false, -1},
-        {"sub\\missing\\x.pt3", false, false, -1},
-        {"tun?.pt3", false, false, -1},                // a mask names no file
-        {"*.pt3", false, false, -1},
-        {"", false, false, -1},
-        {std::string("tune.pt3\0.x", 11), false, false, -1},  // the system would see 'tune.pt3'
+        {"tune.pt3", OcOk, NkFile, 10},
+        {"empty.pt3", OcOk, NkFile, 0},
+        {"sub", OcOk, NkFolder, 0},
+        {Local("sub/inner.stc"), OcOk, NkFile, 3},
+        {Local("./sub/./inner.stc"), OcOk, NkFile, 3},
+        {Local("sub/deeper/../inner.stc"), OcOk, NkFile, 3},
+        {Local("sub/"), OcOk, NkFolder, 0},                      // a separator after a folder
+        {TreePath("sub/inner.stc"), OcOk, NkFile, 3},            // absolute
+        {"missing.pt3", OcMissing, NkFile, 0},
+        {Local("sub/missing/x.pt3"), OcMissing, NkFile, 0},      // a folder on the way is not there
+        {"", OcMissing, NkFile, 0},
+        {std::string("tune.pt3\0.x", 11), OcMissing, NkFile, 0}, // never cut short at the NUL
     };
     for (const TCase& row : cases) {
-        TFileFacts facts = PlatformFileFacts(row.Name);
-        EXPECT_EQ(facts.Exists, row.Exists) << row.Name;
-        if (!row.Exists) continue;
-        EXPECT_EQ(facts.IsFolder, row.IsFolder) << row.Name;
+        TNodeFacts facts;
+        TStatus status = Query(FromWorkingFolder, row.Name, facts);
+        ASSERT_EQ(status.Outcome, row.Outcome) << row.Name << ": " << Shown(status);
+        if (status.Outcome != OcOk) continue;
+        EXPECT_EQ(facts.Kind, row.Kind) << row.Name;
         EXPECT_EQ(facts.Size, row.Size) << row.Name;
+        // Identity and times are the walk's, for folders; a layer may leave them out for files.
+        if (facts.Kind != NkFolder) continue;
+        EXPECT_GT(facts.Changed.Seconds, 0) << row.Name;
+        EXPECT_GT(facts.Modified.Seconds, 0) << row.Name;
+        EXPECT_LT(facts.Modified.Nanoseconds, 1000000000) << row.Name;
     }
+
+    TNodeFacts one, other, again;
+    ASSERT_EQ(Query(FromWorkingFolder, "sub", one).Outcome, OcOk);
+    ASSERT_EQ(Query(FromWorkingFolder, Local("sub/deeper"), other).Outcome, OcOk);
+    ASSERT_EQ(Query(FromWorkingFolder, TreePath("sub"), again).Outcome, OcOk);
+    EXPECT_EQ(one.Id, again.Id);
+    EXPECT_NE(one.Id, other.Id);
 }
 
-TEST(PlatformLayer, TargetQueryAndSystemText) {
+// Each name asked of the three calls that take one: what is not there is missing for all,
+// what is there but of the wrong kind fails the call that wants the other kind.
+TEST(PlatformContract, MissingAndFailedAcrossCalls) {
     TScratch scratch;
-    scratch.File("list.m3u", "x\n");
-    ASSERT_EQ(PlatformChangeDirectory(scratch.Text()), 0);
-    EXPECT_EQ(PlatformQueryPath(".").Kind, PkFolder);
-    EXPECT_EQ(PlatformQueryPath(scratch.Text()).Kind, PkFolder);
-    EXPECT_EQ(PlatformQueryPath("list.m3u").Kind, PkOther);
-    for (const char* missing : {"nothere", "nothere/list.m3u", ""}) {
-        TPathQuery query = PlatformQueryPath(missing);
-        EXPECT_EQ(query.Kind, PkMissing) << missing;
-        EXPECT_NE(query.Code, 0) << missing;
-        std::string text = PlatformErrorText(query.Code);
-        ASSERT_GT(text.size(), LineBreak().size()) << missing;
-        EXPECT_EQ(text.substr(text.size() - LineBreak().size()), LineBreak()) << missing;
-        EXPECT_EQ(text.find(LineBreak()), text.size() - LineBreak().size()) << "one line: " << text;
-    }
-}
-
-TEST(PlatformLayer, ListingsMatchMasksTheWindowsWay) {
-    TScratch scratch;
-    scratch.File("a.m3u", std::string(5, 'x'));
-    scratch.File("B.QPX", std::string(3, 'x'));
-    scratch.File("list.txt", "x");
-    scratch.File("noext", "xx");
-    scratch.Folder("sub.m3u");
-    const std::string folder = scratch.Text() + PlatformSeparator;
+    TreeFile("tune.pt3", "x");
+    TreeFolder("sub");
+    TreeEnter("");
     struct TCase {
-        const char* Mask;
-        std::set<std::string> Expected;
+        std::string Name;
+        TOutcome Query;
+        TOutcome Folder;
+        TOutcome File;
     };
     const TCase cases[] = {
-        {"*.*", {"a.m3u:5", "B.QPX:3", "list.txt:1", "noext:2", "sub.m3u/"}},
-        {"*", {"a.m3u:5", "B.QPX:3", "list.txt:1", "noext:2", "sub.m3u/"}},
-        {"*.m3u", {"a.m3u:5", "sub.m3u/"}},
-        {"b.qpx", {"B.QPX:3"}},                         // letters match in either case
-        {"?.M3U", {"a.m3u:5"}},
-        {"l?st.*", {"list.txt:1"}},
-        {"*ext", {"noext:2"}},
+        {"missing", OcMissing, OcMissing, OcMissing},
+        {Local("sub/missing/x"), OcMissing, OcMissing, OcMissing},    // a folder on the way is not there
+        {Local("tune.pt3/x"), OcMissing, OcMissing, OcMissing},       // a file used as a folder on the way
+        {std::string("sub\0", 4), OcMissing, OcMissing, OcMissing},   // a NUL
+        {"tune.pt3", OcOk, OcFailed, OcOk},                           // a file is no folder
+        {"sub", OcOk, OcOk, OcFailed},                                // a folder is not read as a file
+        {".", OcOk, OcOk, OcFailed},
+        {"", OcMissing, OcOk, OcMissing},                             // the empty name opens the base again
     };
     for (const TCase& row : cases) {
-        bool searched = false;
-        std::set<std::string> names = Listed(folder, row.Mask, searched);
-        EXPECT_TRUE(searched) << row.Mask;
-        EXPECT_EQ(names, row.Expected) << row.Mask;
+        TNodeFacts facts;
+        TStatus query = Query(FromWorkingFolder, row.Name, facts);
+        EXPECT_EQ(query.Outcome, row.Query) << "query " << row.Name << ": " << Shown(query);
+        TFolderHandle folder = 0;
+        TStatus opened = PlatformOpenFolder(FromWorkingFolder, row.Name, folder);
+        ExpectCode(opened, row.Name);
+        EXPECT_EQ(opened.Outcome, row.Folder) << "folder " << row.Name << ": " << Shown(opened);
+        if (opened.Outcome == OcOk) PlatformCloseFolder(folder);
+        TFileHandle file = 0;
+        TStatus read = PlatformOpenFile(FromWorkingFolder, row.Name, file);
+        ExpectCode(read, row.Name);
+        EXPECT_EQ(read.Outcome, row.File) << "file " << row.Name << ": " << Shown(read);
+        if (read.Outcome == OcOk) PlatformCloseFile(file);
     }
-    bool searched = true;
-    EXPECT_TRUE(Listed(folder, "nothing*", searched).empty());
-    EXPECT_TRUE(Listed(scratch.At("missing") + PlatformSeparator, "*.*", searched).empty());
-    EXPECT_FALSE(searched);
+    // A trailing separator asks for a folder; Windows has its own view of such names.
+    if (PlatformSeparator == '/') {
+        TNodeFacts facts;
+        EXPECT_EQ(Query(FromWorkingFolder, "tune.pt3/", facts).Outcome, OcMissing);
+        std::string bytes;
+        EXPECT_EQ(ReadWhole(FromWorkingFolder, "tune.pt3/", bytes).Outcome, OcMissing);
+    }
 }
 
-TEST(PlatformLayer, FolderIdsTellFoldersApart) {
+TEST(PlatformContract, NamesRelativeToAnOpenFolder) {
     TScratch scratch;
-    scratch.Folder("one");
-    scratch.Folder("two");
-    auto idOf = [&](const std::string& relative) {
-        std::vector<TFolderEntry> entries;
-        TFolderId id{};
-        EXPECT_TRUE(PlatformListFolder(scratch.At(relative) + PlatformSeparator, "*.*", entries, id)) << relative;
-        return id;
+    TreeFile("tune.pt3", "top");
+    TreeFile("sub/inner.stc", "inner");
+    TreeFile("sub/deeper/deep.pt3", "deep");
+    TreeEnter("");
+    TFolderHandle sub = 0;
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "sub", sub).Outcome, OcOk);
+    TFolderHandle deeper = 0;
+    ASSERT_EQ(PlatformOpenFolder(sub, "deeper", deeper).Outcome, OcOk);
+
+    std::string bytes;
+    EXPECT_EQ(ReadWhole(sub, "inner.stc", bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, "inner");
+    EXPECT_EQ(ReadWhole(deeper, "deep.pt3", bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, "deep");
+    EXPECT_EQ(ReadWhole(deeper, Local("../../tune.pt3"), bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, "top");
+    EXPECT_EQ(ReadWhole(deeper, TreePath("sub/inner.stc"), bytes).Outcome, OcOk) << "an absolute name";
+    EXPECT_EQ(bytes, "inner");
+    TNodeFacts facts;
+    EXPECT_EQ(Query(sub, "tune.pt3", facts).Outcome, OcMissing) << "not looked up in the working folder";
+
+    TNodeFacts subFacts, parent, reopened;
+    ASSERT_EQ(PlatformFolderFacts(sub, subFacts).Outcome, OcOk);
+    EXPECT_EQ(subFacts.Kind, NkFolder);
+    ASSERT_EQ(Query(deeper, "..", parent).Outcome, OcOk);
+    EXPECT_EQ(parent.Id, subFacts.Id);
+    ASSERT_EQ(OpenFolderFacts(sub, "", reopened).Outcome, OcOk);
+    EXPECT_EQ(reopened.Id, subFacts.Id) << "the empty name opens the base again";
+
+    // A new working folder changes what relative names of the working folder mean, not what
+    // an open folder means.
+    TreeEnter(Local("sub/deeper"));
+    std::string working;
+    ASSERT_EQ(PlatformWorkingFolder(working).Outcome, OcOk);
+    EXPECT_EQ(working, TreePath("sub/deeper"));
+    EXPECT_EQ(ReadWhole(FromWorkingFolder, "deep.pt3", bytes).Outcome, OcOk);
+    EXPECT_EQ(ReadWhole(sub, "inner.stc", bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, "inner");
+    PlatformCloseFolder(deeper);
+    PlatformCloseFolder(sub);
+}
+
+TEST(PlatformContract, ReadFolderGivesEveryEntryOnce) {
+    TScratch scratch;
+    std::vector<std::string> names = {
+        "tune.pt3", "EMPTY.PT3", "with space.m3u", "#;,=+[]{}'!~.qpx", "-dash", ".hidden",
+        "\xC3\xBC" "ber-\xE2\x82\xAC.pt3",  // UTF-8
+        std::string(200, 'n'),
     };
-    TFolderId one = idOf("one");
-    TFolderId again = idOf("one");
-    TFolderId two = idOf("two");
-    EXPECT_FALSE(one < again || again < one);
-    EXPECT_TRUE(one < two || two < one);
+    // Bytes only POSIX keeps in a name: no UTF-8, a line break, a backslash, a colon.
+    if (PlatformSeparator == '/')
+        names.insert(names.end(), {"\xFF\xFE raw", "line\nbreak", "back\\slash", "c:colon", "star*?", "dot."});
+    std::set<std::string> expected;
+    for (const std::string& name : names) {
+        TreeFile(name, std::string(name.size(), 'x'));
+        expected.insert(name);
+    }
+    TreeFolder("folder");
+    expected.insert("folder");
+    bool linked = TreeLink("link", "tune.pt3", false);
+    if (linked) expected.insert("link");
+
+    std::vector<TEntry> entries;
+    TStatus status = ReadEntries(FromWorkingFolder, TreeRoot(), entries);
+    ASSERT_EQ(status.Outcome, OcOk) << Shown(status);
+    EXPECT_EQ(NamesOf(entries), expected);
+    for (const TEntry& entry : entries) {
+        // The type is right, or not given; a size where the listing gives one, the file's.
+        if (entry.Name == "folder") {
+            EXPECT_TRUE(entry.Type == EtFolder || entry.Type == EtUnknown) << entry.Name;
+        } else if (entry.Name == "link") {
+            EXPECT_EQ(entry.Type, EtUnknown) << entry.Name;
+        } else {
+            EXPECT_TRUE(entry.Type == EtFile || entry.Type == EtUnknown) << entry.Name;
+            EXPECT_TRUE(entry.Size == -1 || entry.Size == static_cast<int64_t>(entry.Name.size())) << entry.Name;
+        }
+    }
+
+    ASSERT_EQ(ReadEntries(FromWorkingFolder, TreePath("folder"), entries).Outcome, OcOk);
+    EXPECT_TRUE(entries.empty()) << "an empty folder, '.' and '..' left out";
+
+    // More names than one piece of a system listing holds.
+    std::set<std::string> many;
+    for (int i = 0; i < 400; ++i) {
+        std::string name = std::to_string(i) + std::string(150, 'm');
+        TreeFile("many/" + name, "");
+        many.insert(name);
+    }
+    ASSERT_EQ(ReadEntries(FromWorkingFolder, TreePath("many"), entries).Outcome, OcOk);
+    EXPECT_EQ(entries.size(), many.size());
+    EXPECT_EQ(NamesOf(entries), many);
 }
 
-TEST(PlatformLayer, WorkingDirectoryChanges) {
+TEST(PlatformContract, FolderIdentity) {
     TScratch scratch;
-    scratch.File("sub/inner.pt3", "abc");
-    scratch.File("file.pt3", "x");
-    ASSERT_EQ(PlatformChangeDirectory(scratch.Text()), 0);
-    EXPECT_EQ(PlatformWorkingDirectory(), scratch.Text());
-    ASSERT_EQ(PlatformChangeDirectory("sub"), 0);
-    EXPECT_EQ(PlatformWorkingDirectory(), scratch.At("sub"));
-    EXPECT_EQ(PlatformFileFacts("inner.pt3").Size, 3);
-    EXPECT_NE(PlatformChangeDirectory("missing"), 0);
-    EXPECT_NE(PlatformChangeDirectory(scratch.At("file.pt3")), 0);
-    EXPECT_EQ(PlatformWorkingDirectory(), scratch.At("sub")) << "a failed change leaves it";
-    ASSERT_EQ(PlatformChangeDirectory(scratch.At("sub") + PlatformSeparator), 0);
-    EXPECT_EQ(PlatformWorkingDirectory(), scratch.At("sub")) << "no trailing separator";
+    TreeFolder("one/inner");
+    TreeFolder("two");
+    TreeEnter("");
+    TNodeFacts one, oneAgain, two, queried, inner, up;
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, "one", one).Outcome, OcOk);
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, TreePath("one"), oneAgain).Outcome, OcOk) << "reopened";
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, "two", two).Outcome, OcOk);
+    ASSERT_EQ(Query(FromWorkingFolder, "one", queried).Outcome, OcOk);
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, Local("one/inner"), inner).Outcome, OcOk);
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, Local("one/inner/.."), up).Outcome, OcOk);
+    EXPECT_EQ(one.Kind, NkFolder);
+    EXPECT_EQ(one.Id, oneAgain.Id);
+    EXPECT_EQ(one.Id, queried.Id);
+    EXPECT_EQ(one.Id, up.Id);
+    EXPECT_NE(one.Id, two.Id);
+    EXPECT_NE(one.Id, inner.Id);
+    EXPECT_TRUE(one.Id < two.Id || two.Id < one.Id);
 }
 
-TEST(PlatformLayer, ReadingFiles) {
+TEST(PlatformContract, LinksAreFollowed) {
     TScratch scratch;
-    const std::string bytes = std::string("line one\r\nline two\n\x1A tail", 25) + std::string(1, '\0') + "end";
-    scratch.File("list.m3u", bytes);
-    scratch.File("empty.m3u", "");
-    int code = -1;
-    EXPECT_EQ(ReadAll(scratch.At("list.m3u"), code), bytes);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadAll(scratch.At("empty.m3u"), code), "");
-    EXPECT_EQ(code, 0);
-    ReadAll(scratch.At("missing.m3u"), code);
-    EXPECT_NE(code, 0);
-    EXPECT_FALSE(PlatformErrorText(code).empty());
+    TreeFile("real/tune.pt3", "tune");
+    TreeFolder("other");
+    if (!TreeLink("alias", "real", true)) GTEST_SKIP() << "no right to make symbolic links here";
+    ASSERT_TRUE(TreeLink("other/up", "../real", true));
+    ASSERT_TRUE(TreeLink("file", Local("real/tune.pt3"), false));
+    ASSERT_TRUE(TreeLink("absolute", TreePath("real/tune.pt3"), false));
+    ASSERT_TRUE(TreeLink("dangling", "nothing", false));
+    ASSERT_TRUE(TreeLink("loop", "loop", false));
+    TreeEnter("");
+
+    TNodeFacts real, alias, up;
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, "real", real).Outcome, OcOk);
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, "alias", alias).Outcome, OcOk);
+    ASSERT_EQ(OpenFolderFacts(FromWorkingFolder, Local("other/up"), up).Outcome, OcOk);
+    EXPECT_EQ(alias.Id, real.Id) << "a folder met again through a link";
+    EXPECT_EQ(up.Id, real.Id) << "a relative target, from the link's folder";
+
+    struct TCase {
+        std::string Name;
+        TOutcome Outcome;
+    };
+    const TCase cases[] = {
+        {"file", OcOk},
+        {"absolute", OcOk},
+        {Local("alias/tune.pt3"), OcOk},     // a link on the way
+        {Local("other/up/tune.pt3"), OcOk},
+        {"dangling", OcMissing},
+        {Local("dangling/x"), OcMissing},
+        {"loop", OcFailed},                  // a link to itself never ends
+    };
+    for (const TCase& row : cases) {
+        TNodeFacts facts;
+        TStatus query = Query(FromWorkingFolder, row.Name, facts);
+        EXPECT_EQ(query.Outcome, row.Outcome) << row.Name << ": " << Shown(query);
+        std::string bytes;
+        TStatus read = ReadWhole(FromWorkingFolder, row.Name, bytes);
+        EXPECT_EQ(read.Outcome, row.Outcome) << row.Name << ": " << Shown(read);
+        if (row.Outcome != OcOk) continue;
+        EXPECT_EQ(facts.Kind, NkFile) << row.Name;
+        EXPECT_EQ(facts.Size, 4) << row.Name;
+        EXPECT_EQ(bytes, "tune") << row.Name;
+    }
 }
 
-// Deep archives: every call works below a folder whose absolute path is far beyond the
-// 260 characters of the classic Windows limit, and the working directory is shown as it is.
-TEST(PlatformLayer, TreeDeeperThanTheClassicPathLimit) {
+TEST(PlatformContract, OpenFileGivesItsBytes) {
+    TScratch scratch;
+    const std::string odd = std::string("line one\r\nline two\n\x1A tail", 25) + std::string(1, '\0') + "\xFF\x80 end";
+    std::string large;
+    for (int i = 0; large.size() < (size_t{1} << 20) + 3; ++i) large += std::to_string(i) + ",";
+    TreeFile("odd.m3u", odd);
+    TreeFile("empty.m3u", "");
+    TreeFile("large.qpx", large);
+    std::string bytes;
+    EXPECT_EQ(ReadWhole(FromWorkingFolder, TreePath("odd.m3u"), bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, odd);
+    EXPECT_EQ(ReadWhole(FromWorkingFolder, TreePath("empty.m3u"), bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(ReadWhole(FromWorkingFolder, TreePath("large.qpx"), bytes, 1 << 16).Outcome, OcOk);
+    EXPECT_EQ(bytes, large);
+}
+
+TEST(PlatformContract, SizesBeyondFourGigabytes) {
+    // Under Wine the cross-built test writes the 5 GiB in full, then faults in the system's
+    // own code; over the platform in memory the same test runs on every build.
+    if (PlatformHasDrives) GTEST_SKIP() << "no sparse 5 GiB file under Wine";
+    TScratch scratch;
+    const int64_t size = int64_t{5} << 30;
+    TreeSizedFile("big.pt3", size);
+    TNodeFacts facts;
+    ASSERT_EQ(Query(FromWorkingFolder, TreePath("big.pt3"), facts).Outcome, OcOk);
+    EXPECT_EQ(facts.Size, size);
+    TFileHandle file = 0;
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, TreePath("big.pt3"), file).Outcome, OcOk);
+    char buffer[4096];
+    size_t got = 0;
+    EXPECT_EQ(PlatformReadFile(file, buffer, sizeof buffer, got).Outcome, OcOk);
+    EXPECT_EQ(got, sizeof buffer);
+    PlatformCloseFile(file);
+}
+
+TEST(PlatformContract, FifoIsNeverOpenedAsFile) {
+    TScratch scratch;
+    if (!TreeFifo("pipe.m3u")) GTEST_SKIP() << "no FIFOs on this system";
+    TNodeFacts facts;
+    ASSERT_EQ(Query(FromWorkingFolder, TreePath("pipe.m3u"), facts).Outcome, OcOk);
+    EXPECT_EQ(facts.Kind, NkOther);
+    EXPECT_EQ(facts.Size, 0);
+    // Opening must not wait for a writer that never comes.
+    TFileHandle file = 0;
+    TStatus status = PlatformOpenFile(FromWorkingFolder, TreePath("pipe.m3u"), file);
+    EXPECT_EQ(status.Outcome, OcFailed) << Shown(status);
+    if (status.Outcome == OcOk) PlatformCloseFile(file);
+    std::vector<TEntry> entries;
+    ASSERT_EQ(ReadEntries(FromWorkingFolder, TreeRoot(), entries).Outcome, OcOk);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Type, EtUnknown) << "neither file nor folder";
+}
+
+// Deep archives: every call works below a folder whose path is far beyond the 260 characters
+// of the classic Windows limit.
+TEST(PlatformContract, TreeDeeperThanTheClassicPathLimit) {
     TScratch scratch;
     std::string relative;
     for (int level = 0; level < 6; ++level) relative += "folder_" + std::to_string(level) + std::string(50, 'x') + "/";
-    scratch.File(relative + "deep.m3u", "tune.pt3\n");
-    scratch.File(relative + "tune.pt3", std::string(12, 'x'));
-    std::string deep = scratch.At(relative.substr(0, relative.size() - 1));
+    relative.pop_back();
+    TreeFile(relative + "/deep.m3u", "tune.pt3\n");
+    TreeFile(relative + "/tune.pt3", std::string(12, 'x'));
+    const std::string deep = TreePath(relative);
     ASSERT_GT(deep.size(), 300u);
 
-    EXPECT_EQ(PlatformQueryPath(deep).Kind, PkFolder);
-    EXPECT_EQ(PlatformFileFacts(deep + PlatformSeparator + "tune.pt3").Size, 12);
-    ASSERT_EQ(PlatformChangeDirectory(scratch.Text()), 0);
-    EXPECT_EQ(PlatformFileFacts(relative + "TUNE.pt3").Size, 12) << "a long relative name";
-    ASSERT_EQ(PlatformChangeDirectory(deep), 0);
-    EXPECT_EQ(PlatformWorkingDirectory(), deep);
-    EXPECT_EQ(PlatformFileFacts("tune.pt3").Size, 12);
-    EXPECT_TRUE(PlatformFileFacts("..").IsFolder);
-    bool searched = false;
-    EXPECT_EQ(Listed(deep + PlatformSeparator, "*.*", searched), (std::set<std::string>{"deep.m3u:9", "tune.pt3:12"}));
-    EXPECT_TRUE(searched);
-    int code = -1;
-    EXPECT_EQ(ReadAll("deep.m3u", code), "tune.pt3\n");
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadAll(deep + PlatformSeparator + "deep.m3u", code), "tune.pt3\n");
+    TNodeFacts facts;
+    ASSERT_EQ(Query(FromWorkingFolder, deep, facts).Outcome, OcOk);
+    EXPECT_EQ(facts.Kind, NkFolder);
+    TreeEnter("");
+    ASSERT_EQ(Query(FromWorkingFolder, Local(relative + "/tune.pt3"), facts).Outcome, OcOk) << "a long relative name";
+    EXPECT_EQ(facts.Size, 12);
+    std::vector<TEntry> entries;
+    ASSERT_EQ(ReadEntries(FromWorkingFolder, deep, entries).Outcome, OcOk);
+    EXPECT_EQ(NamesOf(entries), (std::set<std::string>{"deep.m3u", "tune.pt3"}));
+    TFolderHandle folder = 0;
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, deep, folder).Outcome, OcOk);
+    std::string bytes;
+    EXPECT_EQ(ReadWhole(folder, "deep.m3u", bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, "tune.pt3\n");
+    PlatformCloseFolder(folder);
+
+    TreeEnter(relative);
+    std::string working;
+    ASSERT_EQ(PlatformWorkingFolder(working).Outcome, OcOk);
+    EXPECT_EQ(working, deep);
+    ASSERT_EQ(Query(FromWorkingFolder, "tune.pt3", facts).Outcome, OcOk);
+    EXPECT_EQ(facts.Size, 12);
+    ASSERT_EQ(Query(FromWorkingFolder, "..", facts).Outcome, OcOk);
+    EXPECT_EQ(facts.Kind, NkFolder);
 }
 
-// A search gives the entries a listing gives, in the same order and with the same kinds and
-// sizes, one at a time; searches of a folder and its subfolder can be open together.
-TEST(PlatformLayer, SearchesGiveTheListing) {
+TEST(PlatformContract, FolderWithoutRights) {
     TScratch scratch;
-    scratch.File("b.m3u", std::string(5, 'x'));
-    scratch.File("A.qpx", std::string(3, 'x'));
-    scratch.File("sub/inner.pt3", "x");
-    scratch.Folder("sub/deeper");
-    const std::string folder = scratch.Text() + PlatformSeparator;
-    auto shown = [](const TFolderEntry& entry) {
-        return entry.Name + (entry.Kind == EkFolder ? "/" : entry.Kind == EkFile ? ":" : "?") + std::to_string(entry.Size);
-    };
-    for (const char* mask : {"*.*", "*", "*.m3u", "sub", "nothing*"}) {
-        std::vector<TFolderEntry> listed;
-        TFolderId listedId{};
-        bool listing = PlatformListFolder(folder, mask, listed, listedId);
-        TSearchHandle search = 0;
-        TFolderId id{};
-        // A Windows search for a mask that matches nothing cannot be started at all.
-        ASSERT_EQ(PlatformStartSearch(folder, mask, search, id), listing) << mask;
-        if (!listing) continue;
-        EXPECT_FALSE(id < listedId || listedId < id) << mask;
-        std::vector<std::string> found, expected;
-        for (const TFolderEntry& entry : listed) expected.push_back(shown(entry));
-        TFolderEntry entry;
-        while (PlatformNextEntry(search, entry)) {
-            found.push_back(shown(entry));
-            if (entry.Name != "sub") continue;
-            TSearchHandle inner = 0;
-            TFolderId innerId{};
-            ASSERT_TRUE(PlatformStartSearch(folder + "sub" + PlatformSeparator, "*.*", inner, innerId));
-            std::set<std::string> names;
-            TFolderEntry innerEntry;
-            while (PlatformNextEntry(inner, innerEntry)) names.insert(innerEntry.Name);
-            PlatformEndSearch(inner);
-            EXPECT_EQ(names, (std::set<std::string>{"deeper", "inner.pt3"})) << mask;
-        }
-        EXPECT_FALSE(PlatformNextEntry(search, entry)) << "the end stays the end";
-        PlatformEndSearch(search);
-        EXPECT_EQ(found, expected) << mask;
-    }
-    TSearchHandle search = 0;
-    TFolderId id{};
-    EXPECT_FALSE(PlatformStartSearch(scratch.At("missing") + PlatformSeparator, "*.*", search, id));
+    TreeFile("locked/tune.pt3", "x");
+    if (!TreeDenyAccess("locked")) GTEST_SKIP() << "refused rights have no effect here";
+    TNodeFacts facts;
+    TStatus query = PlatformQueryName(FromWorkingFolder, TreePath("locked/tune.pt3"), facts);
+    EXPECT_EQ(query.Outcome, OcFailed) << "a folder on the way that may not be looked in";
+    EXPECT_TRUE(PlatformDeniesAccess(query.Code)) << Shown(query);
+    TFolderHandle folder = 0;
+    TStatus opened = PlatformOpenFolder(FromWorkingFolder, TreePath("locked"), folder);
+    EXPECT_EQ(opened.Outcome, OcFailed);
+    EXPECT_TRUE(PlatformDeniesAccess(opened.Code)) << Shown(opened);
+    if (opened.Outcome == OcOk) PlatformCloseFolder(folder);
 }
 
-// The existence test agrees with the facts of every name, whether or not a search of the
-// folder is open (whose listing may answer on some platforms), and brings the facts along
-// whenever it had to ask for them.
-TEST(PlatformLayer, ExistenceAgreesWithFacts) {
+TEST(PlatformContract, TextOfACode) {
     TScratch scratch;
-    scratch.File("tune.pt3", std::string(10, 'x'));
-    scratch.File("sub/inner.stc", std::string(3, 'x'));
-    scratch.Folder("folder.pt3");
-    ASSERT_EQ(PlatformChangeDirectory(scratch.Text()), 0);
-    const std::string names[] = {
-        "tune.pt3", "TUNE.PT3", "sub/inner.stc", "Sub\\INNER.stc", "sub/../tune.pt3", "folder.pt3", "sub",
-        "sub/", ".", "missing.pt3", "sub/missing.stc", "tun?.pt3", "", std::string("tune.pt3\0.x", 11),
-        scratch.At("tune.pt3"), scratch.At("sub") + PlatformSeparator + "inner.stc",
-    };
-    for (bool searching : {false, true}) {
-        TSearchHandle search = 0;
-        TFolderId id{};
-        if (searching) {
-            ASSERT_TRUE(PlatformStartSearch(scratch.Text() + PlatformSeparator, "*.*", search, id));
-        }
-        for (const std::string& name : names) {
-            TFileFacts facts = PlatformFileFacts(name);
-            TFileExistence existence = PlatformFileExistence(name);
-            EXPECT_EQ(existence.IsFile, facts.Exists && !facts.IsFolder) << name << (searching ? ", searching" : "");
-            if (!existence.HaveFacts) continue;
-            EXPECT_EQ(existence.Facts.Exists, facts.Exists) << name;
-            EXPECT_EQ(existence.Facts.IsFolder, facts.IsFolder) << name;
-            EXPECT_EQ(existence.Facts.Size, facts.Size) << name;
-        }
-        if (searching) PlatformEndSearch(search);
-    }
+    TNodeFacts facts;
+    TStatus status = PlatformQueryName(FromWorkingFolder, TreePath("missing"), facts);
+    ASSERT_EQ(status.Outcome, OcMissing);
+    EXPECT_FALSE(PlatformDeniesAccess(status.Code));
+    const std::string end = PlatformLineEnding;
+    std::string text = PlatformErrorText(status.Code);
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(text.find(end), text.size() - end.size()) << "one line with the system's end: " << text;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The platform layer on Windows: wide-character Win32 calls only, UTF-16 only inside this file.
 #include "platform.h"
 
-#include "windows_paths.h"
-
+#include <cstring>
 #include <cwchar>
+#include <new>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -17,16 +17,20 @@
 const char PlatformSeparator = '\\';
 const bool PlatformColonSplits = true;
 const bool PlatformHasDrives = true;
+const char* const PlatformLineEnding = "\r\n";
+const bool PlatformNamesAreCaseSensitive = false;
+const bool PlatformReadMatchesMask = true;
 
 namespace {
 
 // --- UTF-8 and UTF-16 ---
 
+// Bytes that are no UTF-8 become U+FFFD, and so name no file.
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return std::wstring();
     int size = static_cast<int>(utf8.size());
     int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring result(static_cast<size_t>(length), L'\0');
+    std::wstring result(static_cast<size_t>(length > 0 ? length : 0), L'\0');
     if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, result.data(), length);
     return result;
 }
@@ -35,7 +39,7 @@ std::string Narrow(const wchar_t* text, size_t count) {
     if (count == 0) return std::string();
     int size = static_cast<int>(count);
     int length = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(length), '\0');
+    std::string result(static_cast<size_t>(length > 0 ? length : 0), '\0');
     if (length > 0) WideCharToMultiByte(CP_UTF8, 0, text, size, result.data(), length, nullptr, nullptr);
     return result;
 }
@@ -44,17 +48,45 @@ std::string Narrow(const std::wstring& text) {
     return Narrow(text.data(), text.size());
 }
 
-bool HoldsNul(const std::string& name) {
-    return name.find('\0') != std::string::npos;
-}
-
 bool IsAscii(const std::string& text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
+// --- Results ---
+
+TStatus Ok() {
+    return TStatus{};
+}
+
+TStatus Failed(DWORD code) {
+    return TStatus{OcFailed, static_cast<int>(code)};
+}
+
+// One mapping for every call. Besides the two "not found" codes, a name the system calls
+// invalid (a '|' or '*' in it, a colon inside it), a server or share that is not there and a
+// drive letter with no drive behind it all name nothing, as a name holding a NUL does.
+bool MeansMissing(DWORD code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
+           code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME || code == ERROR_INVALID_DRIVE;
+}
+
+TStatus Failure(DWORD code) {
+    return TStatus{MeansMissing(code) ? OcMissing : OcFailed, static_cast<int>(code)};
+}
+
 // --- Path forms ---
+//
+// The program keeps its folders as absolute wide paths of its own: 'C:\x\y', '\\server\share\y',
+// or a device-namespace path ('\\.\pipe\x', '\\?\Volume{...}\y') kept as it was given, with no
+// separator at the end except a root's. The system's current directory cannot hold the deep
+// folders a walk reaches, and the system's reading of a name would strip or reinterpret the
+// listed names a walk meets (a folder 'aux', 'dot.' or 'm ' made by Linux or through a share):
+// every path reaches the system in its '\\?\' form, which it takes literally and without
+// MAX_PATH's limit. The normalisation Win32 would have made is therefore made here, on the
+// part of a name that comes from a playlist or the command line only; the folder it is taken
+// against is never re-read.
 
 bool IsSlash(wchar_t c) {
     return c == L'\\' || c == L'/';
@@ -72,144 +104,386 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, wcslen(prefix), prefix) == 0;
 }
 
-// 'C:\' or '\\server\share\': the separator at the end belongs to the root.
-bool IsRoot(const std::wstring& path) {
-    if (path.size() == 3 && IsLetter(path[0]) && path[1] == L':' && IsSlash(path[2])) return true;
-    if (path.size() < 3 || !IsSlash(path[0]) || !IsSlash(path[1])) return false;
-    size_t separators = 0;
-    for (size_t at = 2; at + 1 < path.size(); ++at)
-        if (IsSlash(path[at])) ++separators;
-    return separators <= 1;
+bool IsDeviceNamespace(const std::wstring& path) {
+    return StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\");
 }
 
-std::wstring WithoutTrailingSeparator(std::wstring path) {
-    while (!path.empty() && IsSlash(path.back()) && !IsRoot(path)) path.pop_back();
+// '\\?\C:\x' is 'C:\x' and '\\?\UNC\s\h\x' is '\\s\h\x', taken literally: the program's own
+// form of them, since every path gets the prefix back on its way to the system.
+std::wstring Plain(const std::wstring& path) {
+    if (!StartsWith(path, L"\\\\?\\")) return path;
+    if (path.size() >= 7 && IsLetter(path[4]) && path[5] == L':' && path[6] == L'\\') return path.substr(4);
+    if (path.size() >= 8 && (path.compare(4, 4, L"UNC\\") == 0 || path.compare(4, 4, L"unc\\") == 0))
+        return L"\\" + path.substr(7);
     return path;
 }
 
-// The root of an absolute path: 'C:\' or '\\server\share\'.
-std::wstring RootOf(const std::wstring& path) {
-    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
-        size_t server = path.find_first_of(L"\\/", 2);
-        if (server == std::wstring::npos) return path + L'\\';
-        size_t share = path.find_first_of(L"\\/", server + 1);
-        if (share == std::wstring::npos) return path + L'\\';
-        return path.substr(0, share + 1);
-    }
-    return path.substr(0, 2) + L'\\';
+// The length of the root of an absolute path, separator included: 'C:\', '\\server\share\'
+// (also '\\.\pipe\', '\\?\Volume{...}\'). 0 for a relative path.
+size_t RootLength(const std::wstring& path) {
+    if (path.size() >= 3 && IsLetter(path[0]) && path[1] == L':' && IsSlash(path[2])) return 3;
+    if (path.size() < 2 || !IsSlash(path[0]) || !IsSlash(path[1])) return 0;
+    size_t server = path.find_first_of(L"\\/", 2);
+    if (server == std::wstring::npos) return path.size();
+    size_t share = path.find_first_of(L"\\/", server + 1);
+    return share == std::wstring::npos ? path.size() : share + 1;
 }
 
-// The system's current directory can hold at most MAX_PATH characters, but playlists sit in
-// deeper folders: the program keeps its own working folder and makes every relative name
-// absolute against it before the system sees it.
-std::wstring WorkingFolder;
-std::string WorkingFolderText;
+std::wstring WithoutTrailingSeparator(std::wstring path) {
+    size_t root = RootLength(path);
+    while (path.size() > root && IsSlash(path.back())) path.pop_back();
+    return path;
+}
 
-const std::wstring& Working() {
-    if (WorkingFolder.empty()) {
-        std::wstring buffer(MAX_PATH, L'\0');
-        for (;;) {
-            DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
-            if (length == 0) {
-                buffer = L"C:\\";
-                break;
-            }
-            if (length < buffer.size()) {
-                buffer.resize(length);
-                break;
-            }
-            buffer.resize(length);
+// The program's form of an absolute path the system gave.
+std::wstring Kept(const std::wstring& path) {
+    std::wstring plain = Plain(path);
+    if (IsDeviceNamespace(plain)) return WithoutTrailingSeparator(plain);
+    std::wstring kept = WithoutTrailingSeparator(plain);
+    for (wchar_t& c : kept)
+        if (c == L'/') c = L'\\';
+    size_t root = RootLength(kept);
+    if (root == kept.size() && !kept.empty() && !IsSlash(kept.back())) kept += L'\\';  // '\\s\h' is a root too
+    return kept;
+}
+
+// The form a path reaches the system in.
+std::wstring SystemForm(const std::wstring& path) {
+    if (IsDeviceNamespace(path)) return path;
+    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+void Append(std::wstring& path, const std::wstring& segment) {
+    if (!path.empty() && !IsSlash(path.back())) path += L'\\';
+    path += segment;
+}
+
+bool IsDotName(const std::wstring& name) {
+    return name == L"." || name == L"..";
+}
+
+bool IsAllDots(const std::wstring& segment) {
+    return segment.find_first_not_of(L'.') == std::wstring::npos;
+}
+
+// Takes `rest` (a name's part after its root, slashes of either kind) against the absolute
+// `path` as Win32 takes a name against its current directory: runs of separators count once,
+// '.' is dropped, '..' drops the segment before it but never the root, a segment followed by
+// a separator loses one trailing dot, and the last segment every trailing dot and space.
+void Normalise(std::wstring& path, const std::wstring& rest) {
+    size_t root = RootLength(path);
+    size_t at = 0;
+    while (at < rest.size()) {
+        size_t end = rest.find_first_of(L"\\/", at);
+        bool last = end == std::wstring::npos;
+        std::wstring segment = rest.substr(at, last ? std::wstring::npos : end - at);
+        at = last ? rest.size() : end + 1;
+        if (segment.empty() || segment == L".") continue;
+        if (segment == L"..") {
+            size_t separator = path.find_last_of(L'\\');
+            size_t cut = separator == std::wstring::npos || separator < root ? root : separator;
+            if (path.size() > root) path.erase(cut);
+            continue;
         }
-        WorkingFolder = WithoutTrailingSeparator(buffer);
-        WorkingFolderText = Narrow(WorkingFolder);
+        if (last) {
+            while (!segment.empty() && (segment.back() == L'.' || segment.back() == L' ')) segment.pop_back();
+        } else if (segment.back() == L'.' && !IsAllDots(segment)) {
+            segment.pop_back();
+        }
+        if (!segment.empty()) Append(path, segment);
     }
-    return WorkingFolder;
 }
 
-bool OnWorkingDrive(wchar_t drive) {
-    const std::wstring& working = Working();
-    return working.size() >= 2 && working[1] == L':' && UpperLetter(working[0]) == UpperLetter(drive);
-}
+// --- Folders ---
 
-std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
-    if (!folder.empty() && IsSlash(folder.back())) return folder + name;
-    return folder + L'\\' + name;
-}
+struct TOpenFolder {
+    bool Open = false;
+    std::wstring Path;
+};
+std::vector<TOpenFolder> Folders;
 
-std::wstring SystemFullPath(const std::wstring& path) {
+// The system's current directory, read at each call that needs it (the program itself never
+// changes it, and asks for it once or twice a run).
+std::wstring WorkingPath;
+DWORD WorkingCode = 0;
+
+void ReadWorkingFolder() {
+    WorkingPath.clear();
+    WorkingCode = 0;
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (length == 0) return path;
+        DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0) {
+            DWORD code = GetLastError();
+            WorkingCode = code != 0 ? code : ERROR_PATH_NOT_FOUND;
+            return;
+        }
         if (length < buffer.size()) {
             buffer.resize(length);
-            return buffer;
+            break;
         }
         buffer.resize(length);
     }
+    WorkingPath = Kept(buffer);
 }
 
-// The absolute, normalised form of a name: slashes become backslashes, '.' and '..' are
-// resolved, relative names are taken against the working folder.
-std::wstring FullPath(const std::wstring& name) {
-    std::wstring joined;
-    if (name.size() >= 2 && IsSlash(name[0]) && IsSlash(name[1])) {
-        joined = name;
-    } else if (name.size() >= 2 && IsLetter(name[0]) && name[1] == L':') {
-        if ((name.size() == 2 || !IsSlash(name[2])) && OnWorkingDrive(name[0]))
-            joined = Joined(Working(), name.substr(2));
-        else
-            joined = name;  // absolute, or relative to another drive's current directory
-    } else if (!name.empty() && IsSlash(name[0])) {
-        joined = RootOf(Working()) + name.substr(1);
-    } else {
-        joined = Joined(Working(), name);
+TStatus FolderPath(TFolderHandle handle, const std::wstring*& path) {
+    if (handle == FromWorkingFolder) {
+        ReadWorkingFolder();
+        if (WorkingPath.empty()) return Failed(WorkingCode);
+        path = &WorkingPath;
+        return Ok();
     }
-    return SystemFullPath(joined);
+    if (handle < 0 || static_cast<size_t>(handle) >= Folders.size() || !Folders[static_cast<size_t>(handle)].Open)
+        return Failed(ERROR_INVALID_HANDLE);
+    path = &Folders[static_cast<size_t>(handle)].Path;
+    return Ok();
 }
 
-// Names from MAX_PATH characters on reach the system in their '\\?\' form, which has no
-// length limit but is taken literally: it must already be absolute and normalised.
-std::wstring LongForm(const std::wstring& full) {
-    if (full.size() < MAX_PATH) return full;
-    if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) return full;
-    if (full.size() >= 2 && IsSlash(full[0]) && IsSlash(full[1])) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+bool OnDrive(const std::wstring& path, wchar_t drive) {
+    return path.size() >= 2 && path[1] == L':' && UpperLetter(path[0]) == UpperLetter(drive);
+}
+
+TStatus DriveFolder(wchar_t drive, std::wstring& folder) {
+    if (!IsLetter(drive)) return Failed(ERROR_INVALID_DRIVE);
+    ReadWorkingFolder();
+    if (OnDrive(WorkingPath, drive)) {
+        folder = WorkingPath;
+        return Ok();
+    }
+    // The drive's current directory, as the environment keeps it ('=D:'), or its root.
+    const wchar_t name[] = {UpperLetter(drive), L':', L'\0'};
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetFullPathNameW(name, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) return Failed(GetLastError());
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(length);
+    }
+    folder = Kept(buffer);
+    return Ok();
+}
+
+// Where a name leads, as one or two paths in the program's form: the second, when there is
+// one, is tried when the first is missing.
+//
+// A name with neither separator nor colon, '.' and '..' aside, is joined to its folder
+// literally: it may be an entry the system listed ('aux', 'nul.x', 'm ', 'dot.'), which only
+// the literal form reaches. The same name may come from a playlist or the command line, where
+// Windows drops a trailing dot or space: when it has one and the literal name is missing, the
+// name without it is tried. Either way a folder is opened under one spelling, and read and
+// used as a base under that spelling. Every other name goes through Normalise: 'a/b' and
+// 'a\..\b' against the folder, '\x' against its root, 'C:x' against the folder when it is on
+// drive C and otherwise against drive C's current folder, 'C:\x' and '\\server\share\x' on
+// their own; '\\?\' and '\\.\' names are the system's own and are used as they are. A
+// device name ('nul', 'con.txt') is thus a name like any other: a device is reached only by
+// its '\\.\' name.
+struct TTarget {
+    std::wstring First;
+    std::wstring Second;
+};
+
+TStatus Resolve(TFolderHandle base, const std::string& name, TTarget& target) {
+    target = TTarget{};
+    if (name.find('\0') != std::string::npos) return TStatus{OcMissing, ERROR_INVALID_NAME};
+    std::wstring wide = Wide(name);
+    if (IsDeviceNamespace(wide)) {
+        target.First = Kept(wide);
+        return Ok();
+    }
+    if (wide.size() >= 2 && IsSlash(wide[0]) && IsSlash(wide[1])) {
+        size_t root = RootLength(wide);
+        target.First = Kept(wide.substr(0, root));
+        Normalise(target.First, wide.substr(root));
+        return Ok();
+    }
+    if (wide.size() >= 2 && IsLetter(wide[0]) && wide[1] == L':') {
+        if (wide.size() >= 3 && IsSlash(wide[2])) {
+            target.First = std::wstring{UpperLetter(wide[0]), L':', L'\\'};
+        } else {
+            const std::wstring* folder = nullptr;
+            TStatus found = FolderPath(base, folder);
+            if (found.Outcome == OcOk && OnDrive(*folder, wide[0])) {
+                target.First = *folder;
+            } else {
+                TStatus drive = DriveFolder(wide[0], target.First);
+                if (drive.Outcome != OcOk) return drive;
+            }
+        }
+        Normalise(target.First, wide.substr(2));
+        return Ok();
+    }
+    const std::wstring* folder = nullptr;
+    TStatus found = FolderPath(base, folder);
+    if (found.Outcome != OcOk) return found;
+    if (!wide.empty() && IsSlash(wide[0])) {
+        target.First = folder->substr(0, RootLength(*folder));
+        Normalise(target.First, wide.substr(1));
+        return Ok();
+    }
+    target.First = *folder;
+    if (wide.find_first_of(L"\\/:") != std::wstring::npos || IsDotName(wide)) {
+        Normalise(target.First, wide);
+        return Ok();
+    }
+    Append(target.First, wide);
+    size_t kept = wide.find_last_not_of(L". ");
+    if (kept != std::wstring::npos && kept + 1 < wide.size()) {
+        target.Second = *folder;
+        Append(target.Second, wide.substr(0, kept + 1));
+    }
+    return Ok();
 }
 
 // --- Facts ---
 
-const TFileFacts NoFile{false, false, -1};
-
 int64_t SizeOf(DWORD high, DWORD low) {
     return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+}
+
+// FILETIME counts 100 ns from 1601.
+TNodeTime TimeOf(int64_t ticks) {
+    const int64_t UnixEpoch = 116444736000000000;
+    const int64_t PerSecond = 10000000;
+    int64_t since = ticks - UnixEpoch;
+    int64_t seconds = since / PerSecond;
+    int64_t rest = since % PerSecond;
+    if (rest < 0) {
+        rest += PerSecond;
+        --seconds;
+    }
+    return TNodeTime{seconds, static_cast<int32_t>(rest * 100)};
+}
+
+int64_t TicksOf(const FILETIME& time) {
+    return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+HANDLE OpenForAttributes(const std::wstring& path) {
+    return CreateFileW(SystemForm(path).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The identity and times of an open object. ReFS needs the 128-bit id; where FileIdInfo is
+// not known (older systems, some file systems) the 64-bit index stands in.
+TStatus ReadIdentity(HANDLE handle, TNodeFacts& facts) {
+    FILE_ID_INFO id;
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        uint64_t low = 0;
+        uint64_t high = 0;
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        facts.Id = TNodeId{id.VolumeSerialNumber, high, low};
+    } else {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(handle, &information)) return Failed(GetLastError());
+        facts.Id = TNodeId{information.dwVolumeSerialNumber, 0,
+                           static_cast<uint64_t>(SizeOf(information.nFileIndexHigh, information.nFileIndexLow))};
+    }
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return Failed(GetLastError());
+    facts.Modified = TimeOf(basic.LastWriteTime.QuadPart);
+    // FAT keeps no change time.
+    facts.Changed = TimeOf(basic.ChangeTime.QuadPart != 0 ? basic.ChangeTime.QuadPart : basic.LastWriteTime.QuadPart);
+    return Ok();
+}
+
+// The facts of the object at `path`, links followed. The attribute data of a link are the
+// link's own: a reparse point is opened, which follows it, and one the system cannot follow
+// (an application alias) is NkOther. Only folders get their identity and times, and only when
+// `identity` asks: files keep Id and times zero.
+TStatus Probe(const std::wstring& path, bool identity, TNodeFacts& facts) {
+    facts = TNodeFacts{};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(SystemForm(path).c_str(), GetFileExInfoStandard, &data)) return Failure(GetLastError());
+    bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    facts.Kind = folder ? NkFolder : NkFile;
+    facts.Size = folder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    if (!link && !(folder && identity)) return Ok();
+    HANDLE handle = OpenForAttributes(path);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        if (code != ERROR_CANT_ACCESS_FILE) return Failure(code);
+        facts.Kind = NkOther;
+        facts.Size = 0;
+        return Ok();
+    }
+    TStatus status = Ok();
+    if (link) {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (GetFileInformationByHandle(handle, &information)) {
+            folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            facts.Kind = folder ? NkFolder : NkFile;
+            facts.Size = folder ? 0 : SizeOf(information.nFileSizeHigh, information.nFileSizeLow);
+        } else {
+            status = Failed(GetLastError());
+        }
+    }
+    if (status.Outcome == OcOk && folder && identity) status = ReadIdentity(handle, facts);
+    CloseHandle(handle);
+    return status;
+}
+
+// Tries the target's first path and, when that is missing, its second.
+template <typename TAttempt>
+TStatus OnTarget(const TTarget& target, TAttempt attempt) {
+    TStatus status = attempt(target.First);
+    if (status.Outcome == OcMissing && !target.Second.empty()) status = attempt(target.Second);
+    return status;
 }
 
 bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// A folder whose identity cannot be read still gets one of its own, so that it is walked.
-uint64_t UnknownFolders = 0;
-
-TFolderId FolderIdOf(const std::wstring& folder) {
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION information;
-    bool known = handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &information);
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    if (!known) return TFolderId{~uint64_t{0}, UnknownFolders++};
-    return TFolderId{information.dwVolumeSerialNumber,
-                     static_cast<uint64_t>(SizeOf(information.nFileIndexHigh, information.nFileIndexLow))};
-}
-
 // --- Code pages ---
 
-// Code pages that take no WC_NO_BEST_FIT_CHARS and no default character.
+// Code pages that take no WC_NO_BEST_FIT_CHARS, no MB_ERR_INVALID_CHARS and no default
+// character.
 bool IsFlaglessCodePage(UINT page) {
     return page == CP_UTF7 || page == CP_UTF8 || page == 42 || page == 52936 || page == 54936 ||
            (page >= 50220 && page <= 50229) || (page >= 57002 && page <= 57011);
+}
+
+// The Windows ANSI code pages, and UTF-8, keep ASCII as it is.
+bool KeepsAscii(UINT page) {
+    return page == CP_UTF8 || page == 874 || page == 932 || page == 936 || page == 949 || page == 950 ||
+           (page >= 1250 && page <= 1258);
+}
+
+const wchar_t ReplacementCharacter = 0xFFFD;
+
+std::wstring DecodedWhole(UINT page, DWORD flags, const std::string& bytes) {
+    int size = static_cast<int>(bytes.size());
+    int length = MultiByteToWideChar(page, flags, bytes.data(), size, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(page, flags, bytes.data(), size, wide.data(), length);
+    return wide;
+}
+
+// Character by character, so that only what the code page leaves undefined is lost.
+std::wstring DecodedByCharacter(UINT page, const std::string& bytes) {
+    std::wstring wide;
+    wchar_t unit[2];
+    for (size_t at = 0; at < bytes.size();) {
+        int width = IsDBCSLeadByteEx(page, static_cast<BYTE>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
+        int units = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data() + at, width, unit, 2);
+        if (units > 0) {
+            wide.append(unit, static_cast<size_t>(units));
+            at += static_cast<size_t>(width);
+        } else {
+            wide += ReplacementCharacter;
+            ++at;
+        }
+    }
+    return wide;
 }
 
 // UTF-8 to a code page. Characters it cannot show become '?': best-fit mappings would print
@@ -228,47 +502,46 @@ std::string Encoded(const std::string& utf8, UINT page) {
     return result;
 }
 
-const wchar_t ReplacementCharacter = 0xFFFD;
-
 // --- Output ---
 
-HANDLE OutputHandle = nullptr;
-bool OutputToConsole = false;
+struct TOutputStream {
+    HANDLE Handle = nullptr;
+    bool Console = false;
+};
+bool StreamsStarted = false;
+TOutputStream Streams[2];
 UINT OutputCodePage = CP_UTF8;
-std::string OutputBuffer;
-const size_t OutputBufferLimit = 1 << 16;
 
-int WriteAll(HANDLE handle, const char* data, size_t size) {
-    while (size > 0) {
-        DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(handle, data, chunk, &written, nullptr)) return static_cast<int>(GetLastError());
-        if (written == 0) return ERROR_WRITE_FAULT;
-        data += written;
-        size -= written;
+void StartStreams() {
+    if (StreamsStarted) return;
+    StreamsStarted = true;
+    const DWORD kinds[2] = {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int at = 0; at < 2; ++at) {
+        Streams[at].Handle = GetStdHandle(kinds[at]);
+        DWORD mode = 0;
+        Streams[at].Console = GetConsoleMode(Streams[at].Handle, &mode) != 0;
     }
-    return 0;
+    UINT page = GetConsoleOutputCP();
+    OutputCodePage = page != 0 ? page : GetACP();
+}
+
+TOutputStream& StreamOf(TStream stream) {
+    StartStreams();
+    switch (stream) {
+        case SmOutput:
+            return Streams[0];
+        case SmErrors:
+            return Streams[1];
+    }
+    return Streams[1];
 }
 
 }  // namespace
 
-std::wstring SystemPathOf(const std::string& name) {
-    if (name.empty()) return std::wstring();  // the system gives its own answer for no name
-    return LongForm(FullPath(Wide(name)));
-}
+// --- Results ---
 
-std::vector<std::string> PlatformArguments(int, char**) {
-    std::vector<std::string> arguments;
-    int count = 0;
-    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (words == nullptr) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(Narrow(words[i], wcslen(words[i])));
-    LocalFree(words);
-    return arguments;
-}
-
-void EndProcess(int status) {
-    ExitProcess(static_cast<UINT>(status));
+bool PlatformDeniesAccess(int code) {
+    return code == ERROR_ACCESS_DENIED;
 }
 
 std::string PlatformErrorText(int code) {
@@ -282,215 +555,268 @@ std::string PlatformErrorText(int code) {
     return Narrow(buffer, wcslen(buffer));
 }
 
-const std::string& PlatformWorkingDirectory() {
-    Working();
-    return WorkingFolderText;
+// --- Process ---
+
+std::vector<std::string> PlatformArguments(int, char**) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(Narrow(words[i], wcslen(words[i])));
+    LocalFree(words);
+    return arguments;
 }
 
-int PlatformChangeDirectory(const std::string& path) {
-    if (path.empty() || HoldsNul(path)) return ERROR_PATH_NOT_FOUND;
-    std::wstring full = WithoutTrailingSeparator(FullPath(Wide(path)));
-    DWORD attributes = GetFileAttributesW(LongForm(full).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ERROR_DIRECTORY;
-    WorkingFolder = full;
-    WorkingFolderText = Narrow(full);
-    // Kept in step where the system can follow: other drives' current directories hang on it.
-    if (full.size() < MAX_PATH - 2) SetCurrentDirectoryW(full.c_str());
-    return 0;
+void PlatformExit(int status) {
+    ExitProcess(static_cast<UINT>(status));
 }
 
-std::string PlatformDriveDirectory(char drive) {
-    if (OnWorkingDrive(static_cast<wchar_t>(drive))) return PlatformWorkingDirectory();
-    const wchar_t name[] = {static_cast<wchar_t>(drive), L':', L'\0'};
-    std::wstring full = SystemFullPath(name);
-    if (full.size() < 3 || full[1] != L':') return std::string{drive, ':', '\\'};
-    return Narrow(WithoutTrailingSeparator(full));
+void PlatformSetOutOfMemoryHandler(void (*handler)()) {
+    std::set_new_handler(handler);
 }
 
-TPathQuery PlatformQueryPath(const std::string& path) {
-    if (HoldsNul(path)) return TPathQuery{PkMissing, ERROR_INVALID_NAME};
-    DWORD attributes = GetFileAttributesW(SystemPathOf(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return TPathQuery{PkMissing, static_cast<int>(GetLastError())};
-    return TPathQuery{(attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PkFolder : PkOther, 0};
+// --- Time ---
+
+TNodeTime PlatformNow() {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    return TimeOf(TicksOf(now));
 }
 
-TFileFacts PlatformFileFacts(const std::string& name) {
-    // A directory search would take '*' and '?' for a mask and report some other file.
-    size_t namePart = name.find_last_of("\\/:");
-    namePart = namePart == std::string::npos ? 0 : namePart + 1;
-    if (name.empty() || HoldsNul(name) || name.find_first_of("*?", namePart) != std::string::npos) return NoFile;
-    std::wstring system = SystemPathOf(name);
-    DWORD attributes = GetFileAttributesW(system.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return NoFile;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TFileFacts{true, true, 0};
-    // The size recorded in the folder's listing; the file itself is not opened.
+// --- Folders and names ---
+
+TStatus PlatformWorkingFolder(std::string& folder) {
+    ReadWorkingFolder();
+    if (WorkingPath.empty()) return Failed(WorkingCode);
+    folder = Narrow(WorkingPath);
+    return Ok();
+}
+
+TStatus PlatformDriveFolder(char drive, std::string& folder) {
+    std::wstring path;
+    TStatus status = DriveFolder(static_cast<wchar_t>(static_cast<unsigned char>(drive)), path);
+    if (status.Outcome == OcOk) folder = Narrow(path);
+    return status;
+}
+
+// Files get their kind and size only; Id and times are zero for them (the listing of a folder
+// already gives sizes, and only folders are told apart by identity).
+TStatus PlatformQueryName(TFolderHandle base, const std::string& name, TNodeFacts& facts) {
+    facts = TNodeFacts{};
+    if (name.empty()) return TStatus{OcMissing, ERROR_PATH_NOT_FOUND};
+    TTarget target;
+    TStatus status = Resolve(base, name, target);
+    if (status.Outcome != OcOk) return status;
+    return OnTarget(target, [&](const std::wstring& path) { return Probe(path, true, facts); });
+}
+
+TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderHandle& folder) {
+    TTarget target;
+    if (name.empty()) {
+        const std::wstring* path = nullptr;
+        TStatus status = FolderPath(base, path);
+        if (status.Outcome != OcOk) return status;
+        target.First = *path;
+    } else {
+        TStatus status = Resolve(base, name, target);
+        if (status.Outcome != OcOk) return status;
+    }
+    std::wstring opened;
+    TStatus status = OnTarget(target, [&](const std::wstring& path) {
+        TNodeFacts facts;
+        TStatus probed = Probe(path, false, facts);
+        if (probed.Outcome != OcOk) return probed;
+        if (facts.Kind != NkFolder) return Failed(ERROR_DIRECTORY);
+        opened = path;
+        return Ok();
+    });
+    if (status.Outcome != OcOk) return status;
+    size_t slot = 0;
+    while (slot < Folders.size() && Folders[slot].Open) ++slot;
+    if (slot == Folders.size()) Folders.emplace_back();
+    Folders[slot].Open = true;
+    Folders[slot].Path = std::move(opened);
+    folder = static_cast<TFolderHandle>(slot);
+    return Ok();
+}
+
+TStatus PlatformFolderFacts(TFolderHandle folder, TNodeFacts& facts) {
+    facts = TNodeFacts{};
+    const std::wstring* path = nullptr;
+    TStatus status = FolderPath(folder, path);
+    if (status.Outcome != OcOk) return status;
+    HANDLE handle = OpenForAttributes(*path);
+    if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
+    facts.Kind = NkFolder;
+    status = ReadIdentity(handle, facts);
+    CloseHandle(handle);
+    return status;
+}
+
+void PlatformCloseFolder(TFolderHandle folder) {
+    if (folder < 0 || static_cast<size_t>(folder) >= Folders.size()) return;
+    Folders[static_cast<size_t>(folder)].Open = false;
+    Folders[static_cast<size_t>(folder)].Path.clear();
+}
+
+// The search runs on the '\\?\' form with the mask appended as it is, so that the trailing
+// dot of '*.' is kept. A mask that could not stand in a name (a separator, a colon, a NUL)
+// matches nothing. The listing's size of a link is the link's own: links (name surrogates)
+// are EtUnknown with no size, for the caller to ask about what they point to.
+TStatus PlatformReadFolder(TFolderHandle folder, const std::string& mask, TEntryVisitor visit, void* context) {
+    const std::wstring* path = nullptr;
+    TStatus status = FolderPath(folder, path);
+    if (status.Outcome != OcOk) return status;
+    if (mask.find_first_of(std::string("\\/:\0", 4)) != std::string::npos) return Ok();
+    std::wstring pattern = SystemForm(*path);
+    Append(pattern, mask.empty() ? std::wstring(L"*") : Wide(mask));
     WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(system.c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return TFileFacts{true, false, -1};
-    FindClose(search);
-    return TFileFacts{true, false, SizeOf(data.nFileSizeHigh, data.nFileSizeLow)};
-}
-
-bool PlatformListFolder(const std::string& folder, const std::string& mask,
-                        std::vector<TFolderEntry>& entries, TFolderId& id) {
-    entries.clear();
-    if (HoldsNul(folder) || HoldsNul(mask)) return false;
-    std::wstring full = FullPath(Wide(folder));
-    // The mask is appended after normalisation, which would drop a trailing dot ('*.').
-    std::wstring pattern = Joined(full, Wide(mask));
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(LongForm(pattern).c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    id = FolderIdOf(LongForm(full));
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        // Nothing matches the mask, or the mask is no possible name.
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES || code == ERROR_INVALID_NAME) return Ok();
+        return Failure(code);
+    }
+    std::string name;
     do {
         if (IsDotEntry(data.cFileName)) continue;
         bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entries.push_back(TFolderEntry{Narrow(data.cFileName, wcslen(data.cFileName)), isFolder ? EkFolder : EkFile,
-                                       isFolder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow)});
+        bool isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                      IsReparseTagNameSurrogate(data.dwReserved0);
+        TEntryType type = isLink ? EtUnknown : isFolder ? EtFolder : EtFile;
+        int64_t size = isLink ? -1 : isFolder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+        name = Narrow(data.cFileName, wcslen(data.cFileName));
+        visit(context, name.c_str(), name.size(), type, size);
     } while (FindNextFileW(search, &data));
-    // ERROR_NO_MORE_FILES is the normal end; any other failure ends this folder's listing too.
+    DWORD code = GetLastError();
     FindClose(search);
-    return true;
+    return code == ERROR_NO_MORE_FILES ? Ok() : Failed(code);
 }
 
-TFileExistence PlatformFileExistence(const std::string& name) {
-    TFileFacts facts = PlatformFileFacts(name);
-    return TFileExistence{facts.Exists && !facts.IsFolder, true, facts};
+// --- Files ---
+
+// What is no file on a disk (a pipe, a console, a device) is closed unread and fails with
+// ERROR_INVALID_FUNCTION, a folder with ERROR_DIRECTORY. A pipe named here is never allowed
+// to act for the program (SECURITY_IDENTIFICATION).
+TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file) {
+    if (name.empty()) return TStatus{OcMissing, ERROR_PATH_NOT_FOUND};
+    TTarget target;
+    TStatus status = Resolve(base, name, target);
+    if (status.Outcome != OcOk) return status;
+    return OnTarget(target, [&](const std::wstring& path) {
+        std::wstring system = SystemForm(path);
+        HANDLE handle = CreateFileW(system.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                    nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            DWORD code = GetLastError();
+            // Windows refuses to open a folder without backup semantics as if access were denied.
+            if (code == ERROR_ACCESS_DENIED) {
+                DWORD attributes = GetFileAttributesW(system.c_str());
+                if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                    return Failed(ERROR_DIRECTORY);
+            }
+            return Failure(code);
+        }
+        DWORD refusal = 0;
+        if (GetFileType(handle) != FILE_TYPE_DISK) {
+            refusal = ERROR_INVALID_FUNCTION;
+        } else {
+            FILE_STANDARD_INFO standard;
+            if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+                refusal = GetLastError();
+            else if (standard.Directory)
+                refusal = ERROR_DIRECTORY;
+        }
+        if (refusal != 0) {
+            CloseHandle(handle);
+            return Failed(refusal);
+        }
+        file = reinterpret_cast<TFileHandle>(handle);
+        return Ok();
+    });
 }
 
-namespace {
-
-// The searches of the walk: each holds its folder's listing, taken at its start.
-struct TSearch {
-    bool Open = false;
-    std::vector<TFolderEntry> Entries;
-    size_t Next = 0;
-};
-std::vector<TSearch> Searches;
-
-}  // namespace
-
-bool PlatformStartSearch(const std::string& folder, const std::string& mask, TSearchHandle& search,
-                         TFolderId& id) {
-    size_t slot = 0;
-    while (slot < Searches.size() && Searches[slot].Open) ++slot;
-    if (slot == Searches.size()) Searches.emplace_back();
-    if (!PlatformListFolder(folder, mask, Searches[slot].Entries, id)) return false;
-    Searches[slot].Open = true;
-    Searches[slot].Next = 0;
-    search = static_cast<TSearchHandle>(slot);
-    return true;
-}
-
-bool PlatformNextEntry(TSearchHandle search, TFolderEntry& entry) {
-    TSearch& found = Searches[static_cast<size_t>(search)];
-    if (found.Next >= found.Entries.size()) return false;
-    entry = found.Entries[found.Next++];
-    return true;
-}
-
-void PlatformEndSearch(TSearchHandle search) {
-    TSearch& found = Searches[static_cast<size_t>(search)];
-    found.Open = false;
-    found.Entries.clear();
-}
-
-void PlatformResolveEntry(const std::string& folder, TFolderEntry& entry) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(SystemPathOf(folder + entry.Name).c_str(), GetFileExInfoStandard, &data)) {
-        entry.Kind = EkFile;
-        entry.Size = -1;
-        return;
-    }
-    bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.Kind = isFolder ? EkFolder : EkFile;
-    entry.Size = isFolder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
-}
-
-int PlatformOpenFile(const std::string& path, TFileHandle& handle) {
-    if (path.empty() || HoldsNul(path)) return ERROR_FILE_NOT_FOUND;
-    HANDLE file = CreateFileW(SystemPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    handle = reinterpret_cast<TFileHandle>(file);
-    return 0;
-}
-
-int PlatformReadFile(TFileHandle handle, char* buffer, size_t size, size_t& got) {
+TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& got) {
     DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
     DWORD count = 0;
     got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(handle), buffer, chunk, &count, nullptr)) {
+    if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer, chunk, &count, nullptr)) {
         DWORD code = GetLastError();
         // A pipe whose writer has gone has simply ended.
-        return code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF ? 0 : static_cast<int>(code);
+        return code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF ? Ok() : Failed(code);
     }
     got = count;
-    return 0;
+    return Ok();
 }
 
-void PlatformCloseFile(TFileHandle handle) {
-    CloseHandle(reinterpret_cast<HANDLE>(handle));
+void PlatformCloseFile(TFileHandle file) {
+    CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
-void PlatformAnsiToUtf8(const std::string& bytes, std::string& utf8) {
-    if (IsAscii(bytes)) {
+// --- Text ---
+
+int PlatformAnsiCodePage() {
+    return static_cast<int>(GetACP());
+}
+
+std::string PlatformLocaleName() {
+    return std::string();
+}
+
+bool PlatformDecode(int codePage, const std::string& bytes, std::string& utf8) {
+    // 0 to 3 are the stand-ins for the process's pages (CP_ACP, CP_OEMCP, ...), no page.
+    if (codePage < 4 || !IsValidCodePage(static_cast<UINT>(codePage))) return false;
+    UINT page = static_cast<UINT>(codePage);
+    if (bytes.empty() || (KeepsAscii(page) && IsAscii(bytes))) {
         utf8 = bytes;
-        return;
+        return true;
     }
-    static const UINT page = GetACP();
-    int size = static_cast<int>(bytes.size());
-    int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     std::wstring wide;
-    if (length > 0) {
-        wide.resize(static_cast<size_t>(length));
-        MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
+    if (page == CP_UTF8) {
+        wide = DecodedWhole(page, 0, bytes);  // invalid sequences become U+FFFD
+    } else if (IsFlaglessCodePage(page)) {
+        wide = DecodedWhole(page, 0, bytes);
     } else {
-        // Character by character, so that only what the code page leaves undefined is lost.
-        wchar_t unit[2];
-        for (size_t at = 0; at < bytes.size();) {
-            int width = IsDBCSLeadByteEx(page, static_cast<BYTE>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
-            int units = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data() + at, width, unit, 2);
-            if (units > 0) {
-                wide.append(unit, static_cast<size_t>(units));
-                at += static_cast<size_t>(width);
-            } else {
-                wide += ReplacementCharacter;
-                ++at;
-            }
-        }
+        wide = DecodedWhole(page, MB_ERR_INVALID_CHARS, bytes);
+        if (wide.empty()) wide = DecodedByCharacter(page, bytes);
     }
     // Windows fills the holes of its ANSI code pages with the C1 controls (0x81 becomes
     // U+0081); none of those pages defines a C1 control as a character of its own.
-    for (wchar_t& unit : wide)
-        if (unit >= 0x80 && unit <= 0x9F) unit = ReplacementCharacter;
+    if (page != CP_UTF8 && page != CP_UTF7)
+        for (wchar_t& unit : wide)
+            if (unit >= 0x80 && unit <= 0x9F) unit = ReplacementCharacter;
     utf8 = Narrow(wide);
+    return true;
 }
 
-void PlatformOutputStart() {
-    OutputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    OutputToConsole = GetConsoleMode(OutputHandle, &mode) != 0;
-    UINT page = GetConsoleOutputCP();
-    OutputCodePage = page != 0 ? page : GetACP();
-    OutputBuffer.reserve(OutputBufferLimit);
+// --- Output ---
+
+void PlatformStartStreams() {
+    StartStreams();
 }
 
-int PlatformOutputLine(const std::string& utf8) {
-    OutputBuffer += Encoded(utf8, OutputCodePage);
-    OutputBuffer += "\r\n";
-    if (OutputToConsole || OutputBuffer.size() >= OutputBufferLimit) return PlatformOutputFlush();
-    return 0;
+bool PlatformIsTerminal(TStream stream) {
+    return StreamOf(stream).Console;
 }
 
-int PlatformOutputFlush() {
-    int code = WriteAll(OutputHandle, OutputBuffer.data(), OutputBuffer.size());
-    OutputBuffer.clear();
-    return code;
+void PlatformEncodeOutput(const std::string& utf8, std::string& bytes) {
+    StartStreams();
+    bytes = Encoded(utf8, OutputCodePage);
 }
 
-void PlatformErrorLine(const std::string& utf8) {
-    std::string line = Encoded(utf8, OutputCodePage) + "\r\n";
-    WriteAll(GetStdHandle(STD_ERROR_HANDLE), line.data(), line.size());
+TStatus PlatformWrite(TStream stream, const char* data, size_t size) {
+    HANDLE handle = StreamOf(stream).Handle;
+    while (size > 0) {
+        DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, data, chunk, &written, nullptr)) return Failed(GetLastError());
+        if (written == 0) return Failed(ERROR_WRITE_FAULT);
+        data += written;
+        size -= written;
+    }
+    return Ok();
 }

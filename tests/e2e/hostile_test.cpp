@@ -101,10 +101,15 @@ TEST_F(Hostile, UnreadableSubfoldersAreSkipped) {
     if (CanRead(tree.Root + "/b/y.m3u", conditions) || CanRead(tree.Root + "/d/w.m3u", conditions))
         GTEST_SKIP() << "the tests' user reads the closed folders all the same";
     TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, conditions);
-    ExpectEndedNormally(run);
-    // d can be listed but its entries cannot be looked at: w.m3u counts as unreadable too.
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_FALSE(run.Signalled);
+    // Both are said. b is denied, which changes no status; d can be listed but its entries
+    // cannot be looked at, so the size of w.m3u is unknown: that is a failure, not an empty
+    // playlist, and the run may not end with 0.
     EXPECT_EQ(run.Output, Banner() + Passed(tree, "a/x.m3u") + Passed(tree, "c/z.m3u") + Passed(tree, "e/v.m3u"));
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Errors, "qpxlint: " + tree.Root + "/b: Permission denied\n" + "qpxlint: " + tree.Root +
+                              "/d/w.m3u: Permission denied\n");
+    EXPECT_EQ(run.Status, 217);
 }
 
 TEST_F(Hostile, FolderOfTwentyThousandEntries) {
@@ -126,8 +131,9 @@ TEST_F(Hostile, FolderOfTwentyThousandEntries) {
     EXPECT_EQ(run.Status, 5);
 }
 
-// A chain of folders 'd/d/d/...' far longer than any path the system takes. The program walks
-// what the system lets it name and skips the rest as it skips a folder it cannot read.
+// A chain of folders 'd/d/d/...' far longer than any path the system takes. The walk names each
+// folder relative to the one above it, so it reaches the bottom; the progress lines show the
+// whole path, whatever its length.
 struct TDeepChain {
     std::string Root;
     explicit TDeepChain(const std::string& root) : Root(root) {}
@@ -174,12 +180,14 @@ TEST_F(Hostile, NestingDeeperThanThePathLimit) {
     TDeepChain chain(tree.Root);
     // 6000 levels make a path of 12000 bytes below the root; no system takes that as one name.
     chain.Build(6000, {1, 100, 6000});
-    std::string deep;
+    std::string deep, deepest;
     for (int level = 1; level <= 100; ++level) deep += "d/";
+    for (int level = 1; level <= 6000; ++level) deepest += "d/";
     TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, Bounded());
     ExpectEndedNormally(run);
-    EXPECT_EQ(run.Output, Banner() + Passed(tree, deep + "l100.m3u") + Passed(tree, "d/l1.m3u") +
-                              Passed(tree, "top.m3u"));
+    EXPECT_TRUE(run.Output == Banner() + Passed(tree, deepest + "l6000.m3u") + Passed(tree, deep + "l100.m3u") +
+                                  Passed(tree, "d/l1.m3u") + Passed(tree, "top.m3u"))
+        << run.Output.size() << " bytes of output";
     EXPECT_EQ(run.Status, 0);
 }
 

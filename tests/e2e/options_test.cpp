@@ -14,6 +14,8 @@ std::string Usage() {
 std::string FullUsage() {
     return Usage() + Lines({"/a - keep going: check every playlist, count those with errors (-a, --all)",
                             "/g - report errors as path:line: message, nothing else (-g, --gnu)",
+                            "/x - playlists from other players: skip # lines but check #EXTINF, read .m3u8 and "
+                            "UTF-8, follow file: URLs, pass over network URLs (-x, --extended)",
                             "/? - show this help (-h, --help)", "--version - show the version"});
 }
 
@@ -61,12 +63,15 @@ TEST(Options, VersionIsOneLine) {
 }
 
 // Misuse that names none of the later switches keeps the seven lines scripts know; once a later
-// switch stands before the target, the usage shows their lines too.
+// switch stands before the target, the usage shows their lines too. Standard output stays the
+// same when several targets were given, most likely a pattern the shell expanded; the error
+// stream then says so.
 TEST(Options, MisuseShowsTheUsage) {
     TTempTree tree;
     struct TCase {
         std::vector<std::string> Arguments;
         bool Full;
+        bool SeveralTargets = false;
     };
     const TCase cases[] = {
         {{"-a", "-a", "x"}, true},            // a switch twice
@@ -79,15 +84,19 @@ TEST(Options, MisuseShowsTheUsage) {
         {{"-a", "--bogus", "x"}, true},       // an unknown switch beside a known one
         {{"--bogus", "x"}, false},            // an unknown switch alone
         {{"-r", "/R", "x"}, false},           // "/r" twice is the misuse it always was
-        {{"-a", "x", "y"}, true},             // two targets
+        {{"-a", "x", "y"}, true, true},       // two targets
         {{"-a", "-g", "-r", "-a", "x"}, true},
-        {{"x", "-a"}, false},                 // "-a" is the target; "x" is no switch
+        {{"x", "-a"}, false, true},           // "-a" is the target; "x" is no switch
+        {{"a.qpx", "b.qpx", "c.qpx"}, false, true},  // "*.qpx" unquoted
     };
     for (const TCase& test : cases) {
         TRun run = tree.Run(test.Arguments);
         EXPECT_EQ(run.Output, Banner() + (test.Full ? FullUsage() : Usage())) << Joined(test.Arguments);
         EXPECT_EQ(run.Status, 1) << Joined(test.Arguments);
-        EXPECT_EQ(run.Errors, "") << Joined(test.Arguments);
+        std::string hint = "qpxlint: " + std::to_string(test.Arguments.size()) +
+                           " arguments given where one target is expected; quote a pattern, as in "
+                           "\"music/*.qpx\", so that the shell does not expand it" + (TargetIsWindows() ? "\r\n" : "\n");
+        EXPECT_EQ(run.Errors, test.SeveralTargets ? hint : "") << Joined(test.Arguments);
     }
 }
 

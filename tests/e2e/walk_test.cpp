@@ -18,7 +18,7 @@ TEST(CommandLine, WrongArgumentsShowTheUsage) {
         {},                    // none
         {"a", "b"},            // two, the first not the switch
         {"/r", "a", "b"},      // three
-        {"/x", "."},           // an unknown switch
+        {"/z", "."},           // an unknown switch ("/x" is one now)
     };
     for (const auto& arguments : cases) {
         TRun run = tree.Run(arguments);

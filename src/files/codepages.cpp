@@ -1,0 +1,102 @@
+#include "codepages.h"
+
+#include "../platform/platform.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct TLanguagePage {
+    const char* Language;
+    int Page;
+};
+
+const TLanguagePage LanguagePages[] = {
+    {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"kk", 1251}, {"ky", 1251},
+    {"tt", 1251}, {"mn", 1251}, {"pl", 1250}, {"cs", 1250}, {"sk", 1250}, {"hu", 1250}, {"sl", 1250},
+    {"hr", 1250}, {"ro", 1250}, {"sq", 1250}, {"bs", 1250}, {"el", 1253}, {"tr", 1254}, {"az", 1254},
+    {"he", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"lt", 1257}, {"lv", 1257}, {"et", 1257},
+    {"vi", 1258}, {"th", 874},  {"ja", 932},  {"ko", 949},
+};
+
+const int FallbackPage = 1252;
+int ChosenPage = 0;
+bool PageDecodes = true;
+
+// Eight bytes at a time: every line of an M3U playlist is asked about.
+bool IsAscii(const std::string& text) {
+    const uint64_t High = 0x8080808080808080ull;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & High) != 0) return false;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
+    return true;
+}
+
+// Windows fills the holes of its ANSI code pages with the C1 controls (0x81 becomes U+0081);
+// none of those pages defines a C1 control as a character of its own, so one in the result
+// stands for a byte the page leaves undefined.
+void ReplaceC1Controls(std::string& utf8) {
+    for (size_t at = 0; at + 1 < utf8.size(); ++at) {
+        unsigned char lead = static_cast<unsigned char>(utf8[at]);
+        unsigned char next = static_cast<unsigned char>(utf8[at + 1]);
+        if (lead == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            utf8.replace(at, 2, "\xEF\xBF\xBD");
+            at += 2;
+        }
+    }
+}
+
+}  // namespace
+
+int CodePageOfLocale(const std::string& locale) {
+    if (locale.empty()) return FallbackPage;
+    std::string language = locale.substr(0, locale.find_first_of("_.@"));
+    std::string territory;
+    size_t underscore = locale.find('_');
+    if (underscore != std::string::npos && underscore == language.size())
+        territory = locale.substr(underscore + 1, locale.find_first_of(".@", underscore) - underscore - 1);
+    if (language == "sr") return locale.find("@latin") != std::string::npos ? 1250 : 1251;
+    if (language == "zh") {
+        if (territory == "CN" || territory == "SG") return 936;
+        if (territory == "TW" || territory == "HK") return 950;
+        return FallbackPage;
+    }
+    for (const TLanguagePage& row : LanguagePages)
+        if (language == row.Language) return row.Page;
+    return FallbackPage;
+}
+
+int AnsiCodePage() {
+    if (ChosenPage == 0) {
+        ChosenPage = PlatformAnsiCodePage();
+        if (ChosenPage == 0) ChosenPage = CodePageOfLocale(PlatformLocaleName());
+    }
+    return ChosenPage;
+}
+
+void AnsiToUtf8(const std::string& bytes, std::string& utf8) {
+    if (IsAscii(bytes)) {
+        utf8 = bytes;
+        return;
+    }
+    int page = AnsiCodePage();
+    if (!PageDecodes || !PlatformDecode(page, bytes, utf8)) {
+        PageDecodes = false;
+        if (!PlatformDecode(FallbackPage, bytes, utf8)) {
+            utf8 = bytes;
+            return;
+        }
+    }
+    ReplaceC1Controls(utf8);
+}
+
+void ResetCodePages() {
+    ChosenPage = 0;
+    PageDecodes = true;
+}

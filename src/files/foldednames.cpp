@@ -1,0 +1,163 @@
+#include "foldednames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TFolderHandle NameBase = FromWorkingFolder;
+
+// What is known of a folder part of names ('', 'sub', '../other', '/music') from the base
+// folder. Forgotten when the base changes.
+struct TFolderMemo {
+    std::string Key;
+    bool Searchable = false;  // a folder in which the system looks names up, by this route
+    bool Unlistable = false;  // its listing cannot be read or kept
+    TNodeId Id;
+    TFolderStamp Stamp;
+    TListing* Listing = nullptr;  // its complete listing, when one is kept or read just now
+    // A listing read while the folder may still change within its stamp's tick: it answers
+    // for this base only, and is never kept for later ones.
+    std::unique_ptr<TListing> Racy;
+    uint32_t Queries = 0;         // names in it asked of the system so far
+    uint32_t QueriesWorthListing = 0;
+};
+std::vector<TFolderMemo> FolderMemos;
+const size_t FolderMemosMost = 32;
+
+void ForgetListingInMemos(const TListing* dropped) {
+    for (TFolderMemo& memo : FolderMemos)
+        if (memo.Listing == dropped) memo.Listing = nullptr;
+}
+
+// The memo of a folder part as written. Trailing slashes and a lone "." are dropped: they
+// name the same folder.
+TFolderMemo& FolderMemoOf(const char* text, size_t length) {
+    while (length > 1 && text[length - 1] == '/') --length;
+    if (length == 1 && text[0] == '.') length = 0;
+    for (TFolderMemo& memo : FolderMemos)
+        if (memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0) return memo;
+    if (FolderMemos.size() >= FolderMemosMost) FolderMemos.clear();
+    FolderMemos.emplace_back();
+    TFolderMemo& memo = FolderMemos.back();
+    memo.Key.assign(text, length);
+    // 'folder/.' resolves only where the system may look names up in the folder, so no
+    // listing answers for a folder whose names a query would be refused.
+    std::string probe = length == 0 ? std::string(".") : memo.Key + (memo.Key.back() == '/' ? "." : "/.");
+    TNodeFacts facts;
+    if (PlatformQueryName(NameBase, probe, facts).Outcome == OcOk && facts.Kind == NkFolder) {
+        memo.Searchable = true;
+        memo.Id = facts.Id;
+        memo.Stamp = TFolderStamp{facts.Modified, facts.Changed};
+        memo.Listing = KeptListing(memo.Id, memo.Stamp);
+        // Reading a listing costs about a third of a query per name, and a folder's size is
+        // near 48 bytes per name: read it once the queries it would spare match its cost.
+        int64_t names = facts.Size / 128;
+        memo.QueriesWorthListing = static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(8, names), UINT32_MAX));
+    }
+    return memo;
+}
+
+// The complete listing of a memo's folder: one kept already, or read now when `needed` or
+// when enough of its names have been asked about. Null when there is none.
+TListing* ListingOf(TFolderMemo& memo, bool needed) {
+    if (memo.Listing != nullptr) return memo.Listing;
+    if (!memo.Searchable || memo.Unlistable) return nullptr;
+    memo.Listing = KeptListing(memo.Id, memo.Stamp);
+    if (memo.Listing != nullptr) return memo.Listing;
+    if (!needed && ++memo.Queries < memo.QueriesWorthListing) return nullptr;
+    TFolderHandle folder = FromWorkingFolder;
+    std::unique_ptr<TListing> listing;
+    if (PlatformOpenFolder(NameBase, memo.Key, folder).Outcome == OcOk) {
+        TStatus read = ReadListing(folder, "*", listing);
+        PlatformCloseFolder(folder);
+        // A listing of another folder than the one the memo found, or one missing names
+        // because its read failed, must not answer.
+        if (read.Outcome == OcOk && listing->Id == memo.Id) {
+            memo.Listing = KeepListing(listing);
+            if (memo.Listing == nullptr && listing->Racy) {
+                memo.Racy = std::move(listing);
+                memo.Listing = memo.Racy.get();
+            }
+        }
+    }
+    if (memo.Listing == nullptr) memo.Unlistable = true;
+    return memo.Listing;
+}
+
+// Longer names are left to the system, which knows its own limits.
+const size_t LongestFoldedName = 4096;
+const size_t LongestListedName = 1024;
+
+// Resolves `name` component by component, each matching a folder entry under ASCII case
+// folding: the exact spelling when it exists, else the first folded match in the walk's order.
+bool FoldedPath(const std::string& name, std::string& resolved) {
+    if (name.size() > LongestFoldedName) return false;
+    resolved = name[0] == '/' ? "/" : "";
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (!part.empty()) {
+            if (part != "." && part != "..") {
+                TListing* listing = ListingOf(FolderMemoOf(resolved.data(), resolved.size()), true);
+                if (listing == nullptr) return false;
+                int64_t at = FindName(*listing, part.data(), part.size(), true);
+                if (at < 0) return false;
+                part = ListedName(*listing, static_cast<size_t>(at));
+            }
+            if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+            resolved += part;
+        }
+        start = end + 1;
+    }
+    if (!resolved.empty() && resolved.back() != '/' && name.back() == '/') resolved += '/';
+    return !resolved.empty();
+}
+
+}  // namespace
+
+void SetNameBase(TFolderHandle base, TListing* listing) {
+    NameBase = base;
+    FolderMemos.clear();  // relative folder names now mean other folders
+    SetListingDropHandler(ForgetListingInMemos);
+    if (listing == nullptr || !listing->Kept) return;
+    FolderMemos.emplace_back();
+    TFolderMemo& memo = FolderMemos.back();
+    memo.Searchable = true;
+    memo.Id = listing->Id;
+    memo.Stamp = listing->Stamp;
+    memo.Listing = listing;
+}
+
+TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts) {
+    TStatus status = PlatformQueryName(NameBase, name, facts);
+    if (status.Outcome != OcMissing || !PlatformNamesAreCaseSensitive) return status;
+    std::string resolved;
+    if (!FoldedPath(name, resolved) || resolved == name) return status;
+    TStatus folded = PlatformQueryName(NameBase, resolved, facts);
+    return folded.Outcome == OcOk ? folded : status;
+}
+
+int ListedAnswer(const std::string& name) {
+    if (!PlatformNamesAreCaseSensitive || name.size() > LongestListedName) return -1;
+    // Most entries name a file beside the playlist: a vectorised search tells those at once.
+    size_t slash = std::memchr(name.data(), '/', name.size()) == nullptr ? std::string::npos : name.rfind('/');
+    size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+    size_t length = name.size() - leaf;
+    const char* part = name.data() + leaf;
+    if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) return -1;
+    TListing* listing = ListingOf(FolderMemoOf(name.data(), leaf), false);
+    if (listing == nullptr) return -1;
+    int64_t at = FindName(*listing, part, length, false);
+    if (at < 0) return -1;
+    TEntryType type = ListedType(*listing, static_cast<size_t>(at));
+    return type == EtFile ? 1 : type == EtFolder ? 0 : -1;
+}
+
+void ResetFoldedNames() {
+    NameBase = FromWorkingFolder;
+    FolderMemos.clear();
+}

@@ -1,0 +1,30 @@
+// Names from playlists, looked up relative to the playlist's folder. Playlists are written
+// where names are case-insensitive: where the system compares names byte for byte, a name that
+// is not there as written is looked up again one component at a time, each matching a folder
+// entry under ASCII case folding (the exact spelling wins; among several folded matches the
+// first in the walk's order). Folders asked about often are answered from their listings.
+#pragma once
+
+#include "../platform/platform.h"
+#include "listings.h"
+
+#include <string>
+
+// The folder relative names are taken against from now on; `listing`, when not null, is that
+// folder's kept listing as the walk read it just now, which spares asking about the folder.
+// What was remembered of folder parts relative to the previous base is forgotten.
+void SetNameBase(TFolderHandle base, TListing* listing);
+
+// The facts of `name` (in the system's form, no NUL byte, not empty): as written, else
+// case-folded where names are case-sensitive. Missing when neither names anything; failed
+// when the system could not tell (no permission on the way, a name too long).
+TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts);
+
+// Whether a listing already read shows `name` as written: 1 as a plain file, 0 as a folder,
+// -1 when the system must be asked (not listed as written, a link or another type, no listing
+// that may answer for the folder). A folder whose names are asked about often enough gets its
+// listing read.
+int ListedAnswer(const std::string& name);
+
+// Forgets everything, as at the start of a run.
+void ResetFoldedNames();

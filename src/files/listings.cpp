@@ -1,0 +1,321 @@
+#include "listings.h"
+
+#include "masks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+char UpperAscii(char c) {
+    return static_cast<char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
+}
+
+bool SameTime(const TNodeTime& a, const TNodeTime& b) {
+    return a.Seconds == b.Seconds && a.Nanoseconds == b.Nanoseconds;
+}
+
+// FAT and exFAT keep times in steps of 2 s, many SMB and NFS servers in whole seconds; a
+// file system that shows sub-second digits still stamps from a clock that moves in ticks.
+const int64_t CoarseGranularity = 2000000000;
+const int64_t FineGranularity = 20000000;
+
+int64_t NanosecondsOf(const TNodeTime& time) {
+    return time.Seconds * 1000000000 + time.Nanoseconds;
+}
+
+bool IsRacy(const TFolderStamp& stamp, const TNodeTime& readAt) {
+    bool fine = stamp.Modified.Nanoseconds != 0 || stamp.Changed.Nanoseconds != 0;
+    int64_t granularity = fine ? FineGranularity : CoarseGranularity;
+    int64_t newest = std::max(NanosecondsOf(stamp.Modified), NanosecondsOf(stamp.Changed));
+    return NanosecondsOf(readAt) - newest <= granularity;
+}
+
+// The walk's order on NUL-terminated names: ASCII upper-cased and compared byte by byte from
+// `from` on (the bytes before are known to agree), a name that ends first coming first;
+// names equal so are ordered by their plain bytes.
+int CompareListed(const char* a, const char* b, size_t from) {
+    for (size_t at = from;; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) break;
+    }
+    return std::strcmp(a, b);
+}
+
+// Sorts a listing into the walk's order. The first sixteen upper-cased bytes, packed into two
+// numbers, decide most comparisons of a large folder without touching the names.
+void SortListing(TListing& listing) {
+    struct TKeyed {
+        uint64_t High;
+        uint64_t Low;
+        uint32_t Start;
+        uint32_t Index;
+    };
+    std::vector<TKeyed> keyed(listing.Order.size());
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        const char* name = listing.Names.data() + listing.Order[i];
+        uint64_t key[2] = {0, 0};
+        for (size_t at = 0; at < 16 && name[at] != '\0'; ++at)
+            key[at / 8] |= uint64_t{static_cast<unsigned char>(UpperAscii(name[at]))} << (8 * (7 - at % 8));
+        keyed[i] = TKeyed{key[0], key[1], listing.Order[i], static_cast<uint32_t>(i)};
+    }
+    const char* names = listing.Names.data();
+    std::sort(keyed.begin(), keyed.end(), [names](const TKeyed& a, const TKeyed& b) {
+        if (a.High != b.High) return a.High < b.High;
+        if (a.Low != b.Low) return a.Low < b.Low;
+        // Sixteen bytes agree when the last of them is no NUL; otherwise both names ended alike.
+        return CompareListed(names + a.Start, names + b.Start, (a.Low & 0xFF) != 0 ? 16 : 0) < 0;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) listing.Order[i] = keyed[i].Start;
+    if (!listing.Sizes.empty()) {
+        std::vector<int64_t> sizes(listing.Sizes.size());
+        for (size_t i = 0; i < keyed.size(); ++i) sizes[i] = listing.Sizes[keyed[i].Index];
+        listing.Sizes.swap(sizes);
+    }
+}
+
+struct TReading {
+    TListing* Listing;
+    const std::string* Mask;
+    bool All;
+    bool Full;
+};
+
+void AddEntry(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
+    TReading& reading = *static_cast<TReading*>(context);
+    TListing& listing = *reading.Listing;
+    if (reading.Full) return;
+    if (!reading.All && !PlatformReadMatchesMask && !MatchesMask(std::string(name, length), *reading.Mask)) return;
+    if (listing.Names.size() + length + 2 > UINT32_MAX) {
+        reading.Full = true;
+        return;
+    }
+    listing.Names += static_cast<char>(type);
+    listing.Order.push_back(static_cast<uint32_t>(listing.Names.size()));
+    listing.Names.append(name, length);
+    listing.Names += '\0';
+    if (size >= 0 && listing.Sizes.empty()) listing.Sizes.assign(listing.Order.size() - 1, -1);
+    if (!listing.Sizes.empty()) listing.Sizes.push_back(size);
+}
+
+// Eight bytes at once with 'a' to 'z' upper-cased: a byte below 0x80 whose low seven bits
+// reach 'a' but not past 'z' loses its 0x20 bit. Seven-bit sums cannot carry into the next byte.
+uint64_t FoldWord(uint64_t word) {
+    const uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t High = 0x8080808080808080ull;
+    uint64_t low = word & ~High;
+    uint64_t fromA = low + (0x80 - 'a') * Ones;
+    uint64_t pastZ = low + (0x80 - 'z' - 1) * Ones;
+    uint64_t letters = fromA & ~pastZ & ~word & High;
+    return word ^ (letters >> 2);
+}
+
+uint32_t FoldedHash(const char* name, size_t length) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 29;
+    }
+    if (at < length) {
+        uint64_t word = 0;
+        std::memcpy(&word, name + at, length - at);
+        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 29;
+    }
+    hash *= 0x94D049BB133111EBull;
+    return static_cast<uint32_t>(hash >> 32);
+}
+
+size_t KeptBytes = 0;  // the memory of the kept listings
+
+size_t BytesOf(const TListing& listing) {
+    return listing.Names.capacity() + sizeof(uint32_t) * (listing.Order.capacity() + listing.Slots.capacity()) +
+           sizeof(int64_t) * listing.Sizes.capacity();
+}
+
+void MakeSlots(TListing& listing) {
+    size_t size = 16;
+    while (size < listing.Order.size() * 2) size *= 2;
+    size_t before = BytesOf(listing);
+    listing.Slots.assign(size, 0);
+    if (listing.Kept) KeptBytes += BytesOf(listing) - before;
+    for (size_t i = 0; i < listing.Order.size(); ++i) {
+        const char* name = ListedName(listing, i);
+        size_t slot = FoldedHash(name, std::strlen(name)) & (size - 1);
+        while (listing.Slots[slot] != 0) slot = (slot + 1) & (size - 1);
+        listing.Slots[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+bool ListedNameIs(const char* listed, const char* name, size_t length) {
+    return std::strncmp(listed, name, length) == 0 && listed[length] == '\0';
+}
+
+bool ListedNameFolds(const char* listed, const char* name, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (listed[i] == '\0' || UpperAscii(listed[i]) != UpperAscii(name[i])) return false;
+    return listed[length] == '\0';
+}
+
+// Below, at or above 0 as `listed` comes before `name` (`length` bytes, no NUL) in the walk's
+// order, equals it under ASCII case folding, or comes after it.
+int CompareFoldedTo(const char* listed, const char* name, size_t length) {
+    for (size_t at = 0; at < length; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(listed[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(name[at]));
+        if (x != y) return x < y ? -1 : 1;  // a listed name that ends here comes before
+    }
+    return listed[length] == '\0' ? 0 : 1;
+}
+
+// Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
+// stay; beyond these bounds the others go, least recently used first.
+std::vector<std::unique_ptr<TListing>> KeptListings;
+const size_t KeptListingsMost = 256;
+const size_t KeptBytesMost = size_t{6} << 20;
+uint64_t ListingUses = 0;
+void (*DropHandler)(const TListing*) = nullptr;
+
+bool OverBounds(size_t count, size_t bytes) {
+    return count > KeptListingsMost || bytes > KeptBytesMost;
+}
+
+// Drops unpinned listings, least recently used first, until a quarter of each bound is free
+// again, so that the search for them is made once in a while only.
+void DropListingsBeyondBounds(const TListing* keep) {
+    if (!OverBounds(KeptListings.size(), KeptBytes)) return;
+    std::vector<TListing*> droppable;
+    for (auto& listing : KeptListings)
+        if (listing->Pins == 0 && listing.get() != keep) droppable.push_back(listing.get());
+    std::sort(droppable.begin(), droppable.end(),
+              [](const TListing* a, const TListing* b) { return a->LastUse < b->LastUse; });
+    size_t count = KeptListings.size(), bytes = KeptBytes;
+    size_t dropping = 0;
+    while (dropping < droppable.size() && (count > KeptListingsMost * 3 / 4 || bytes > KeptBytesMost * 3 / 4)) {
+        --count;
+        bytes -= BytesOf(*droppable[dropping++]);
+    }
+    for (size_t i = 0; i < dropping; ++i) {
+        droppable[i]->Kept = false;
+        if (DropHandler != nullptr) DropHandler(droppable[i]);
+    }
+    KeptBytes = bytes;
+    KeptListings.erase(std::remove_if(KeptListings.begin(), KeptListings.end(),
+                                      [](const auto& listing) { return !listing->Kept; }),
+                       KeptListings.end());
+}
+
+}  // namespace
+
+bool SameStamp(const TFolderStamp& a, const TFolderStamp& b) {
+    return SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);
+}
+
+size_t ListingSize(const TListing& listing) {
+    return listing.Order.size();
+}
+
+const char* ListedName(const TListing& listing, size_t at) {
+    return listing.Names.data() + listing.Order[at];
+}
+
+TEntryType ListedType(const TListing& listing, size_t at) {
+    return static_cast<TEntryType>(ListedName(listing, at)[-1]);
+}
+
+int64_t ListedSize(const TListing& listing, size_t at) {
+    return listing.Sizes.empty() ? -1 : listing.Sizes[at];
+}
+
+bool IsAllMask(const std::string& mask) {
+    return mask == "*.*" || mask == "*";
+}
+
+TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing) {
+    listing = std::make_unique<TListing>();
+    TNodeFacts facts;
+    TStatus status = PlatformFolderFacts(folder, facts);
+    if (status.Outcome != OcOk) return status;
+    listing->Id = facts.Id;
+    listing->Stamp = TFolderStamp{facts.Modified, facts.Changed};
+    // Grown as names come: a folder's recorded size can be far beyond what it holds now.
+    TReading reading{listing.get(), &mask, IsAllMask(mask), false};
+    status = PlatformReadFolder(folder, mask, AddEntry, &reading);
+    listing->Racy = IsRacy(listing->Stamp, PlatformNow());
+    // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
+    // keeps names sorted), and names are never looked up in a listing by halves.
+    if (PlatformNamesAreCaseSensitive) SortListing(*listing);
+    return status;
+}
+
+int64_t FindName(TListing& listing, const char* name, size_t length, bool folded) {
+    size_t count = listing.Order.size();
+    if (listing.Slots.empty() && ++listing.Lookups > count / 32) MakeSlots(listing);
+    int64_t first = -1;
+    if (!listing.Slots.empty()) {
+        size_t mask = listing.Slots.size() - 1;
+        for (size_t slot = FoldedHash(name, length) & mask; listing.Slots[slot] != 0; slot = (slot + 1) & mask) {
+            size_t at = listing.Slots[slot] - 1;
+            const char* listed = ListedName(listing, at);
+            if (ListedNameIs(listed, name, length)) return static_cast<int64_t>(at);
+            if (folded && (first < 0 || static_cast<int64_t>(at) < first) && ListedNameFolds(listed, name, length))
+                first = static_cast<int64_t>(at);
+        }
+        return first;
+    }
+    size_t low = 0, high = count;
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (CompareFoldedTo(ListedName(listing, middle), name, length) < 0) low = middle + 1;
+        else high = middle;
+    }
+    // The names equal under folding stand together, in the walk's order.
+    for (size_t at = low; at < count && CompareFoldedTo(ListedName(listing, at), name, length) == 0; ++at) {
+        if (ListedNameIs(ListedName(listing, at), name, length)) return static_cast<int64_t>(at);
+        if (first < 0) first = static_cast<int64_t>(at);
+    }
+    return folded ? first : -1;
+}
+
+TListing* KeepListing(std::unique_ptr<TListing>& listing) {
+    if (listing->Racy) return nullptr;
+    for (auto it = KeptListings.begin(); it != KeptListings.end(); ++it) {
+        if (!((*it)->Id == listing->Id)) continue;
+        if ((*it)->Pins > 0) return nullptr;
+        if (DropHandler != nullptr) DropHandler(it->get());
+        KeptBytes -= BytesOf(**it);
+        KeptListings.erase(it);
+        break;
+    }
+    listing->LastUse = ++ListingUses;
+    listing->Kept = true;
+    KeptBytes += BytesOf(*listing);
+    KeptListings.push_back(std::move(listing));
+    TListing* kept = KeptListings.back().get();
+    DropListingsBeyondBounds(kept);
+    return kept;
+}
+
+TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp) {
+    for (auto& listing : KeptListings)
+        if (listing->Id == id && SameStamp(listing->Stamp, stamp)) {
+            listing->LastUse = ++ListingUses;
+            return listing.get();
+        }
+    return nullptr;
+}
+
+void SetListingDropHandler(void (*handler)(const TListing* dropped)) {
+    DropHandler = handler;
+}
+
+void ResetListings() {
+    KeptListings.clear();
+    KeptBytes = 0;
+    ListingUses = 0;
+}

@@ -1,0 +1,82 @@
+// Folder listings: a folder's names read once into one compact block, sorted in the walk's
+// order, searched by halves or through a hash table under ASCII case folding. The walk goes
+// through them, and the existence tests of playlist entries are answered from them without a
+// system call per name (case-folded names, filefacts). Listings of every name of a folder are
+// kept, by the folder's identity, within bounds of count and memory.
+#pragma once
+
+#include "../platform/platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// When a folder last changed, its entries or its own attributes. A kept listing answers for its
+// folder only while the folder still shows this stamp; it also tells a new folder that took an
+// old one's node.
+struct TFolderStamp {
+    TNodeTime Modified;
+    TNodeTime Changed;
+};
+
+bool SameStamp(const TFolderStamp& a, const TFolderStamp& b);
+
+// One folder's names in one block of memory, so that a folder of 100,000 files costs a few
+// megabytes rather than a string each: per name its TEntryType as one byte, the name and a NUL.
+// `Order` holds where each name starts, in the walk's order: where names are case-sensitive
+// sorted by the ASCII upper-cased bytes, ties by the plain bytes; elsewhere the system's order. `Sizes`, where the platform's listing gives sizes, holds
+// them in the same order; otherwise it is empty.
+struct TListing {
+    TNodeId Id;
+    TFolderStamp Stamp;  // as the folder was when it was read
+    // The stamp was not older than the read by more than the file system's timestamp
+    // granularity: a change in the same tick would leave it as it is, so the listing may have
+    // missed one and must not answer for the folder later ("racily clean").
+    bool Racy = false;
+    std::string Names;
+    std::vector<uint32_t> Order;
+    std::vector<int64_t> Sizes;
+    std::vector<uint32_t> Slots;  // open addressing over the folded names: 1 + index into Order
+    size_t Lookups = 0;           // names asked about before Slots were made
+    int Pins = 0;                 // users that walk it: a pinned listing is never dropped
+    bool Kept = false;            // among the kept listings
+    uint64_t LastUse = 0;
+};
+
+size_t ListingSize(const TListing& listing);
+const char* ListedName(const TListing& listing, size_t at);
+TEntryType ListedType(const TListing& listing, size_t at);
+int64_t ListedSize(const TListing& listing, size_t at);  // -1 when the listing gives none
+
+// True for the masks that take every name.
+bool IsAllMask(const std::string& mask);
+
+// Reads the names of the open `folder` that match `mask` into a new listing, sorted, with the
+// folder's identity and stamp. On a failed read part way, `listing` holds the names read
+// before the failure and the failure is returned; a folder whose facts cannot be read fails
+// with nothing read.
+TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing);
+
+// The position in the listing of `name` (`length` bytes, no NUL) as written; with `folded`,
+// when it is not there, of the first name in the walk's order that equals it under ASCII case
+// folding. -1 when none.
+int64_t FindName(TListing& listing, const char* name, size_t length, bool folded);
+
+// Keeps a complete, not racy listing for lookups, in place of an older one of the same folder
+// unless that one is pinned. Returns the kept listing, or null when it is not kept (then
+// `listing` still holds it). Beyond the bounds the least recently used unpinned ones go; a
+// dropped listing is destroyed, so callers hold kept listings only while pinned or until the
+// next call that may keep another.
+TListing* KeepListing(std::unique_ptr<TListing>& listing);
+
+// The kept listing of a folder as it is now; null when there is none or the folder changed
+// after it was read.
+TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp);
+
+// Called with each listing that is dropped, so that those who point to it forget it.
+void SetListingDropHandler(void (*handler)(const TListing* dropped));
+
+// Forgets every kept listing, as at the start of a run.
+void ResetListings();

@@ -1,0 +1,104 @@
+#include "commandline.h"
+
+#include "../files/output.h"
+#include "../files/paths.h"
+
+#include <string_view>
+
+namespace {
+
+const char* const UsageLines[] = {
+    "  Usage:",
+    " qpxlint [/r] [foldername]",
+    "  or",
+    " qpxlint [/r] [filename]",
+    "",
+    "/r - recurse subfolders",
+    "Wildcards are allowed in names.",
+};
+
+// The switches that came after "/r", one line each. Scripts compare the usage text of a
+// command line that names none of them, so that text stays the seven lines above.
+const char* const NewSwitchLines[] = {
+    "/a - keep going: check every playlist, count those with errors (-a, --all)",
+    "/g - report errors as path:line: message, nothing else (-g, --gnu)",
+    ("/x - playlists from other players: skip # lines but check #EXTINF, read .m3u8 and UTF-8, "
+     "follow file: URLs, pass over network URLs (-x, --extended)"),
+    "/? - show this help (-h, --help)",
+    "--version - show the version",
+};
+
+const int SwitchCount = SwVersion + 1;
+
+struct TSwitchSpelling {
+    const char* Text;
+    TSwitch Switch;
+};
+
+// "/r" as the program has always spelled it, "-r" its POSIX spelling; the later switches the
+// same way, with a long POSIX form as well.
+constexpr TSwitchSpelling SwitchSpellings[] = {
+    {"/r", SwRecurse}, {"-r", SwRecurse},
+    {"/a", SwAll},     {"-a", SwAll},     {"--all", SwAll},
+    {"/g", SwGnu},     {"-g", SwGnu},     {"--gnu", SwGnu},
+    {"/x", SwExtended}, {"-x", SwExtended}, {"--extended", SwExtended},
+    {"/?", SwHelp},    {"-h", SwHelp},    {"--help", SwHelp},
+    {"--version", SwVersion},
+};
+
+// Two-character spellings match in any case, as "/r" always has; long ones only as written.
+TSwitch SwitchOf(const std::string& argument) {
+    std::string lower = AsciiLower(argument);
+    for (const TSwitchSpelling& spelling : SwitchSpellings) {
+        std::string_view text = spelling.Text;
+        if (text.size() == 2 ? lower == text : argument == text) return spelling.Switch;
+    }
+    return SwNone;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    TCommandLine line;
+    if (arguments.empty()) return line;
+    line.Valid = true;
+    line.Target = arguments.back();
+    if (arguments.size() == 1) {
+        TSwitch only = SwitchOf(arguments[0]);
+        if (only == SwHelp || only == SwVersion) {
+            line.Info = only;
+            line.NamesNewSwitch = true;
+        }
+        return line;
+    }
+    bool seen[SwitchCount] = {};
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        TSwitch given = SwitchOf(arguments[i]);
+        if (given != SwNone && given != SwRecurse) line.NamesNewSwitch = true;
+        // A misspelt switch is no target; anything else before the target most likely is.
+        if (given == SwNone && !arguments[i].empty() && arguments[i][0] != '-') line.SeveralTargets = true;
+        if (given == SwNone || seen[given]) {
+            line.Valid = false;
+            continue;
+        }
+        seen[given] = true;
+        switch (given) {
+        case SwNone: break;
+        case SwRecurse: line.Recurse = true; break;
+        case SwAll: line.KeepGoing = true; break;
+        case SwGnu: line.Gnu = true; break;
+        case SwExtended: line.Extended = true; break;
+        case SwHelp:
+        case SwVersion:
+            if (line.Info == SwNone) line.Info = given;
+            break;
+        }
+    }
+    return line;
+}
+
+void WriteUsage(bool withNewSwitches) {
+    for (const char* line : UsageLines) WriteLine(line);
+    if (!withNewSwitches) return;
+    for (const char* line : NewSwitchLines) WriteLine(line);
+}

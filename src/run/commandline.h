@@ -1,0 +1,28 @@
+// The command line: switches, each at most once, then exactly one target.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum TSwitch { SwNone, SwRecurse, SwAll, SwGnu, SwExtended, SwHelp, SwVersion };
+
+struct TCommandLine {
+    bool Valid = false;
+    bool NamesNewSwitch = false;  // a switch other than "/r" stands before the target
+    bool SeveralTargets = false;  // more than one argument that is no switch: a pattern the
+                                  // shell expanded, most likely
+    bool Recurse = false;
+    bool KeepGoing = false;
+    bool Gnu = false;
+    bool Extended = false;        // playlists from other players (see ../checker/otherplayers.h)
+    TSwitch Info = SwNone;        // SwHelp or SwVersion, whichever was given first
+    std::string Target;
+};
+
+// The last argument is the target whatever it looks like ("/r /r" has always tested a target
+// named "/r"); a lone argument is the target unless it asks for the help or the version.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Writes the usage text: the original seven lines, and with `withNewSwitches` a line for each
+// switch added after "/r".
+void WriteUsage(bool withNewSwitches);

@@ -1,0 +1,259 @@
+// The run over the platform in memory, where every failure of the system can be made to
+// happen: each must reach the error stream and a status that does not claim success.
+#include "run.h"
+
+#include "../files/filefacts.h"
+#include "../files/listings.h"
+#include "../platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TResult {
+    std::string Output;
+    std::string Errors;
+    int Status;
+};
+
+TResult RunFake(std::vector<std::string> arguments) {
+    int status = FakeRun([](void* context) { return Run(*static_cast<std::vector<std::string>*>(context)); },
+                         &arguments);
+    return TResult{FakeOutput(), FakeErrors(), status};
+}
+
+const char Banner[] = "Playlist Files Checker\nSupported QPX (v1.0-1.6) and M3U (only filenames)\n\n";
+
+std::string Checked(const std::string& path, const std::string& outcome = "No errors") {
+    return "Analizing " + path + "...\n" + outcome + "\n";
+}
+
+std::string NotFound(int line) {
+    return "Error in line " + std::to_string(line) + ": File not found.\nAnalizing is stopped.\n";
+}
+
+// A collection whose listings are trusted: its folders last changed well before the run.
+void Collection() {
+    FakeReset();
+    FakeSizedFile("/m/t.pt3", 10);
+    FakeFile("/m/a.m3u", "t.pt3\n");
+    FakeFile("/m/b.m3u", "t.pt3\n");
+    FakeFile("/m/c.m3u", "t.pt3\n");
+    FakeFile("/m/sub/d.m3u", "../t.pt3\n");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+}
+
+// Each row: a failure made at one call for one name, and the whole outcome of '/r /m'.
+struct TFailureCase {
+    const char* Why;
+    TFakeCall Call;
+    const char* Path;
+    int Code;
+    int After;
+    std::string Output;
+    std::string Errors;
+    int Status;
+};
+
+TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
+    const std::string all = Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u") + Checked("/m/sub/d.m3u");
+    const TFailureCase cases[] = {
+        {"a folder read that fails part way: what was read is walked, the rest is not, and it is said",
+         FcReadFolder, "/m", EIO, 2, Checked("/m/a.m3u") + Checked("/m/b.m3u"), "qpxlint: /m: Input/output error\n", 217},
+        {"a subfolder the system denies is skipped, said, and changes no status",
+         FcOpenFolder, "/m/sub", EACCES, 0, Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"),
+         "qpxlint: /m/sub: Permission denied\n", 0},
+        {"running out of descriptors is a failure, not an unreadable folder",
+         FcOpenFolder, "/m/sub", EMFILE, 0, Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"),
+         "qpxlint: /m/sub: Too many open files\n", 217},
+        {"a subfolder whose entries cannot be read",
+         FcReadFolder, "/m/sub", ENOMEM, 0, Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"),
+         "qpxlint: /m/sub: Cannot allocate memory\n", 217},
+        {"a playlist whose size cannot be read is no empty playlist",
+         FcQueryName, "/m/b.m3u", EACCES, 0, Checked("/m/a.m3u") + Checked("/m/c.m3u") + Checked("/m/sub/d.m3u"),
+         "qpxlint: /m/b.m3u: Permission denied\n", 217},
+        {"the target cannot be listed: the system's message, as for a target that is not there",
+         FcReadFolder, "/m", EACCES, 0, "Permission denied\n\n", "", 1},
+        {"no failure", FcWrite, "/nothing", EIO, 0, all, "", 0},
+    };
+    for (const TFailureCase& c : cases) {
+        Collection();
+        FakeFail(c.Call, c.Path, c.Code, c.After);
+        TResult run = RunFake({"/r", "/m"});
+        EXPECT_EQ(run.Output, Banner + c.Output) << c.Why;
+        EXPECT_EQ(run.Errors, c.Errors) << c.Why;
+        EXPECT_EQ(run.Status, c.Status) << c.Why;
+    }
+}
+
+TEST(RunOverFake, AFailureOfTheWalkDoesNotHideAPlaylistError) {
+    Collection();
+    FakeFile("/m/c.m3u", "t.pt3\nmissing.pt3\n");
+    FakeFail(FcOpenFolder, "/m/sub", EIO);
+    TResult run = RunFake({"/a", "/r", "/m"});
+    EXPECT_EQ(run.Output, std::string(Banner) + Checked("/m/a.m3u") + Checked("/m/b.m3u") +
+                              "Analizing /m/c.m3u...\n" + NotFound(2) + "Checked 3 playlists: 1 with errors\n");
+    EXPECT_EQ(run.Errors, "qpxlint: /m/sub: Input/output error\n");
+    EXPECT_EQ(run.Status, 5);  // the report came first
+}
+
+TEST(RunOverFake, TargetsThatCannotBeRead) {
+    // With the GNU form the reason goes to the error stream, and standard output stays empty.
+    Collection();
+    FakeFail(FcReadFolder, "/m", EACCES);
+    TResult run = RunFake({"/g", "/m"});
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors, "qpxlint: /m: Permission denied\n");
+    EXPECT_EQ(run.Status, 1);
+
+    // A file target is checked by its own name: its folder need not be listed.
+    Collection();
+    FakeFail(FcReadFolder, "/m", EACCES);
+    run = RunFake({"/m/a.m3u"});
+    EXPECT_EQ(run.Output, Banner + Checked("/m/a.m3u"));
+    EXPECT_EQ(run.Status, 0);
+
+    // A relative target needs the working folder's name for its progress line.
+    Collection();
+    FakeSetWorkingFolder("/m");
+    FakeWorkingFolderFails(ENAMETOOLONG);
+    run = RunFake({"a.m3u"});
+    EXPECT_EQ(run.Output, std::string(Banner) + "File name too long\n\n");
+    EXPECT_EQ(run.Status, 1);
+}
+
+TEST(RunOverFake, TargetsNameExactlyTheirFile) {
+    struct TCase {
+        const char* Why;
+        const char* Target;
+        std::string Output;
+    };
+    const TCase cases[] = {
+        {"no wildcard: not A.M3U as well", "/m/a.m3u", Checked("/m/a.m3u")},
+        {"a wildcard matches either case", "/m/a.M3?", Checked("/m/A.M3U") + Checked("/m/a.m3u")},
+        {"a colon is an ordinary character of a POSIX target", "/m/C:x.m3u", Checked("/m/C:x.m3u")},
+        {"relative, with a colon", "C:x.m3u", Checked("/m/C:x.m3u")},
+        {"the filters still apply", "/m/notes.txt", "No files are found\n"},
+    };
+    for (const TCase& c : cases) {
+        Collection();
+        FakeFile("/m/A.M3U", "t.pt3\n");
+        FakeFile("/m/C:x.m3u", "t.pt3\n");
+        FakeFile("/m/notes.txt", "t.pt3\n");
+        FakeSetWorkingFolder("/m");
+        TResult run = RunFake({c.Target});
+        EXPECT_EQ(run.Output, Banner + c.Output) << c.Why;
+        EXPECT_EQ(run.Status, 0) << c.Why;
+    }
+}
+
+TEST(RunOverFake, NamesTheSystemListsAreUsedAsTheyAre) {
+    // A backslash is an ordinary byte of a POSIX name: the walk neither splits nor rewrites it.
+    Collection();
+    FakeFile("/m/x\\y.m3u", "t.pt3\n");
+    FakeFile("/m/x/y.m3u", "missing.pt3\n");
+    FakeSizedFile("/m/a\\b/t.pt3", 10);
+    FakeFile("/m/a\\b/z.m3u", "t.pt3\n");
+    FakeRemove("/m/sub");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+    TResult run = RunFake({"/a", "/r", "/m"});
+    EXPECT_EQ(run.Output, Banner + Checked("/m/a.m3u") + Checked("/m/a\\b/z.m3u") + Checked("/m/b.m3u") +
+                              Checked("/m/c.m3u") + "Analizing /m/x/y.m3u...\n" + NotFound(1) +
+                              Checked("/m/x\\y.m3u") + "Checked 6 playlists: 1 with errors\n");
+    EXPECT_EQ(run.Status, 5);
+}
+
+TEST(RunOverFake, EntriesResolveAgainstTheirPlaylistsFolder) {
+    // No change of working folder: entries of each playlist resolve in its own folder, also
+    // where the working folder has no name at all.
+    Collection();
+    FakeSizedFile("/m/sub/only-here.pt3", 10);
+    FakeFile("/m/sub/e.m3u", "only-here.pt3\n");
+    FakeWorkingFolderFails(ENOENT);
+    TResult run = RunFake({"/r", "/m"});
+    EXPECT_EQ(run.Output, Banner + Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u") +
+                              Checked("/m/sub/d.m3u") + Checked("/m/sub/e.m3u"));
+    EXPECT_EQ(run.Status, 0);
+}
+
+TEST(RunOverFake, AFileGoneBeforeItsSizeIsAskedIsNotFound) {
+    // The listing says the file is there; it is gone when its size is wanted. "Missing" is no
+    // size: a block giving Length=-1 must not pass.
+    Collection();
+    FakeSizedFile("/m/t.pt3", 10);
+    FakeFile("/m/l.qpx", std::string("ZX Spectrum Sound Chip Emulator Play List File v1.6\n") +
+                             "t.pt3\n<\nLength=-1\n>\n");
+    FakeRemove("/m/a.m3u");
+    FakeRemove("/m/b.m3u");
+    FakeRemove("/m/c.m3u");
+    FakeRemove("/m/sub");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+    FakeFail(FcQueryName, "/m/t.pt3", ENOENT);
+    TResult run = RunFake({"/m"});
+    EXPECT_EQ(run.Output, Banner + Checked("/m/l.qpx", "Error in line 2: File not found.\nAnalizing is stopped."));
+    EXPECT_EQ(run.Status, 5);
+}
+
+TEST(RunOverFake, DeepTreesHoldFewFoldersOpen) {
+    FakeReset();
+    std::string folder = "/m";
+    for (int level = 0; level < 60; ++level) {
+        folder += "/d";
+        FakeSizedFile(folder + "/t.pt3", 10);
+        FakeFile(folder + "/z.m3u", "t.pt3\n");
+    }
+    FakeLimitHandles(16);
+    TResult run = RunFake({"/a", "/r", "/m"});
+    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Output.find("Checked 60 playlists: 0 with errors"), std::string::npos);
+    EXPECT_LE(FakePeakOpenHandles(), 12);
+    EXPECT_EQ(FakeOpenHandles(), 0);
+}
+
+// A listing read in the same tick as a change of its folder may have missed the change, and
+// the folder's stamp would not show it: such a listing answers for no later lookup.
+TEST(Listings, ARacyListingIsNotTrusted) {
+    for (bool racy : {true, false}) {
+        FakeReset();
+        FakeSizedFile("/m/t.pt3", 10);
+        if (!racy) FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+        ResetListings();
+        TFolderHandle folder = FromWorkingFolder;
+        ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
+        std::unique_ptr<TListing> listing;
+        ASSERT_EQ(ReadListing(folder, "*.*", listing).Outcome, OcOk);
+        EXPECT_EQ(listing->Racy, racy);
+        TListing* kept = KeepListing(listing);
+        EXPECT_EQ(kept == nullptr, racy);
+        if (racy) continue;
+        // Removed in the read's tick on a file system with two-second times: the stamp holds.
+        FakeSetClock(FakeStartTime);
+        FakeRemove("/m/t.pt3");
+        TNodeFacts facts;
+        ASSERT_EQ(PlatformFolderFacts(folder, facts).Outcome, OcOk);
+        EXPECT_TRUE(SameStamp(kept->Stamp, TFolderStamp{facts.Modified, facts.Changed}));
+        PlatformCloseFolder(folder);
+    }
+    // Read in the tick of the folder's last change, the listing is never kept, so a removal in
+    // that tick is seen.
+    FakeReset();
+    FakeSizedFile("/m/t.pt3", 10);
+    FakeSizedFile("/m/u.pt3", 10);
+    ResetListings();
+    TFolderHandle folder = FromWorkingFolder;
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
+    SetFactsBase(folder, "/m", nullptr);
+    EXPECT_TRUE(IsExistingFile("t.pt3"));
+    FakeRemove("/m/t.pt3");
+    SetFactsBase(folder, "/m", nullptr);
+    EXPECT_FALSE(IsExistingFile("t.pt3"));
+    EXPECT_TRUE(IsExistingFile("u.pt3"));
+    PlatformCloseFolder(folder);
+}
+
+}  // namespace

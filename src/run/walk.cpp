@@ -1,0 +1,268 @@
+#include "walk.h"
+
+#include "../checker/checker.h"
+#include "../checker/errors.h"
+#include "../checker/otherplayers.h"
+#include "../files/listings.h"
+#include "../files/output.h"
+#include "../files/paths.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+bool Recurse = false;
+std::string FileMask;
+
+namespace {
+
+// One folder of the walk, from the target down to the folder walked now.
+struct TFrame {
+    size_t PathLength = 0;  // of WalkPath up to this folder, its trailing separator included
+    size_t NameStart = 0;   // where the folder's own name starts in WalkPath
+    TFolderHandle Handle = FromWorkingFolder;
+    bool Open = false;
+    TNodeId Id;
+    std::unique_ptr<TListing> Own;  // a listing not kept for lookups
+    TListing* Listing = nullptr;
+    size_t Next = 0;
+};
+
+// The folders from the target down; one path for all of them, so that memory grows with the
+// depth, not with its square.
+std::vector<TFrame> Frames;
+std::string WalkPath;
+
+// Folders already entered in this run: a link back to one of them is not followed again.
+std::set<TNodeId> EnteredFolders;
+
+// Folders held open below the target. A deeper walk lets the shallower ones go and opens them
+// again by name when it comes back to them.
+const size_t MostOpenFolders = 8;
+
+std::string FolderName(const TFrame& frame) {
+    return WalkPath.substr(frame.NameStart, frame.PathLength - 1 - frame.NameStart);
+}
+
+// The frame's folder as a subject of the error stream: without its trailing separator.
+std::string Subject(size_t index) {
+    const TFrame& frame = Frames[index];
+    size_t length = frame.PathLength;
+    if (index > 0 || length > 1) --length;
+    return WalkPath.substr(0, length);
+}
+
+void SayFailure(const std::string& subject, int code) {
+    WriteErrorLine(FailureLine(subject, code));
+    NoteFailure(IoFailureStatus);
+}
+
+// A folder the system will not let us read is skipped, as a drive's "System Volume
+// Information" must be; it is said, and does not change the status.
+void SayFailureOrDenial(const std::string& subject, int code) {
+    if (PlatformDeniesAccess(code)) WriteErrorLine(FailureLine(subject, code));
+    else SayFailure(subject, code);
+}
+
+void LetGo(TFrame& frame) {
+    if (!frame.Open) return;
+    PlatformCloseFolder(frame.Handle);
+    frame.Open = false;
+}
+
+void BoundOpenFolders() {
+    size_t open = 0;
+    for (size_t i = Frames.size(); i-- > 1;) {
+        if (!Frames[i].Open) continue;
+        if (++open > MostOpenFolders) LetGo(Frames[i]);
+    }
+}
+
+// Opens the frame's folder again from its nearest open ancestor, one name at a time and never
+// through '..', which would lead elsewhere after a followed link; the deepest folders opened
+// on the way stay open. False, with the failure said, when the way or the folder changed.
+bool EnsureOpen(size_t index) {
+    if (Frames[index].Open) return true;
+    size_t ancestor = index;
+    while (!Frames[ancestor].Open) --ancestor;
+    for (size_t k = ancestor + 1; k <= index; ++k) {
+        TFrame& frame = Frames[k];
+        TStatus status = PlatformOpenFolder(Frames[k - 1].Handle, FolderName(frame), frame.Handle);
+        TNodeFacts facts;
+        if (status.Outcome == OcOk) {
+            frame.Open = true;
+            status = PlatformFolderFacts(frame.Handle, facts);
+        }
+        if (status.Outcome == OcOk && !(facts.Id == frame.Id)) status = TStatus{OcMissing, 0};
+        if (k > ancestor + 1 && index - (k - 1) >= MostOpenFolders) LetGo(Frames[k - 1]);
+        if (status.Outcome != OcOk) {
+            LetGo(frame);
+            if (status.Code != 0) {
+                SayFailure(Subject(k), status.Code);
+            } else {
+                // Another folder stands under the name now: what it holds is not walked.
+                WriteErrorLine("qpxlint: " + Subject(k) + ": folder replaced while it was walked");
+                NoteFailure(IoFailureStatus);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the listing the frame walks: kept for the lookups of playlist entries when it holds
+// every name, pinned while the frame lives.
+void Adopt(TFrame& frame, std::unique_ptr<TListing> listing) {
+    frame.Id = listing->Id;
+    frame.Listing = IsAllMask(FileMask) ? KeepListing(listing) : nullptr;
+    if (frame.Listing == nullptr) {
+        frame.Own = std::move(listing);
+        frame.Listing = frame.Own.get();
+    }
+    ++frame.Listing->Pins;
+}
+
+void PopFrame() {
+    TFrame& frame = Frames.back();
+    LetGo(frame);
+    if (frame.Listing != nullptr) --frame.Listing->Pins;
+    size_t parentLength = Frames.size() > 1 ? Frames[Frames.size() - 2].PathLength : 0;
+    Frames.pop_back();
+    WalkPath.resize(parentLength);
+}
+
+void EnterSubfolder(size_t parent, const std::string& name) {
+    if (!EnsureOpen(parent)) {
+        Frames[parent].Next = ListingSize(*Frames[parent].Listing);
+        return;
+    }
+    TFolderHandle handle = FromWorkingFolder;
+    TStatus status = PlatformOpenFolder(Frames[parent].Handle, name, handle);
+    std::string subject = WalkPath + name;
+    if (status.Outcome == OcMissing) return;  // gone since the listing was read
+    if (status.Outcome == OcFailed) {
+        SayFailureOrDenial(subject, status.Code);
+        return;
+    }
+    std::unique_ptr<TListing> listing;
+    status = ReadListing(handle, FileMask, listing);
+    if (status.Outcome != OcOk) {
+        SayFailureOrDenial(subject, status.Code);
+        if (ListingSize(*listing) == 0) {
+            PlatformCloseFolder(handle);
+            return;
+        }
+    }
+    if (!EnteredFolders.insert(listing->Id).second) {
+        PlatformCloseFolder(handle);
+        return;
+    }
+    Frames.emplace_back();
+    TFrame& frame = Frames.back();
+    frame.NameStart = WalkPath.size();
+    WalkPath += name;
+    WalkPath += PlatformSeparator;
+    frame.PathLength = WalkPath.size();
+    frame.Handle = handle;
+    frame.Open = true;
+    Adopt(frame, std::move(listing));
+    BoundOpenFolders();
+}
+
+// What an entry the listing could not type, or gave no size for, points to. False, with the
+// failure said where it matters, when there is nothing to walk or check under the name.
+bool Resolve(size_t index, const std::string& name, bool isPlaylist, TEntryType& type, int64_t& size) {
+    if (!EnsureOpen(index)) {
+        Frames[index].Next = ListingSize(*Frames[index].Listing);
+        return false;
+    }
+    TNodeFacts facts;
+    TStatus status = PlatformQueryName(Frames[index].Handle, name, facts);
+    if (status.Outcome == OcMissing) return false;  // a dangling link, or gone
+    if (status.Outcome == OcFailed) {
+        // A playlist whose size cannot be read is not an empty one.
+        if (isPlaylist) SayFailure(WalkPath + name, status.Code);
+        return false;
+    }
+    type = facts.Kind == NkFolder ? EtFolder : facts.Kind == NkFile ? EtFile : EtUnknown;
+    size = facts.Size;
+    return true;
+}
+
+void VisitEntry(size_t index, size_t at) {
+    TFrame& frame = Frames[index];
+    const std::string name = ListedName(*frame.Listing, at);
+    TEntryType type = ListedType(*frame.Listing, at);
+    int64_t size = ListedSize(*frame.Listing, at);
+    bool isQpx = false;
+    bool isPlaylist = IsPlaylistName(name, isQpx);
+    if (type == EtUnknown && (Recurse || isPlaylist)) {
+        if (!Resolve(index, name, isPlaylist, type, size)) return;
+    }
+    if (type == EtFolder) {
+        if (Recurse) EnterSubfolder(index, name);
+        return;
+    }
+    if (!isPlaylist || type != EtFile) return;
+    if (size < 0 && !Resolve(index, name, isPlaylist, type, size)) return;
+    if (type != EtFile || size <= 0) return;
+    if (!EnsureOpen(index)) {
+        Frames[index].Next = ListingSize(*Frames[index].Listing);
+        return;
+    }
+    TPlaylistPlace place;
+    place.Folder = Frames[index].Handle;
+    place.FolderPath = WalkPath;
+    place.Name = name;
+    place.Listing = Frames[index].Listing->Kept ? Frames[index].Listing : nullptr;
+    CheckPlaylist(place, isQpx);
+}
+
+}  // namespace
+
+bool IsPlaylistName(const std::string& name, bool& isQpx) {
+    isQpx = false;
+    // Most names of an archive cannot be a playlist's, told by their fourth-last byte (the
+    // fifth-last for ".m3u8").
+    bool four = name.size() >= 4 && name[name.size() - 4] == '.';
+    bool five = OtherPlayers && name.size() >= 5 && name[name.size() - 5] == '.';
+    if (!four && !five) return false;
+    std::string extension = AsciiUpper(NameExtension(name));
+    isQpx = extension == ".QPX";
+    return isQpx || extension == ".M3U" || (OtherPlayers && extension == ".M3U8");
+}
+
+TStatus ScanFolder(TFolderHandle folder, const std::string& path) {
+    std::unique_ptr<TListing> listing;
+    TStatus status = ReadListing(folder, FileMask, listing);
+    if (status.Outcome != OcOk && ListingSize(*listing) == 0) {
+        PlatformCloseFolder(folder);
+        return status;
+    }
+    WalkPath = WithTrailingSeparator(path);
+    if (status.Outcome != OcOk) SayFailure(path, status.Code);
+    EnteredFolders.insert(listing->Id);
+    Frames.emplace_back();
+    Frames.back().PathLength = WalkPath.size();
+    Frames.back().Handle = folder;
+    Frames.back().Open = true;
+    Adopt(Frames.back(), std::move(listing));
+    while (!Frames.empty()) {
+        size_t index = Frames.size() - 1;
+        TFrame& frame = Frames[index];
+        if (frame.Next >= ListingSize(*frame.Listing)) {
+            PopFrame();
+            continue;
+        }
+        VisitEntry(index, frame.Next++);
+    }
+    return TStatus{};
+}
+
+void ResetWalk() {
+    // Frames are left only by a run that ended from inside the walk; their handles went with
+    // it (a test's platform discards them), so they are forgotten, not closed.
+    Frames.clear();
+    EnteredFolders.clear();
+    WalkPath.clear();
+}
