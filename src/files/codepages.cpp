@@ -24,20 +24,6 @@ const int FallbackPage = 1252;
 int ChosenPage = 0;
 bool PageDecodes = true;
 
-// Eight bytes at a time: every line of an M3U playlist is asked about.
-bool IsAscii(const std::string& text) {
-    const uint64_t High = 0x8080808080808080ull;
-    size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + at, 8);
-        if ((word & High) != 0) return false;
-    }
-    for (; at < text.size(); ++at)
-        if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
-    return true;
-}
-
 // Windows fills the holes of its ANSI code pages with the C1 controls (0x81 becomes U+0081);
 // none of those pages defines a C1 control as a character of its own, so one in the result
 // stands for a byte the page leaves undefined.
@@ -53,6 +39,20 @@ void ReplaceC1Controls(std::string& utf8) {
 }
 
 }  // namespace
+
+// Eight bytes at a time: every line of an M3U playlist is asked about.
+bool IsAscii(const std::string& text) {
+    const uint64_t High = 0x8080808080808080ull;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & High) != 0) return false;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
+    return true;
+}
 
 int CodePageOfLocale(const std::string& locale) {
     if (locale.empty()) return FallbackPage;

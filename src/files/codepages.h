@@ -17,5 +17,9 @@ int CodePageOfLocale(const std::string& locale);
 // and where it cannot convert at all the bytes stay as they are.
 void AnsiToUtf8(const std::string& bytes, std::string& utf8);
 
+// True when every byte of `text` is below 0x80: such text reads the same in every code page
+// the program meets, and needs no conversion.
+bool IsAscii(const std::string& text);
+
 // Forgets the code page chosen, as at the start of a run.
 void ResetCodePages();

@@ -56,11 +56,16 @@ void Remember(const std::string& name) {
     Last.HaveAbsolute = false;
 }
 
-// What a playlist's name denotes: as written, else case-folded; nothing for a name that
-// names no file (empty, or holding a NUL byte the system would cut it at).
-bool Query(const std::string& name, TNodeFacts& facts) {
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
-    return QueryFoldedName(SystemFormOf(name), facts).Outcome == OcOk;
+// A playlist's name in the system's form; null for a name that names no file (empty, or
+// holding a NUL byte the system would cut it at).
+const std::string* SystemNameOf(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
+    return &SystemFormOf(name);
+}
+
+// What a name in the system's form denotes: as written, else case-folded.
+bool Query(const std::string* systemName, TNodeFacts& facts) {
+    return systemName != nullptr && QueryFoldedName(*systemName, facts).Outcome == OcOk;
 }
 
 }  // namespace
@@ -74,13 +79,13 @@ void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing
 bool IsExistingFile(const std::string& name) {
     if (!IsLastName(name)) {
         Remember(name);
-        bool plain = !name.empty() && name.find('\0') == std::string::npos;
-        int listed = plain ? ListedAnswer(SystemFormOf(name)) : -1;
+        const std::string* systemName = SystemNameOf(name);
+        int listed = systemName != nullptr ? ListedAnswer(*systemName) : -1;
         Last.HaveFacts = listed < 0;
         if (listed >= 0) {
             Last.IsFile = listed == 1;
         } else {
-            Last.Found = Query(name, Last.Facts);
+            Last.Found = Query(systemName, Last.Facts);
             Last.IsFile = Last.Found && Last.Facts.Kind != NkFolder;
         }
     }
@@ -93,7 +98,7 @@ int64_t FileSizeOf(const std::string& name) {
     if (!known || !Last.HaveFacts) {
         // The playlist's spelling: it may resolve otherwise than its absolute form, through
         // a link followed by '..'.
-        Last.Found = Query(Last.Name, Last.Facts);
+        Last.Found = Query(SystemNameOf(Last.Name), Last.Facts);
         Last.HaveFacts = true;
     }
     if (!Last.Found) return -1;

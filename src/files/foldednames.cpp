@@ -62,7 +62,10 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
 // The complete listing of a memo's folder: one kept already, or read now when `needed` or
 // when enough of its names have been asked about. Null when there is none.
 TListing* ListingOf(TFolderMemo& memo, bool needed) {
-    if (memo.Listing != nullptr) return memo.Listing;
+    if (memo.Listing != nullptr) {
+        TouchListing(*memo.Listing);
+        return memo.Listing;
+    }
     if (!memo.Searchable || memo.Unlistable) return nullptr;
     memo.Listing = KeptListing(memo.Id, memo.Stamp);
     if (memo.Listing != nullptr) return memo.Listing;

@@ -292,7 +292,7 @@ TListing* KeepListing(std::unique_ptr<TListing>& listing) {
         KeptListings.erase(it);
         break;
     }
-    listing->LastUse = ++ListingUses;
+    TouchListing(*listing);
     listing->Kept = true;
     KeptBytes += BytesOf(*listing);
     KeptListings.push_back(std::move(listing));
@@ -304,10 +304,14 @@ TListing* KeepListing(std::unique_ptr<TListing>& listing) {
 TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp) {
     for (auto& listing : KeptListings)
         if (listing->Id == id && SameStamp(listing->Stamp, stamp)) {
-            listing->LastUse = ++ListingUses;
+            TouchListing(*listing);
             return listing.get();
         }
     return nullptr;
+}
+
+void TouchListing(TListing& listing) {
+    listing.LastUse = ++ListingUses;
 }
 
 void SetListingDropHandler(void (*handler)(const TListing* dropped)) {

@@ -75,6 +75,9 @@ TListing* KeepListing(std::unique_ptr<TListing>& listing);
 // after it was read.
 TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp);
 
+// Marks a kept listing as used now, so that it is among the last to go.
+void TouchListing(TListing& listing);
+
 // Called with each listing that is dropped, so that those who point to it forget it.
 void SetListingDropHandler(void (*handler)(const TListing* dropped));
 

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include "../platform/platform.h"
+#include "codepages.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ std::string ReasonOf(int code) {
     std::string text = PlatformErrorText(code);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text.empty() ? "error " + std::to_string(code) : text;
-}
-
-bool IsAscii(const std::string& text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
 }
 
 void Append(std::string& bytes, const std::string& utf8) {

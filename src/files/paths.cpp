@@ -287,13 +287,13 @@ std::string AsciiLower(const std::string& text) {
     return result;
 }
 
-
-
-std::string SystemFormOf(const std::string& name) {
+const std::string& SystemFormOf(const std::string& name) {
     if (PlatformSeparator != '/' || name.find('\\') == std::string::npos) return name;
-    std::string result = name;
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return result;
+    // One buffer for every name translated: an M3U entry is asked about on every line.
+    static std::string translated;
+    translated = name;
+    std::replace(translated.begin(), translated.end(), '\\', '/');
+    return translated;
 }
 
 size_t TargetNameStart(const std::string& target) {

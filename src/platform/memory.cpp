@@ -181,7 +181,7 @@ TResolved Resolve(const std::string& start, const std::string& name) {
             if (++links > LinksMost) return Failed(ELOOP, Lexical(next, rest));
             if (node->Target.empty()) return Failed(ENOENT, Lexical(next, rest));
             PushParts(rest, node->Target);
-            if (node->Target[0] == '/') at = "/";
+            if (node->Target[0] == '/') at.assign(1, '/');
             continue;
         }
         // Anything after a file, even "." or a trailing slash, asks for a folder it is not.
@@ -372,7 +372,7 @@ void FakeReset() {
     root.Modified = Clock;
     root.Changed = Clock;
     Nodes["/"] = root;
-    WorkingPath = "/";
+    WorkingPath.assign(1, '/');
     WorkingId = root.Id;
     WorkingFailure = 0;
     Handles.clear();

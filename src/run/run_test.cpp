@@ -76,12 +76,19 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
         {"a playlist whose size cannot be read is no empty playlist",
          FcQueryName, "/m/b.m3u", EACCES, 0, Checked("/m/a.m3u") + Checked("/m/c.m3u") + Checked("/m/sub/d.m3u"),
          "qpxlint: /m/b.m3u: Permission denied\n", 217},
+        {"a link the walk cannot follow may be a folder: its failure is said",
+         FcQueryName, "/x/linked", EIO, 0, all, "qpxlint: /m/zlink: Input/output error\n", 217},
+        {"a link into a folder the system denies: said, no change of status",
+         FcQueryName, "/x/linked", EACCES, 0, all, "qpxlint: /m/zlink: Permission denied\n", 0},
         {"the target cannot be listed: the system's message, as for a target that is not there",
          FcReadFolder, "/m", EACCES, 0, "Permission denied\n\n", "", 1},
         {"no failure", FcWrite, "/nothing", EIO, 0, all, "", 0},
     };
     for (const TFailureCase& c : cases) {
         Collection();
+        FakeFolder("/x/linked");
+        FakeLink("/m/zlink", "/x/linked");
+        FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
         FakeFail(c.Call, c.Path, c.Code, c.After);
         TResult run = RunFake({"/r", "/m"});
         EXPECT_EQ(run.Output, Banner + c.Output) << c.Why;

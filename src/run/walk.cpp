@@ -180,8 +180,10 @@ bool Resolve(size_t index, const std::string& name, bool isPlaylist, TEntryType&
     TStatus status = PlatformQueryName(Frames[index].Handle, name, facts);
     if (status.Outcome == OcMissing) return false;  // a dangling link, or gone
     if (status.Outcome == OcFailed) {
-        // A playlist whose size cannot be read is not an empty one.
+        // A playlist whose size cannot be read is not an empty one; an entry the listing could
+        // not type may be a folder the walk cannot enter, which the system may simply deny.
         if (isPlaylist) SayFailure(WalkPath + name, status.Code);
+        else SayFailureOrDenial(WalkPath + name, status.Code);
         return false;
     }
     type = facts.Kind == NkFolder ? EtFolder : facts.Kind == NkFile ? EtFile : EtUnknown;
