@@ -11,7 +11,43 @@ const char StandardOutputName[] = "standard output";
 std::string OutputBuffer;
 const size_t OutputBufferLimit = 1 << 16;
 bool OutputToTerminal = false;
+bool ErrorsToTerminal = false;
 std::string Encoded;
+
+// The length of the valid UTF-8 character at `at` (no overlong form, no surrogate, at most
+// U+10FFFF), or 0 when the byte there starts none.
+size_t CharacterAt(const std::string& text, size_t at) {
+    auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    auto follows = [&](size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
+    unsigned lead = byte(at);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return follows(at + 1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned second = byte(at + 1);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return 0;
+        return follows(at + 1) && follows(at + 2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned second = byte(at + 1);
+        if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) return 0;
+        return follows(at + 1) && follows(at + 2) && follows(at + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+bool IsControlCharacter(const std::string& text, size_t at, size_t length) {
+    unsigned lead = static_cast<unsigned char>(text[at]);
+    if (length == 1) return lead < 0x20 || lead == 0x7F;
+    return length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+}
+
+bool IsPlainPrintable(const std::string& text) {
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) return false;
+    }
+    return true;
+}
 
 // The system's reason as one line: its texts end with a line break of their own.
 std::string ReasonOf(int code) {
@@ -38,15 +74,38 @@ int Flush() {
 
 }  // namespace
 
+std::string TerminalSafe(const std::string& utf8) {
+    size_t end = utf8.size();
+    if (end > 0 && utf8[end - 1] == '\n') --end;
+    if (end > 0 && utf8[end - 1] == '\r') --end;
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (size_t at = 0; at < end;) {
+        size_t length = CharacterAt(utf8, at);
+        if (length == 0 || at + length > end) {
+            shown += '?';  // each byte that starts no character is one mark
+            ++at;
+            continue;
+        }
+        if (IsControlCharacter(utf8, at, length)) shown += '?';
+        else shown.append(utf8, at, length);
+        at += length;
+    }
+    shown.append(utf8, end, std::string::npos);
+    return shown;
+}
+
 void StartOutput() {
     PlatformStartStreams();
     OutputToTerminal = PlatformIsTerminal(SmOutput);
+    ErrorsToTerminal = PlatformIsTerminal(SmErrors);
     OutputBuffer.clear();
     OutputBuffer.reserve(OutputBufferLimit);
 }
 
 void WriteLine(const std::string& text) {
-    Append(OutputBuffer, text);
+    if (OutputToTerminal && !IsPlainPrintable(text)) Append(OutputBuffer, TerminalSafe(text));
+    else Append(OutputBuffer, text);
     if (!OutputToTerminal && OutputBuffer.size() < OutputBufferLimit) return;
     int code = Flush();
     if (code != 0) FailIo(StandardOutputName, code);
@@ -54,7 +113,8 @@ void WriteLine(const std::string& text) {
 
 void WriteErrorLine(const std::string& text) {
     std::string line;
-    Append(line, text);
+    if (ErrorsToTerminal && !IsPlainPrintable(text)) Append(line, TerminalSafe(text));
+    else Append(line, text);
     PlatformWrite(SmErrors, line.data(), line.size());
 }
 

@@ -11,12 +11,20 @@ const int IoFailureStatus = 217;
 void StartOutput();
 
 // Writes one whole line to standard output; the platform adds its line ending. Lines are
-// buffered, and on a terminal written at once.
+// buffered, and on a terminal written at once, as TerminalSafe shows them.
 void WriteLine(const std::string& text);
 
-// Writes one line to the error stream at once; a failure to do so is ignored, since there is
-// nowhere left to say it.
+// Writes one line to the error stream at once (as TerminalSafe shows it when the stream is a
+// terminal); a failure to do so is ignored, since there is nowhere left to say it.
 void WriteErrorLine(const std::string& text);
+
+// A line of UTF-8 text as a terminal may be given it: names come from archives, and a name's
+// control characters would drive the terminal (clear it, move the cursor over earlier reports,
+// set its title). Each C0 control, DEL, C1 control (U+0080 to U+009F) and byte that is not
+// part of a valid UTF-8 character becomes '?', as on a terminal listing of names; a line
+// break at the very end (a system message's own) stays. Output that goes elsewhere is written
+// byte for byte.
+std::string TerminalSafe(const std::string& utf8);
 
 // "qpxlint: <subject>: <system's reason>", the form of every line on the error stream.
 std::string FailureLine(const std::string& subject, int code);
