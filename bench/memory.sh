@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Peak resident memory of qpxlint on the largest inputs it must bear: a playlist of one
-# 300 MB line (in several forms), playlists of 1,000,000 entries and a folder of 20,000 entries.
+# 300 MB line (in several forms), playlists of 1,000,000 entries, a folder of 20,000 entries,
+# 200,000 subfolders, 5,000 levels of folders and a folder emptied of 250,000 files.
 # The design keeps every one under 16 MiB: lines longer than any check can use are not held
 # whole, entries are checked one at a time, and a folder's listing holds names only.
 #
@@ -9,7 +10,7 @@
 # or ends otherwise than expected. A measurement, not a test: nothing here is timed.
 #
 # Usage: bench/memory.sh [qpxlint binary]   (default build/qpxlint, built when missing)
-# Needs about 310 MB in the temporary folder, one case at a time.
+# Needs about 2.2 GB in the temporary folder, one case at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,11 +32,14 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 # A run's figures: measure NAME EXPECTED-STATUS EXPECTED-LAST-LINE ARGUMENT..., run in $work.
+# With address_limit_kib set, the run gets no more address space than that (ulimit -v).
+address_limit_kib=unlimited
 measure() {
   local name=$1 expected_status=$2 expected_line=$3
   shift 3
   local status=0
-  (cd "$work" && LC_ALL=C /usr/bin/time -f '%M' -o "$work/time" "$binary" "$@" > "$work/out" 2> "$work/err") ||
+  (cd "$work" && LC_ALL=C /usr/bin/time -f '%M' -o "$work/time" \
+     sh -c 'ulimit -v "$0" && exec "$@"' "$address_limit_kib" "$binary" "$@" > "$work/out" 2> "$work/err") ||
     status=$?
   local kib last verdict=ok
   kib=$(tail -n 1 "$work/time")
@@ -74,6 +78,15 @@ rm "$work/two.qpx"
 measure "QPX 1.6, a 300 MB Name= line in an entry block" 0 "No errors" block.qpx
 rm "$work/block.qpx"
 
+# Lines are counted in 64 bits: past 2^31 lines the report still names the true line.
+{ printf '%s5\n<\n' "$header"; head -c 2147483650 /dev/zero | tr '\0' '\n'; printf 'Bogus=1\n>\n'; } > "$work/lines.qpx"
+measure "QPX, 2^31 + 2 empty lines in a block, then a bad one" 3 "Analizing is stopped." lines.qpx
+if ! grep -qx 'Error in line 2147483653: Unrecognized keyword.' "$work/out"; then
+  echo "  UNEXPECTED line number: $(grep '^Error' "$work/out")"
+  failed=1
+fi
+rm "$work/lines.qpx"
+
 mkdir "$work/many"
 (cd "$work/many" && awk 'BEGIN { for (i = 0; i < 1000; i++) { f = "m" i ".pt3"; printf "%100s", "" > f; close(f) } }')
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "m%d.pt3\r\n", i % 1000 }' > "$work/many/entries.m3u"
@@ -95,5 +108,39 @@ mkdir "$work/folders"
 (cd "$work/folders" && mkdir f{10000..29999} && for i in {10000..29999}; do printf '../t.pt3\n' > "f$i/p.m3u"; done)
 cp "$work/t.pt3" "$work/folders/t.pt3"
 measure "/r over a folder of 20,000 subfolders, one playlist each" 0 "No errors" /r folders
+rm -r "$work/folders"
+
+# Memory grows with the depth of the walk, never with its square, nor with the count of
+# folders entered.
+mkdir "$work/wide"
+(cd "$work/wide" && awk 'BEGIN { for (i = 100000; i < 300000; i++) print "f" i }' | xargs mkdir &&
+  awk 'BEGIN { for (i = 100000; i < 300000; i++) { f = "f" i "/p.m3u"; print "../t.pt3" > f; close(f) } }')
+cp "$work/t.pt3" "$work/wide/t.pt3"
+measure "/r over a folder of 200,000 subfolders, one playlist each" 0 "No errors" /r wide
+rm -r "$work/wide"
+
+# Built and taken down by perl (a part of every Debian system), one level at a time: neither
+# the shell's cd nor any path of 5,000 levels is handed to the system at once.
+mkdir "$work/deep"
+perl -e 'chdir $ARGV[0] or die; for (1 .. 5000) { mkdir "d" and chdir "d" or die;
+  for my $f ("p.m3u", "t.pt3") { open my $h, ">", $f or die; print $h ($f eq "p.m3u" ? "t.pt3\n" : " " x 100) } }' \
+  "$work/deep"
+measure "/r over 5,000 levels of folders, a playlist on each" 0 "No errors" /r deep
+perl -e 'chdir $ARGV[0] or die; while (-d "d/d") { rename "d/d", "lifted" or die;
+  unlink "d/p.m3u", "d/t.pt3"; rmdir "d" or die; rename "lifted", "d" or die } ' "$work/deep"
+rm -r "$work/deep"
+
+# A folder that once held 250,000 files and holds one playlist now keeps its size on most file
+# systems: nothing may be reserved by that size, and under a small address space the run ends
+# as it would anyway.
+mkdir "$work/emptied"
+(cd "$work/emptied" && awk 'BEGIN { for (i = 0; i < 250000; i++) print "file-with-a-long-name-" i ".pt3" }' |
+  xargs touch && find . -name 'file-*' -delete)
+printf 't.pt3\n' > "$work/emptied/p.m3u"
+cp "$work/t.pt3" "$work/emptied/t.pt3"
+address_limit_kib=65536
+measure "a folder emptied of 250,000 files, ulimit -v 65536" 0 "No errors" emptied
+address_limit_kib=unlimited
+rm -r "$work/emptied"
 
 exit "$failed"

@@ -6,9 +6,9 @@
 #include "../files/listings.h"
 #include "../files/output.h"
 #include "../files/paths.h"
+#include "enteredfolders.h"
 
 #include <memory>
-#include <set>
 #include <vector>
 
 bool Recurse = false;
@@ -32,9 +32,6 @@ struct TFrame {
 // depth, not with its square.
 std::vector<TFrame> Frames;
 std::string WalkPath;
-
-// Folders already entered in this run: a link back to one of them is not followed again.
-std::set<TNodeId> EnteredFolders;
 
 // Folders held open below the target. A deeper walk lets the shallower ones go and opens them
 // again by name when it comes back to them.
@@ -153,7 +150,7 @@ void EnterSubfolder(size_t parent, const std::string& name) {
             return;
         }
     }
-    if (!EnteredFolders.insert(listing->Id).second) {
+    if (!EnterFolderOnce(listing->Id)) {
         PlatformCloseFolder(handle);
         return;
     }
@@ -243,7 +240,7 @@ TStatus ScanFolder(TFolderHandle folder, const std::string& path) {
     }
     WalkPath = WithTrailingSeparator(path);
     if (status.Outcome != OcOk) SayFailure(path, status.Code);
-    EnteredFolders.insert(listing->Id);
+    EnterFolderOnce(listing->Id);
     Frames.emplace_back();
     Frames.back().PathLength = WalkPath.size();
     Frames.back().Handle = folder;
@@ -265,6 +262,6 @@ void ResetWalk() {
     // Frames are left only by a run that ended from inside the walk; their handles went with
     // it (a test's platform discards them), so they are forgotten, not closed.
     Frames.clear();
-    EnteredFolders.clear();
+    ForgetEnteredFolders();
     WalkPath.clear();
 }

@@ -55,6 +55,7 @@ struct TRunConditions {
     std::string ReplacedBy;         // then a symbolic link to this takes its place, if set
     bool WorkingFolderRemoved = false;  // the working folder (empty) is removed once the
                                         // program has been started in it
+    int StackLimitKiB = 0;              // 0: the stack the tests have; otherwise at most this
 };
 
 // Runs qpxlint as RunQpxlint does, under `conditions`. Whatever the program inherits, a closed

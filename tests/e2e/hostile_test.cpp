@@ -183,11 +183,28 @@ TEST_F(Hostile, NestingDeeperThanThePathLimit) {
     std::string deep, deepest;
     for (int level = 1; level <= 100; ++level) deep += "d/";
     for (int level = 1; level <= 6000; ++level) deepest += "d/";
-    TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, Bounded());
+    // The walk keeps its folders on a stack of its own: a small system stack bears any depth.
+    TRunConditions conditions = Bounded();
+    conditions.StackLimitKiB = 512;
+    TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, conditions);
     ExpectEndedNormally(run);
     EXPECT_TRUE(run.Output == Banner() + Passed(tree, deepest + "l6000.m3u") + Passed(tree, deep + "l100.m3u") +
                                   Passed(tree, "d/l1.m3u") + Passed(tree, "top.m3u"))
         << run.Output.size() << " bytes of output";
+    EXPECT_EQ(run.Status, 0);
+}
+
+// Started 2,100 levels down, where the working folder's name is longer than any path the
+// system takes at once, a relative target is still checked and shown by its whole path.
+TEST_F(Hostile, WorkingFolderDeeperThanThePathLimit) {
+    TTempTree tree;
+    TDeepChain chain(tree.Root);
+    chain.Build(2100, {2100});
+    std::string deepest;
+    for (int level = 1; level <= 2100; ++level) deepest += "d/";
+    TRun run = RunQpxlintUnder({"l2100.m3u"}, tree.Root + "/" + deepest, Bounded());
+    ExpectEndedNormally(run);
+    EXPECT_TRUE(run.Output == Banner() + Passed(tree, deepest + "l2100.m3u")) << run.Output.substr(0, 200);
     EXPECT_EQ(run.Status, 0);
 }
 

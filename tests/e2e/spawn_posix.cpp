@@ -15,6 +15,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,6 +148,19 @@ std::string ReadSlowly(int pipe, bool limited, std::chrono::steady_clock::time_p
     return text;
 }
 
+bool LimitStack(int kib) {
+    if (kib == 0) return true;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(kib) * 1024;
+    return setrlimit(RLIMIT_STACK, &limit) == 0;
+}
+
+bool EnterInSteps(const std::vector<std::string>& steps) {
+    for (const std::string& step : steps)
+        if (chdir(step.c_str()) != 0) return false;
+    return true;
+}
+
 }  // namespace
 
 TRun RunQpxlint(const std::vector<std::string>& arguments, const std::string& workingFolder,
@@ -204,6 +218,18 @@ TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::strin
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
     const TUser user = Nobody();
+    // A working folder deeper than the system takes in one name is entered a piece at a time:
+    // the first piece as it starts, every further one relative to the last.
+    std::vector<std::string> steps;
+    for (size_t at = 0; at < workingFolder.size();) {
+        size_t end = workingFolder.size();
+        if (end - at > 2048) {
+            end = workingFolder.rfind('/', at + 2048);
+            if (end == std::string::npos || end <= at) end = workingFolder.size();
+        }
+        steps.push_back(workingFolder.substr(at, end - at));
+        at = end + 1;
+    }
 
     pid_t child = fork();
     if (child == 0) {
@@ -211,7 +237,7 @@ TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::strin
         int in = open("/dev/null", O_RDONLY);
         bool ready = in >= 0 && dup2(in, 0) >= 0 && dup2(err, 2) >= 0 &&
                      (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) &&
-                     chdir(workingFolder.c_str()) == 0 &&
+                     EnterInSteps(steps) && LimitStack(conditions.StackLimitKiB) &&
                      (!conditions.WorkingFolderRemoved || rmdir(workingFolder.c_str()) == 0) &&
                      (!conditions.Unprivileged || DropPrivileges(user));
         if (!ready) _exit(126);

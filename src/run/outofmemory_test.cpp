@@ -1,0 +1,64 @@
+// A run that cannot get the memory it asks for ends as an output failure does: what it wrote
+// is not lost, one line says why on the error stream, and the status is 217, never an abort.
+// This test binary replaces the global allocation functions so that, while a test wants it,
+// every request from a given size up fails as it would on a machine out of address space.
+#include "run.h"
+
+#include "../platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t FailFromSize = 0;  // 0: allocations succeed as usual
+
+void* Allocate(size_t size) {
+    for (;;) {
+        void* block = FailFromSize != 0 && size >= FailFromSize ? nullptr : std::malloc(size == 0 ? 1 : size);
+        if (block != nullptr) return block;
+        std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+    return Allocate(size);
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
+
+namespace {
+
+TEST(RunOverFake, AnAllocationThatFailsEndsTheRunWithWhatWasWritten) {
+    FakeReset();
+    FakeSizedFile("/m/t.pt3", 10);
+    FakeFile("/m/a.m3u", "t.pt3\n");
+    // A folder whose listing needs a block of more than a megabyte, read after a.m3u's check.
+    for (int i = 0; i < 100000; ++i) FakeFile("/m/z/a-long-name-" + std::to_string(i) + ".pt3", "");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+    std::vector<std::string> arguments = {"/r", "/m"};
+    FailFromSize = size_t{1} << 20;
+    int status = FakeRun([](void* context) { return ::Run(*static_cast<std::vector<std::string>*>(context)); },
+                         &arguments);
+    FailFromSize = 0;
+    EXPECT_EQ(FakeOutput(), "Playlist Files Checker\nSupported QPX (v1.0-1.6) and M3U (only filenames)\n\n"
+                            "Analizing /m/a.m3u...\nNo errors\n");
+    EXPECT_EQ(FakeErrors(), "qpxlint: out of memory\n");
+    EXPECT_EQ(status, 217);
+}
+
+}  // namespace
