@@ -387,9 +387,38 @@ void AddIndexedFile(const std::string& relativeFolder, const std::string& name) 
     Index.Sorted = false;
 }
 
+namespace {
+
+size_t Grown(size_t size, size_t capacity) {
+    return size < capacity ? capacity : std::max<size_t>(1, capacity * 2);
+}
+
+size_t IndexBytes(size_t blocks, size_t blockSlots, size_t folders, size_t files, size_t lastFolder) {
+    return blocks * IndexBlockSize + blockSlots * sizeof(Index.Blocks[0]) + (folders + files) * sizeof(uint32_t) +
+           lastFolder;
+}
+
+}  // namespace
+
 size_t HintIndexBytes() {
-    return Index.Blocks.size() * IndexBlockSize + Index.Blocks.capacity() * sizeof(Index.Blocks[0]) +
-           (Index.Folders.capacity() + Index.Files.capacity()) * sizeof(uint32_t) + Index.LastFolder.capacity();
+    return IndexBytes(Index.Blocks.size(), Index.Blocks.capacity(), Index.Folders.capacity(), Index.Files.capacity(),
+                      Index.LastFolder.capacity());
+}
+
+size_t HintIndexBytesAfter(const std::string& relativeFolder, const std::string& name) {
+    if (!IsMusicExtension(NameExtension(name))) return HintIndexBytes();
+    // Vectors at least double when they grow; a string may take its length and a little more.
+    bool newFolder = !Index.HaveLastFolder || relativeFolder != Index.LastFolder;
+    size_t need = 4 + name.size() + 1 + (newFolder ? relativeFolder.size() + 1 : 0);
+    size_t blocks = Index.Blocks.size(), blockSlots = Index.Blocks.capacity();
+    if (Index.LastUsed + need > IndexBlockSize) {
+        blocks += 1 + (newFolder ? 1 : 0);
+        blockSlots = Grown(Index.Blocks.size() + 1, Grown(Index.Blocks.size(), blockSlots));
+    }
+    size_t folders = newFolder ? Grown(Index.Folders.size(), Index.Folders.capacity()) : Index.Folders.capacity();
+    size_t lastFolder = newFolder ? std::max(Index.LastFolder.capacity(), 2 * relativeFolder.size() + 16)
+                                  : Index.LastFolder.capacity();
+    return IndexBytes(blocks, blockSlots, folders, Grown(Index.Files.size(), Index.Files.capacity()), lastFolder);
 }
 
 void ResetHints() {

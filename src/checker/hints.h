@@ -47,5 +47,9 @@ void AddIndexedFile(const std::string& relativeFolder, const std::string& name);
 // The memory the index holds now, in bytes, which the index pass keeps within its bound.
 size_t HintIndexBytes();
 
+// What HintIndexBytes would be after AddIndexedFile(relativeFolder, name): the same for a
+// name that is not kept, more by a whole block when the name starts a new one.
+size_t HintIndexBytesAfter(const std::string& relativeFolder, const std::string& name);
+
 // Forgets the index and the target, as at the start of a run.
 void ResetHints();

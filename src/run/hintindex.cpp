@@ -69,9 +69,12 @@ struct TPass {
     bool Full = false;
 };
 
-// The room a file takes in the index, a little more than it will: the bound is never passed.
-bool HasRoom(const TPass& pass, size_t length) {
-    return HintIndexBytes() + length + 16 <= pass.MostBytes;
+// Adds a file to the index unless it would pass the bound, which then ends the pass.
+void AddFile(TPass& pass, const std::string& name) {
+    if (pass.Full) return;
+    size_t after = HintIndexBytesAfter(pass.Path, name);
+    if (after > HintIndexBytes() && after > pass.MostBytes) pass.Full = true;
+    else AddIndexedFile(pass.Path, name);
 }
 
 struct TReading {
@@ -83,12 +86,7 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
     TReading& reading = *static_cast<TReading*>(context);
     TPass& pass = *reading.Pass;
     if (type == EtFile) {
-        if (pass.Full) return;
-        if (!HasRoom(pass, length + pass.Path.size())) {
-            pass.Full = true;
-            return;
-        }
-        AddIndexedFile(pass.Path, std::string(name, length));
+        AddFile(pass, std::string(name, length));
         return;
     }
     std::string& pending = reading.Frame->Pending;
@@ -185,8 +183,7 @@ void VisitNext(TPass& pass, size_t index) {
         TNodeFacts facts;
         if (PlatformQueryName(pass.Frames[index].Handle, name, facts).Outcome != OcOk) return;
         if (facts.Kind == NkFile) {
-            if (HasRoom(pass, name.size() + pass.Path.size())) AddIndexedFile(pass.Path, name);
-            else pass.Full = true;
+            AddFile(pass, name);
             return;
         }
         if (facts.Kind != NkFolder) return;
@@ -223,5 +220,6 @@ void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/
     }
     while (!pass.Frames.empty()) PopFrame(pass);
     if (pass.Full)
-        WriteErrorLine("qpxlint: hints limited to the first " + std::to_string(pass.Listed) + " folders");
+        WriteErrorLine("qpxlint: hints limited to the first " + std::to_string(pass.Listed) +
+                       (pass.Listed == 1 ? " folder" : " folders"));
 }
