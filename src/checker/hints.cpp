@@ -52,11 +52,27 @@ bool IsWritable(const char* name) {
     return PlatformSeparator != '/' || std::strchr(name, '\\') == nullptr;
 }
 
-bool IsMusicExtension(const std::string& extension) {
-    std::string upper = AsciiUpper(extension);
+
+// Where a listed name's extension starts, at its last dot unless that is its first byte;
+// its length when it has none. Listed names hold no separator that could end an extension.
+size_t ExtensionStart(const char* name, size_t length) {
+    for (size_t at = length; at > 1; --at)
+        if (name[at - 1] == '.') return at - 1;
+    return length;
+}
+
+bool IsMusicExtension(const char* extension, size_t length) {
+    if (length < 2 || length > 5) return false;
+    char upper[6] = {};
+    for (size_t at = 0; at < length; ++at) upper[at] = UpperAscii(extension[at]);
     for (int32_t row = 1; row <= FileTypeCount; ++row)
-        if (upper == FileTypeTable[row].Extension) return true;
+        if (std::strcmp(upper, FileTypeTable[row].Extension) == 0) return true;
     return false;
+}
+
+bool IsMusicName(const std::string& name) {
+    size_t stem = ExtensionStart(name.data(), name.size());
+    return IsMusicExtension(name.data() + stem, name.size() - stem);
 }
 
 bool IsSeparator(char c) {
@@ -220,11 +236,12 @@ int MostTypoEdits(size_t stemLength) {
     return stemLength < 4 ? 0 : stemLength < 8 ? 1 : 2;
 }
 
-// The names of the entry's folder that are close to `leaf`.
+// The names of the entry's folder that are close to `leaf`. Asked for every missing entry,
+// over folders of any size: nothing here allocates per name.
 void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::vector<TCandidate>& candidates) {
-    std::string extension = NameExtension(leaf);
-    std::vector<uint32_t> stem, whole, listedStem, listedWhole;
-    FoldedCodePoints(leaf.data(), leaf.size() - extension.size(), stem);
+    size_t leafStem = ExtensionStart(leaf.data(), leaf.size());
+    std::vector<uint32_t> stem, whole, listedWhole;
+    FoldedCodePoints(leaf.data(), leafStem, stem);
     FoldedCodePoints(leaf.data(), leaf.size(), whole);
     int most = MostTypoEdits(stem.size());
     // A code point takes at most four bytes: names further apart in bytes are further apart.
@@ -233,13 +250,15 @@ void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::
         if (ListedType(listing, at) == EtFolder) continue;
         const char* listed = ListedName(listing, at);
         size_t length = std::strlen(listed);
-        std::string listedName(listed, length);
-        std::string listedExtension = NameExtension(listedName);
-        if (!IsMusicExtension(listedExtension) || !IsWritable(listed)) continue;
-        if (EqualFolded(listedName, leaf)) continue;  // the entry itself: it is not a file
-        bool sameExtension = EqualFolded(listedExtension, extension);
-        FoldedCodePoints(listed, length - listedExtension.size(), listedStem);
-        if (listedStem == stem) {
+        size_t listedStem = ExtensionStart(listed, length);
+        if (!IsMusicExtension(listed + listedStem, length - listedStem) || !IsWritable(listed)) continue;
+        bool equal = false;
+        CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
+        if (equal) continue;  // the entry itself: it is no file
+        if (SameFoldedText(listed, listedStem, leaf.data(), leafStem)) {
+            bool sameExtension = false;
+            CompareWalkOrder(listed + listedStem, length - listedStem, leaf.data() + leafStem, leaf.size() - leafStem,
+                             &sameExtension);
             // Where the system folds case itself, it would have found a name that differs
             // only in case.
             if (sameExtension && !PlatformNamesAreCaseSensitive) continue;
@@ -371,7 +390,7 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
 }
 
 void AddIndexedFile(const std::string& relativeFolder, const std::string& name) {
-    if (!IsMusicExtension(NameExtension(name))) return;
+    if (!IsMusicName(name)) return;
     if (!Index.HaveLastFolder || relativeFolder != Index.LastFolder) {
         uint32_t folder = 0;
         if (Index.Folders.size() >= UINT32_MAX || !Store(nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
@@ -400,13 +419,17 @@ size_t IndexBytes(size_t blocks, size_t blockSlots, size_t folders, size_t files
 
 }  // namespace
 
+size_t HintIndexFiles() {
+    return Index.Files.size();
+}
+
 size_t HintIndexBytes() {
     return IndexBytes(Index.Blocks.size(), Index.Blocks.capacity(), Index.Folders.capacity(), Index.Files.capacity(),
                       Index.LastFolder.capacity());
 }
 
 size_t HintIndexBytesAfter(const std::string& relativeFolder, const std::string& name) {
-    if (!IsMusicExtension(NameExtension(name))) return HintIndexBytes();
+    if (!IsMusicName(name)) return HintIndexBytes();
     // Vectors at least double when they grow; a string may take its length and a little more.
     bool newFolder = !Index.HaveLastFolder || relativeFolder != Index.LastFolder;
     size_t need = 4 + name.size() + 1 + (newFolder ? relativeFolder.size() + 1 : 0);

@@ -44,6 +44,9 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
 // other; one block of memory holds every name, at about the name's length and 9 bytes a file.
 void AddIndexedFile(const std::string& relativeFolder, const std::string& name);
 
+// The files the index holds.
+size_t HintIndexFiles();
+
 // The memory the index holds now, in bytes, which the index pass keeps within its bound.
 size_t HintIndexBytes();
 

@@ -19,3 +19,9 @@ uint32_t FoldedCodePoint(uint32_t codePoint);
 // continue a well-formed sequence stands for itself as U+DC80 to U+DCFF, a code point UTF-8
 // cannot carry, so that names in other encodings keep their bytes distinct.
 void FoldedCodePoints(const char* text, size_t length, std::vector<uint32_t>& folded);
+
+// The same one at a time: the folded code point at `at` (below `length`), and `at` moved past it.
+uint32_t NextFoldedCodePoint(const char* text, size_t length, size_t& at);
+
+// Whether two texts are equal once folded so, told at the first difference.
+bool SameFoldedText(const char* a, size_t lengthA, const char* b, size_t lengthB);
