@@ -41,7 +41,7 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
 // pass (../run/hintindex.h). `relativeFolder` is the folder's path below the target with a
 // trailing separator (empty for the target itself), `name` the file's name as listed. Names
 // without a known music extension are not kept. The files of one folder come one after the
-// other; one block of memory holds every name, at about the name's length and 9 bytes a file.
+// other; blocks of memory hold the names, at about a name's length and 11 bytes a file.
 void AddIndexedFile(const std::string& relativeFolder, const std::string& name);
 
 // The files the index holds.

@@ -107,6 +107,8 @@ TEST(Hints, EachMistakeIsToldBestFirst) {
         {"moved, in an M3U whose entry has no separator: a slash", "/t/sub/x/", "Dizzy.psg", false,
          {"../../tracker/Dizzy.psg"}},
         {"'..' that stays inside the target", "/t/sub/", "..\\tracker\\Dizzy.pt3", true, {"..\\tracker\\Dizzy.psg"}},
+        {"an absolute entry inside the target keeps its form", "/t/sub/", "/t/tracker/dizzy.pt3", false,
+         {"/t/tracker/Dizzy.psg"}},
         {"nothing close", "/t/", "tracker\\Nothing.pt3", false, {}},
         {"a name that could not be written in a playlist is not proposed", "/t/", "tracker\\back_slash.pt2", false,
          {}},
