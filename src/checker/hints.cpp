@@ -119,7 +119,7 @@ bool Store(const void* prefix, size_t prefixLength, const char* text, size_t len
         Index.LastUsed = 0;
     }
     char* at = Index.Blocks.back().get() + Index.LastUsed;
-    std::memcpy(at, prefix, prefixLength);
+    if (prefixLength > 0) std::memcpy(at, prefix, prefixLength);
     std::memcpy(at + prefixLength, text, length);
     at[prefixLength + length] = '\0';
     reference = static_cast<uint32_t>((Index.Blocks.size() - 1) * IndexBlockSize + Index.LastUsed + prefixLength);
