@@ -4,24 +4,55 @@
 
 #include "checker.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 // At most this many hints for one entry.
 const size_t MostHints = 3;
 
+// The run's target: the folder walked, absolute, in the system's form (a trailing separator is
+// added when it has none). Hints look at nothing outside it: an entry whose folder lies
+// elsewhere gets hints for moved files only. Until it is set, no entry gets a hint.
+void SetHintTarget(const std::string& targetPath);
+
 // Fills `hints` (emptied first) with at most MostHints replacement names for the entry `name`
 // as the playlist wrote it, best first, each written as the playlist would write it (relative
 // to the playlist's folder, backslashes in a QPX playlist), so that it can be pasted in place
 // of the entry. `place` is the playlist being checked. Looks only inside the run's target;
 // what cannot be read gives no hint and is not said. Empty when nothing is close.
+//
+// Only files with a known music extension are proposed, in this order:
+// 1. in the entry's folder, the same name but for the case of non-ASCII letters, then the
+//    same name (in any case) with another known music extension, in the walk's order;
+// 2. the same file name (ASCII case ignored) in another folder of the index (AddIndexedFile),
+//    the nearest first: fewest folders up and down from the playlist's folder, then the walk's
+//    order. Written relative to the playlist's folder with ".." parts as needed; in an M3U
+//    playlist with the separator its entry uses, '/' when it uses none;
+// 3. in the entry's folder, a name a typing mistake away, the closest first: at most one edit
+//    for a name of four to seven letters before its extension, two from eight on, none below
+//    (edits as in namedistance.h, letters of either case taken as one as in foldedtext.h).
+// Hints keep the entry's folder part as written. A name the playlist could not write (holding
+// a backslash where the system's separator is '/') is never proposed.
 void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool isQpx,
                      std::vector<std::string>& hints);
 
 // Files known under the whole target, for moved files: filled before the walk by the index
 // pass (../run/hintindex.h). `relativeFolder` is the folder's path below the target with a
-// trailing separator (empty for the target itself), `name` the file's name as listed.
+// trailing separator (empty for the target itself), `name` the file's name as listed. Names
+// without a known music extension are not kept. The files of one folder come one after the
+// other; blocks of memory hold the names, at about a name's length and 11 bytes a file.
 void AddIndexedFile(const std::string& relativeFolder, const std::string& name);
+
+// The files the index holds.
+size_t HintIndexFiles();
+
+// The memory the index holds now, in bytes, which the index pass keeps within its bound.
+size_t HintIndexBytes();
+
+// What HintIndexBytes would be after AddIndexedFile(relativeFolder, name): the same for a
+// name that is not kept, more by a whole block when the name starts a new one.
+size_t HintIndexBytesAfter(const std::string& relativeFolder, const std::string& name);
 
 // Forgets the index and the target, as at the start of a run.
 void ResetHints();

@@ -1,0 +1,451 @@
+#include "hints.h"
+
+#include "../files/foldedtext.h"
+#include "../files/listings.h"
+#include "../files/namedistance.h"
+#include "../files/paths.h"
+#include "filetypes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::string HintTarget;
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Below, at or above 0 as `a` comes before `b` in the walk's order (ASCII upper-cased bytes,
+// ties by the plain bytes); `equalFolded` tells whether they are equal under ASCII folding.
+int CompareWalkOrder(const char* a, size_t lengthA, const char* b, size_t lengthB, bool* equalFolded = nullptr) {
+    size_t common = std::min(lengthA, lengthB);
+    for (size_t at = 0; at < common; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
+        if (x != y) {
+            if (equalFolded != nullptr) *equalFolded = false;
+            return x < y ? -1 : 1;
+        }
+    }
+    if (equalFolded != nullptr) *equalFolded = lengthA == lengthB;
+    if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
+    int plain = std::memcmp(a, b, common);
+    return plain < 0 ? -1 : plain > 0 ? 1 : 0;
+}
+
+bool EqualFolded(const std::string& a, const std::string& b) {
+    bool equal = false;
+    CompareWalkOrder(a.data(), a.size(), b.data(), b.size(), &equal);
+    return equal;
+}
+
+bool StartsWithFolded(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && EqualFolded(text.substr(0, prefix.size()), prefix);
+}
+
+// Whether a listed name could be written in a playlist: where the system's separator is '/',
+// a backslash in it would be read as one.
+bool IsWritable(const char* name) {
+    return PlatformSeparator != '/' || std::strchr(name, '\\') == nullptr;
+}
+
+
+// Where a listed name's extension starts, at its last dot unless that is its first byte;
+// its length when it has none. Listed names hold no separator that could end an extension.
+size_t ExtensionStart(const char* name, size_t length) {
+    for (size_t at = length; at > 1; --at)
+        if (name[at - 1] == '.') return at - 1;
+    return length;
+}
+
+bool IsMusicExtension(const char* extension, size_t length) {
+    if (length < 2 || length > 5) return false;
+    char upper[6] = {};
+    for (size_t at = 0; at < length; ++at) upper[at] = UpperAscii(extension[at]);
+    for (int32_t row = 1; row <= FileTypeCount; ++row)
+        if (std::strcmp(upper, FileTypeTable[row].Extension) == 0) return true;
+    return false;
+}
+
+bool IsMusicName(const std::string& name) {
+    size_t stem = ExtensionStart(name.data(), name.size());
+    return IsMusicExtension(name.data() + stem, name.size() - stem);
+}
+
+bool IsSeparator(char c) {
+    return c == '/' || c == PlatformSeparator;
+}
+
+// Where the leaf of a name in the system's form starts: after its last separator, or where
+// colons split, its last colon (a drive prefix such as 'C:' has no leaf of its own).
+size_t LeafStart(const std::string& name) {
+    for (size_t at = name.size(); at > 0; --at)
+        if (IsSeparator(name[at - 1]) || (PlatformColonSplits && name[at - 1] == ':')) return at;
+    return 0;
+}
+
+// --- The index of the files under the target ---
+
+// Names are kept in blocks of this size, so that growing the index never copies it; a
+// reference is a block's number times the size plus the offset in it.
+const size_t IndexBlockSize = size_t{1} << 16;
+const size_t MostIndexBlocks = size_t{1} << 16;
+
+struct TIndex {
+    std::vector<std::unique_ptr<char[]>> Blocks;
+    size_t LastUsed = IndexBlockSize;  // bytes used in the last block
+    std::vector<uint32_t> Folders;     // each folder's path below the target, NUL-terminated
+    std::vector<uint32_t> Files;       // each file: its folder's number (4 bytes), its name, a NUL
+    bool Sorted = true;                // Files in the walk's order of their names
+    std::string LastFolder;
+    bool HaveLastFolder = false;
+};
+TIndex Index;
+
+const char* IndexedText(uint32_t reference) {
+    return Index.Blocks[reference / IndexBlockSize].get() + reference % IndexBlockSize;
+}
+
+// Stores `prefix` (0 to 4 bytes) and `length` bytes with a NUL; false when they do not fit.
+bool Store(const void* prefix, size_t prefixLength, const char* text, size_t length, uint32_t& reference) {
+    size_t need = prefixLength + length + 1;
+    if (need > IndexBlockSize) return false;
+    if (Index.LastUsed + need > IndexBlockSize) {
+        if (Index.Blocks.size() >= MostIndexBlocks) return false;
+        Index.Blocks.push_back(std::make_unique<char[]>(IndexBlockSize));
+        Index.LastUsed = 0;
+    }
+    char* at = Index.Blocks.back().get() + Index.LastUsed;
+    if (prefixLength > 0) std::memcpy(at, prefix, prefixLength);
+    std::memcpy(at + prefixLength, text, length);
+    at[prefixLength + length] = '\0';
+    reference = static_cast<uint32_t>((Index.Blocks.size() - 1) * IndexBlockSize + Index.LastUsed + prefixLength);
+    Index.LastUsed += need;
+    return true;
+}
+
+uint32_t FolderOfFile(uint32_t file) {
+    uint32_t folder;
+    std::memcpy(&folder, IndexedText(file) - 4, 4);
+    return folder;
+}
+
+void SortIndex() {
+    if (Index.Sorted) return;
+    std::sort(Index.Files.begin(), Index.Files.end(), [](uint32_t a, uint32_t b) {
+        const char* x = IndexedText(a);
+        const char* y = IndexedText(b);
+        return CompareWalkOrder(x, std::strlen(x), y, std::strlen(y)) < 0;
+    });
+    Index.Sorted = true;
+}
+
+// --- Candidates ---
+
+enum THintClass {
+    HcCase,       // the same name but for the case of non-ASCII letters
+    HcExtension,  // another music extension
+    HcMoved,      // the same name in another folder
+    HcTypo,       // a typing mistake away
+};
+
+struct TCandidate {
+    THintClass Class;
+    int Distance;         // edits for a typo, folders up and down for a moved file
+    size_t Order;         // place in the listing, or the file in the index
+};
+
+// The folder of the entries asked about last, while the same playlist is checked: the
+// entries of one playlist mostly share a few folders.
+struct TFolderMemo {
+    std::string Playlist;
+    std::string Folder;  // below the target
+    bool Readable = false;
+    std::unique_ptr<TListing> Listing;
+};
+TFolderMemo Memo;
+
+// The listing of an open folder: a kept one that still answers for it, else read into `own`.
+// Null when it cannot be read whole.
+TListing* ListingOfOpenFolder(TFolderHandle folder, std::unique_ptr<TListing>& own) {
+    TNodeFacts facts;
+    if (PlatformFolderFacts(folder, facts).Outcome != OcOk) return nullptr;
+    TListing* kept = KeptListing(facts.Id, TFolderStamp{facts.Modified, facts.Changed});
+    if (kept != nullptr) return kept;
+    if (ReadListing(folder, "*", own).Outcome != OcOk) return nullptr;
+    return own.get();
+}
+
+// Opens the folder `relative` below the target one name at a time, each looked up as the
+// entries are: as written, else under ASCII case folding where the system does not fold.
+bool OpenBelowTarget(const std::string& relative, TFolderHandle& folder) {
+    TFolderHandle current = FromWorkingFolder;
+    if (PlatformOpenFolder(FromWorkingFolder, HintTarget, current).Outcome != OcOk) return false;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = start;
+        while (end < relative.size() && !IsSeparator(relative[end])) ++end;
+        std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        TFolderHandle next = FromWorkingFolder;
+        TStatus status = PlatformOpenFolder(current, part, next);
+        if (status.Outcome == OcMissing && PlatformNamesAreCaseSensitive) {
+            std::unique_ptr<TListing> own;
+            TListing* listing = ListingOfOpenFolder(current, own);
+            int64_t at = listing != nullptr ? FindName(*listing, part.data(), part.size(), true) : -1;
+            if (at >= 0) status = PlatformOpenFolder(current, ListedName(*listing, static_cast<size_t>(at)), next);
+        }
+        PlatformCloseFolder(current);
+        if (status.Outcome != OcOk) return false;
+        current = next;
+    }
+    folder = current;
+    return true;
+}
+
+// The listing of the entry's folder, `relative` below the target; null when it cannot be read.
+// Nothing here keeps a listing, so none is dropped while a hint is made.
+const TListing* EntryFolderListing(const TPlaylistPlace& place, const std::string& relative, bool playlistFolder) {
+    if (playlistFolder && place.Listing != nullptr) return place.Listing;
+    std::string playlist = place.FolderPath + place.Name;
+    if (Memo.Playlist == playlist && Memo.Folder == relative) return Memo.Readable ? Memo.Listing.get() : nullptr;
+    Memo.Playlist = playlist;
+    Memo.Folder = relative;
+    Memo.Listing.reset();
+    Memo.Readable = false;
+    TFolderHandle folder = FromWorkingFolder;
+    if (!OpenBelowTarget(relative, folder)) return nullptr;
+    const TListing* listing = ListingOfOpenFolder(folder, Memo.Listing);
+    PlatformCloseFolder(folder);
+    if (listing == nullptr) return nullptr;
+    if (listing == Memo.Listing.get()) {
+        Memo.Readable = true;
+        return listing;
+    }
+    // A kept listing may be dropped by the next one kept: this call uses it, the next asks again.
+    Memo.Playlist.clear();
+    return listing;
+}
+
+// The most edits a typing mistake may be, by the length of the name before its extension.
+int MostTypoEdits(size_t stemLength) {
+    return stemLength < 4 ? 0 : stemLength < 8 ? 1 : 2;
+}
+
+// The names of the entry's folder that are close to `leaf`. Asked for every missing entry,
+// over folders of any size: nothing here allocates per name.
+void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::vector<TCandidate>& candidates) {
+    size_t leafStem = ExtensionStart(leaf.data(), leaf.size());
+    std::vector<uint32_t> stem, whole, listedWhole;
+    FoldedCodePoints(leaf.data(), leafStem, stem);
+    FoldedCodePoints(leaf.data(), leaf.size(), whole);
+    int most = MostTypoEdits(stem.size());
+    // A code point takes at most four bytes: names further apart in bytes are further apart.
+    size_t byteSlack = static_cast<size_t>(most) * 4;
+    for (size_t at = 0; at < ListingSize(listing); ++at) {
+        if (ListedType(listing, at) == EtFolder) continue;
+        const char* listed = ListedName(listing, at);
+        size_t length = std::strlen(listed);
+        size_t listedStem = ExtensionStart(listed, length);
+        if (!IsMusicExtension(listed + listedStem, length - listedStem) || !IsWritable(listed)) continue;
+        bool equal = false;
+        CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
+        if (equal) continue;  // the entry itself: it is no file
+        if (SameFoldedText(listed, listedStem, leaf.data(), leafStem)) {
+            bool sameExtension = false;
+            CompareWalkOrder(listed + listedStem, length - listedStem, leaf.data() + leafStem, leaf.size() - leafStem,
+                             &sameExtension);
+            // Where the system folds case itself, it would have found a name that differs
+            // only in case.
+            if (sameExtension && !PlatformNamesAreCaseSensitive) continue;
+            candidates.push_back(TCandidate{sameExtension ? HcCase : HcExtension, 0, at});
+            continue;
+        }
+        if (most == 0 || length + byteSlack < leaf.size() || length > leaf.size() + byteSlack) continue;
+        FoldedCodePoints(listed, length, listedWhole);
+        int distance = EditDistanceWithin(whole, listedWhole, most);
+        if (distance <= most) candidates.push_back(TCandidate{HcTypo, distance, at});
+    }
+}
+
+// The parts of a folder path below the target.
+std::vector<std::string> PartsOf(const std::string& relative) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = start;
+        while (end < relative.size() && !IsSeparator(relative[end])) ++end;
+        if (end > start) parts.push_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+size_t CommonParts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+    return common;
+}
+
+// The files of the index named `leaf` (ASCII case ignored) outside the entry's folder.
+void AddMovedCandidates(const std::string& playlistFolder, const std::string& entryFolder, const std::string& leaf,
+                        std::vector<TCandidate>& candidates) {
+    if (Index.Files.empty()) return;
+    SortIndex();
+    auto first = std::lower_bound(Index.Files.begin(), Index.Files.end(), leaf, [](uint32_t file, const std::string& name) {
+        const char* listed = IndexedText(file);
+        bool equal = false;
+        return CompareWalkOrder(listed, std::strlen(listed), name.data(), name.size(), &equal) < 0 && !equal;
+    });
+    std::vector<std::string> from = PartsOf(playlistFolder);
+    for (auto it = first; it != Index.Files.end(); ++it) {
+        const char* listed = IndexedText(*it);
+        bool equal = false;
+        CompareWalkOrder(listed, std::strlen(listed), leaf.data(), leaf.size(), &equal);
+        if (!equal) break;
+        const char* folder = IndexedText(Index.Folders[FolderOfFile(*it)]);
+        if (!IsWritable(folder) || !IsWritable(listed) || EqualFolded(folder, entryFolder)) continue;
+        std::vector<std::string> to = PartsOf(folder);
+        size_t common = CommonParts(from, to);
+        int distance = static_cast<int>(from.size() - common + to.size() - common);
+        candidates.push_back(TCandidate{HcMoved, distance, static_cast<size_t>(it - Index.Files.begin())});
+    }
+}
+
+// The separator a hint is written with.
+char HintSeparator(const std::string& name, bool isQpx) {
+    if (isQpx) return '\\';
+    size_t at = name.find_first_of("\\/");
+    return at == std::string::npos ? '/' : name[at];
+}
+
+std::string MovedHint(const std::string& playlistFolder, uint32_t file, char separator) {
+    std::vector<std::string> from = PartsOf(playlistFolder);
+    std::vector<std::string> to = PartsOf(IndexedText(Index.Folders[FolderOfFile(file)]));
+    size_t common = CommonParts(from, to);
+    std::string hint;
+    for (size_t k = common; k < from.size(); ++k) hint += std::string("..") + separator;
+    for (size_t k = common; k < to.size(); ++k) hint += to[k] + separator;
+    return hint + IndexedText(file);
+}
+
+}  // namespace
+
+void SetHintTarget(const std::string& targetPath) {
+    HintTarget = WithTrailingSeparator(targetPath);
+}
+
+void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool isQpx,
+                     std::vector<std::string>& hints) {
+    hints.clear();
+    if (HintTarget.empty() || name.empty() || name.find('\0') != std::string::npos) return;
+    const std::string system = SystemFormOf(name);
+    size_t leafStart = LeafStart(system);
+    const std::string leaf = system.substr(leafStart);
+    if (leaf.empty() || leaf == "." || leaf == "..") return;
+    // The entry's folder, made absolute by its spelling: one outside the target is not read.
+    std::string entryFolder = place.FolderPath;
+    if (leafStart > 0) entryFolder = WithTrailingSeparator(AbsolutePathFrom(system.substr(0, leafStart), place.FolderPath));
+    bool inTarget = StartsWithFolded(entryFolder, HintTarget);
+    std::string relative = inTarget ? entryFolder.substr(HintTarget.size()) : std::string();
+    std::string playlistFolder;
+    bool playlistInTarget = StartsWithFolded(place.FolderPath, HintTarget);
+    if (playlistInTarget) playlistFolder = place.FolderPath.substr(HintTarget.size());
+
+    std::vector<TCandidate> candidates;
+    const TListing* listing = nullptr;
+    if (inTarget) {
+        listing = EntryFolderListing(place, relative, entryFolder == place.FolderPath);
+        if (listing != nullptr) AddFolderCandidates(*listing, leaf, candidates);
+    }
+    if (playlistInTarget) AddMovedCandidates(playlistFolder, inTarget ? relative : std::string(1, '\0'), leaf, candidates);
+
+    std::stable_sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+        if (a.Class != b.Class) return a.Class < b.Class;
+        if (a.Distance != b.Distance) return a.Distance < b.Distance;
+        if (a.Class != HcMoved) return a.Order < b.Order;
+        // The index is sorted by name, and every moved candidate has the entry's name: the
+        // walk's order is the order of their folders.
+        const char* x = IndexedText(Index.Folders[FolderOfFile(Index.Files[a.Order])]);
+        const char* y = IndexedText(Index.Folders[FolderOfFile(Index.Files[b.Order])]);
+        return CompareWalkOrder(x, std::strlen(x), y, std::strlen(y)) < 0;
+    });
+    char separator = HintSeparator(name, isQpx);
+    const std::string written = name.substr(0, leafStart);
+    for (const TCandidate& candidate : candidates) {
+        if (hints.size() == MostHints) break;
+        std::string hint;
+        switch (candidate.Class) {
+        case HcCase:
+        case HcExtension:
+        case HcTypo: hint = written + ListedName(*listing, candidate.Order); break;
+        case HcMoved: hint = MovedHint(playlistFolder, Index.Files[candidate.Order], separator); break;
+        }
+        if (std::find(hints.begin(), hints.end(), hint) == hints.end()) hints.push_back(hint);
+    }
+}
+
+void AddIndexedFile(const std::string& relativeFolder, const std::string& name) {
+    if (!IsMusicName(name)) return;
+    if (!Index.HaveLastFolder || relativeFolder != Index.LastFolder) {
+        uint32_t folder = 0;
+        if (Index.Folders.size() >= UINT32_MAX || !Store(nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
+            return;
+        Index.Folders.push_back(folder);
+        Index.LastFolder = relativeFolder;
+        Index.HaveLastFolder = true;
+    }
+    uint32_t number = static_cast<uint32_t>(Index.Folders.size() - 1);
+    uint32_t file = 0;
+    if (!Store(&number, sizeof number, name.data(), name.size(), file)) return;
+    Index.Files.push_back(file);
+    Index.Sorted = false;
+}
+
+namespace {
+
+size_t Grown(size_t size, size_t capacity) {
+    return size < capacity ? capacity : std::max<size_t>(1, capacity * 2);
+}
+
+size_t IndexBytes(size_t blocks, size_t blockSlots, size_t folders, size_t files, size_t lastFolder) {
+    return blocks * IndexBlockSize + blockSlots * sizeof(Index.Blocks[0]) + (folders + files) * sizeof(uint32_t) +
+           lastFolder;
+}
+
+}  // namespace
+
+size_t HintIndexFiles() {
+    return Index.Files.size();
+}
+
+size_t HintIndexBytes() {
+    return IndexBytes(Index.Blocks.size(), Index.Blocks.capacity(), Index.Folders.capacity(), Index.Files.capacity(),
+                      Index.LastFolder.capacity());
+}
+
+size_t HintIndexBytesAfter(const std::string& relativeFolder, const std::string& name) {
+    if (!IsMusicName(name)) return HintIndexBytes();
+    // Vectors at least double when they grow; a string may take its length and a little more.
+    bool newFolder = !Index.HaveLastFolder || relativeFolder != Index.LastFolder;
+    size_t need = 4 + name.size() + 1 + (newFolder ? relativeFolder.size() + 1 : 0);
+    size_t blocks = Index.Blocks.size(), blockSlots = Index.Blocks.capacity();
+    if (Index.LastUsed + need > IndexBlockSize) {
+        blocks += 1 + (newFolder ? 1 : 0);
+        blockSlots = Grown(Index.Blocks.size() + 1, Grown(Index.Blocks.size(), blockSlots));
+    }
+    size_t folders = newFolder ? Grown(Index.Folders.size(), Index.Folders.capacity()) : Index.Folders.capacity();
+    size_t lastFolder = newFolder ? std::max(Index.LastFolder.capacity(), 2 * relativeFolder.size() + 16)
+                                  : Index.LastFolder.capacity();
+    return IndexBytes(blocks, blockSlots, folders, Grown(Index.Files.size(), Index.Files.capacity()), lastFolder);
+}
+
+void ResetHints() {
+    HintTarget.clear();
+    Index = TIndex();
+    Memo = TFolderMemo();
+}

@@ -1,0 +1,225 @@
+#include "hintindex.h"
+
+#include "../checker/hints.h"
+#include "../files/output.h"
+
+#include <vector>
+
+namespace {
+
+// Folders held open below the target, the deepest ones; the others are opened again by name.
+const size_t MostOpenFolders = 8;
+
+// One folder of the pass, from the target down to the folder listed now.
+struct TIndexFrame {
+    size_t PathLength = 0;  // of the pass's path up to this folder, its trailing separator included
+    size_t NameStart = 0;   // where the folder's own name starts in that path
+    TFolderHandle Handle = FromWorkingFolder;
+    bool Open = false;
+    TNodeId Id;
+    std::string Pending;    // the entries still to visit: per entry its TEntryType as one byte, name, NUL
+    size_t Next = 0;
+};
+
+// The identities of the folders entered, by a 64-bit mix of each: open addressing over a
+// power of two, 0 for a free slot. Two folders that mix alike are taken for one, and the
+// second is not indexed: a lost hint, never a wrong one.
+struct TEnteredFolders {
+    std::vector<uint64_t> Slots;
+    size_t Count = 0;
+};
+
+uint64_t Mix(uint64_t hash, uint64_t value) {
+    hash = (hash ^ value) * 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 31);
+}
+
+bool Enter(TEnteredFolders& entered, const TNodeId& id) {
+    uint64_t key = Mix(Mix(Mix(0x9E3779B97F4A7C15ull, id.Volume), id.NodeHigh), id.Node) | 1;
+    if ((entered.Count + 1) * 2 > entered.Slots.size()) {
+        std::vector<uint64_t> old;
+        old.swap(entered.Slots);
+        entered.Slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+        size_t mask = entered.Slots.size() - 1;
+        for (uint64_t k : old) {
+            if (k == 0) continue;
+            size_t slot = k & mask;
+            while (entered.Slots[slot] != 0) slot = (slot + 1) & mask;
+            entered.Slots[slot] = k;
+        }
+    }
+    size_t mask = entered.Slots.size() - 1;
+    size_t slot = key & mask;
+    while (entered.Slots[slot] != 0) {
+        if (entered.Slots[slot] == key) return false;
+        slot = (slot + 1) & mask;
+    }
+    entered.Slots[slot] = key;
+    ++entered.Count;
+    return true;
+}
+
+struct TPass {
+    std::vector<TIndexFrame> Frames;
+    std::string Path;  // below the target, with a trailing separator
+    TEnteredFolders Entered;
+    size_t Listed = 0;  // folders listed whole
+    size_t MostFolders = 0;
+    size_t MostBytes = 0;
+    bool Full = false;
+};
+
+// Adds a file to the index unless it would pass the bound, which then ends the pass.
+void AddFile(TPass& pass, const std::string& name) {
+    if (pass.Full) return;
+    size_t after = HintIndexBytesAfter(pass.Path, name);
+    if (after > HintIndexBytes() && after > pass.MostBytes) pass.Full = true;
+    else AddIndexedFile(pass.Path, name);
+}
+
+struct TReading {
+    TPass* Pass;
+    TIndexFrame* Frame;
+};
+
+void AddEntry(void* context, const char* name, size_t length, TEntryType type, int64_t) {
+    TReading& reading = *static_cast<TReading*>(context);
+    TPass& pass = *reading.Pass;
+    if (type == EtFile) {
+        AddFile(pass, std::string(name, length));
+        return;
+    }
+    std::string& pending = reading.Frame->Pending;
+    pending += static_cast<char>(type);
+    pending.append(name, length);
+    pending += '\0';
+}
+
+void LetGo(TPass& pass, size_t index) {
+    TIndexFrame& frame = pass.Frames[index];
+    if (!frame.Open || index == 0) return;  // the target is the caller's
+    PlatformCloseFolder(frame.Handle);
+    frame.Open = false;
+}
+
+void BoundOpenFolders(TPass& pass) {
+    size_t open = 0;
+    for (size_t i = pass.Frames.size(); i-- > 1;)
+        if (pass.Frames[i].Open && ++open > MostOpenFolders) LetGo(pass, i);
+}
+
+// Opens the frame's folder again from its nearest open ancestor, one name at a time, each
+// checked to be the folder listed before. False when the way changed.
+bool EnsureOpen(TPass& pass, size_t index) {
+    size_t ancestor = index;
+    while (!pass.Frames[ancestor].Open) --ancestor;
+    for (size_t k = ancestor + 1; k <= index; ++k) {
+        TIndexFrame& frame = pass.Frames[k];
+        std::string name = pass.Path.substr(frame.NameStart, frame.PathLength - 1 - frame.NameStart);
+        TNodeFacts facts;
+        bool same = PlatformOpenFolder(pass.Frames[k - 1].Handle, name, frame.Handle).Outcome == OcOk;
+        if (same) {
+            frame.Open = true;
+            same = PlatformFolderFacts(frame.Handle, facts).Outcome == OcOk && facts.Id == frame.Id;
+        }
+        if (k > ancestor + 1 && index - (k - 1) >= MostOpenFolders) LetGo(pass, k - 1);
+        if (!same) {
+            LetGo(pass, k);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PopFrame(TPass& pass) {
+    LetGo(pass, pass.Frames.size() - 1);
+    pass.Frames.pop_back();
+    pass.Path.resize(pass.Frames.empty() ? 0 : pass.Frames.back().PathLength);
+}
+
+// Lists the open folder `handle` as a new frame named `name`; false when it was entered before.
+bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
+    TNodeFacts facts;
+    if (PlatformFolderFacts(handle, facts).Outcome != OcOk || !Enter(pass.Entered, facts.Id)) return false;
+    pass.Frames.emplace_back();
+    TIndexFrame& frame = pass.Frames.back();
+    frame.NameStart = pass.Path.size();
+    if (!name.empty()) {
+        pass.Path += name;
+        pass.Path += PlatformSeparator;
+    }
+    frame.PathLength = pass.Path.size();
+    frame.Handle = handle;
+    frame.Open = true;
+    frame.Id = facts.Id;
+    TReading reading{&pass, &frame};
+    // A read that fails part way keeps what it gave: hints are made from what could be read.
+    PlatformReadFolder(handle, "*", AddEntry, &reading);
+    if (!pass.Full) ++pass.Listed;
+    return true;
+}
+
+void EnterFolder(TPass& pass, size_t parent, const std::string& name) {
+    TFolderHandle handle = FromWorkingFolder;
+    if (PlatformOpenFolder(pass.Frames[parent].Handle, name, handle).Outcome != OcOk) return;
+    if (!PushFolder(pass, handle, name)) {
+        PlatformCloseFolder(handle);
+        return;
+    }
+    BoundOpenFolders(pass);
+}
+
+// Visits the frame's next pending entry: a folder is entered, a link is asked what it is.
+void VisitNext(TPass& pass, size_t index) {
+    TIndexFrame& frame = pass.Frames[index];
+    TEntryType type = static_cast<TEntryType>(frame.Pending[frame.Next]);
+    std::string name(frame.Pending.c_str() + frame.Next + 1);
+    frame.Next += name.size() + 2;
+    if (!EnsureOpen(pass, index)) {
+        pass.Frames[index].Next = pass.Frames[index].Pending.size();
+        return;
+    }
+    if (type == EtUnknown) {
+        TNodeFacts facts;
+        if (PlatformQueryName(pass.Frames[index].Handle, name, facts).Outcome != OcOk) return;
+        if (facts.Kind == NkFile) {
+            AddFile(pass, name);
+            return;
+        }
+        if (facts.Kind != NkFolder) return;
+    }
+    if (pass.Listed >= pass.MostFolders) {
+        pass.Full = true;
+        return;
+    }
+    EnterFolder(pass, index, name);
+}
+
+}  // namespace
+
+void IndexTargetForHints(TFolderHandle target, const std::string& targetPath) {
+    IndexTargetForHints(target, targetPath, MostIndexedFolders, MostIndexedBytes);
+}
+
+void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/, size_t mostFolders, size_t mostBytes) {
+    TPass pass;
+    pass.MostFolders = mostFolders;
+    pass.MostBytes = mostBytes;
+    if (mostFolders == 0) {
+        pass.Full = true;
+    } else if (!PushFolder(pass, target, "")) {
+        return;
+    }
+    while (!pass.Full && !pass.Frames.empty()) {
+        size_t index = pass.Frames.size() - 1;
+        if (pass.Frames[index].Next >= pass.Frames[index].Pending.size()) {
+            PopFrame(pass);
+            continue;
+        }
+        VisitNext(pass, index);
+    }
+    while (!pass.Frames.empty()) PopFrame(pass);
+    if (pass.Full)
+        WriteErrorLine("qpxlint: hints limited to the first " + std::to_string(pass.Listed) +
+                       (pass.Listed == 1 ? " folder" : " folders"));
+}
