@@ -15,7 +15,7 @@
 //                  for a target whose mask has many stars ('*a*a*a*a*.m3u'): every name of
 //                  the folder is matched against it
 //
-// OUTDIR/errors    40 album folders of 48 files, one playlist each, as in medium; every second
+// OUTDIR/errors    400 album folders of 48 files, one playlist each, as in medium; every second
 //                  playlist has several broken entries (names with a letter dropped, and in
 //                  QPX playlists an unknown keyword and an offset past the file's end), for
 //                  comparing every-error mode ("/e") with keep-going mode ("/a")
@@ -337,7 +337,7 @@ TSetCount WriteStars(const fs::path& root) {
 
 // Albums whose every second playlist is broken in several places.
 TSetCount WriteErrors(const fs::path& root) {
-    const size_t Albums = 40, MusicPerAlbum = 48, MissingPerPlaylist = 6;
+    const size_t Albums = 400, MusicPerAlbum = 48, MissingPerPlaylist = 6;
     TSetCount count;
     for (size_t a = 0; a < Albums; ++a) {
         fs::path album = root / ("Album " + TwoDigits(a + 1));

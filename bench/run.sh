@@ -106,7 +106,7 @@ time_round() {
       [ $which = B ] && command=$b
       # shellcheck disable=SC2086
       /usr/bin/time -f "%e %U %S" -o "$scratch/one" $command >/dev/null || true
-      awk '{ print $1, $2 + $3 }' "$scratch/one" >> "$scratch/$which"
+      tail -n 1 "$scratch/one" | awk '{ print $1, $2 + $3 }' >> "$scratch/$which"
     done
   fi
 }
@@ -123,7 +123,7 @@ syscalls() {
 peak_kib() {
   # shellcheck disable=SC2086
   /usr/bin/time -f "%M" -o "$scratch/rss" $1 >/dev/null || true
-  cat "$scratch/rss"
+  tail -n 1 "$scratch/rss"  # after "Command exited with non-zero status", for the set with errors
 }
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
