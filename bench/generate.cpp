@@ -15,7 +15,12 @@
 //                  for a target whose mask has many stars ('*a*a*a*a*.m3u'): every name of
 //                  the folder is matched against it
 //
-// Every playlist passes the checker. Music files are sparse: only their sizes matter.
+// OUTDIR/errors    400 album folders of 48 files, one playlist each, as in medium; every second
+//                  playlist has several broken entries (names with a letter dropped, and in
+//                  QPX playlists an unknown keyword and an offset past the file's end), for
+//                  comparing every-error mode ("/e") with keep-going mode ("/a")
+//
+// Every playlist of the other sets passes the checker. Music files are sparse: only their sizes matter.
 // OUTDIR/manifest lists, per set, the folder or target to check, the switch, and the number of
 // playlists and entries, for the benchmark script.
 #include <cstdint>
@@ -330,6 +335,37 @@ TSetCount WriteStars(const fs::path& root) {
     return TSetCount{1, music.size()};
 }
 
+// Albums whose every second playlist is broken in several places.
+TSetCount WriteErrors(const fs::path& root) {
+    const size_t Albums = 400, MusicPerAlbum = 48, MissingPerPlaylist = 6;
+    TSetCount count;
+    for (size_t a = 0; a < Albums; ++a) {
+        fs::path album = root / ("Album " + TwoDigits(a + 1));
+        fs::create_directories(album);
+        TPlaylistKind kind = static_cast<TPlaylistKind>(a % 4);
+        std::vector<TMusic> music;
+        for (size_t m = 0; m < MusicPerAlbum; ++m) {
+            music.push_back(MakeMusic(m, false));
+            WriteSparse(album / music.back().Name, music.back().Size);
+        }
+        std::vector<TEntry> entries;
+        for (const TMusic& m : music) entries.push_back({m.Name, m});
+        bool broken = a % 2 == 1;
+        if (broken)
+            for (size_t i : Sample(entries.size(), MissingPerPlaylist)) entries[i].Name.erase(0, 1);
+        std::string text = PlaylistText(kind, entries);
+        if (broken && kind != PkM3u) {
+            const TMusic& last = music[Below(music.size())];
+            text += last.Name + "\n<\nVolume=3\nOffset=" + std::to_string(last.Size + 1) + "\n>\n";
+            entries.push_back({last.Name, last});
+        }
+        WriteText(album / PlaylistName(kind), text);
+        count.Playlists += 1;
+        count.Entries += entries.size();
+    }
+    return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,6 +391,7 @@ int main(int argc, char** argv) {
     note("million", "huge/million", "-", WriteMillion(out / "huge" / "million"));
     note("longline", "huge/longline", "-", WriteLongLine(out / "huge" / "longline"));
     note("stars", "stars/*a*a*a*a*.m3u", "-", WriteStars(out / "stars"));
+    note("errors", "errors", "/r", WriteErrors(out / "errors"));
     if (!manifest) Fail("cannot write the manifest");
     return 0;
 }

@@ -8,10 +8,12 @@
 #   -s SEED     seed of the generator (default 1)
 #   -k DATADIR  generate into DATADIR and keep it; an existing DATADIR from an earlier run with
 #               the same seed is used again (default: a temporary folder, removed at the end)
-#   SET         small, medium, wide, far, million, longline, stars (default: all of them)
+#   SET         small, medium, wide, far, million, longline, stars, errors (default: all of them)
 #
 # A set whose target holds wildcards (stars: a mask of many stars over long names) is timed for
-# qpxlint alone, since the yardstick takes no masks; its row says so.
+# qpxlint alone, since the yardstick takes no masks; its row says so. The set with errors is
+# timed for qpxlint twice, every error ("/e") against the first error per playlist ("/a"):
+# the yardstick stops at the first error of a run.
 #
 # The yardstick is built from bench/limit.c, or from $LIMIT_C.
 # Needs cmake, a C and a C++ compiler, strace, and hyperfine (otherwise /usr/bin/time, whose
@@ -34,7 +36,7 @@ while getopts "n:s:k:" option; do
 done
 shift $((OPTIND - 1))
 sets=("$@")
-[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline stars)
+[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline stars errors)
 
 limit_source=${LIMIT_C:-$repo/bench/limit.c}
 [ -f "$limit_source" ] || { echo "run.sh: no yardstick source at $limit_source (set LIMIT_C)" >&2; exit 2; }
@@ -93,7 +95,7 @@ time_round() {
   if [ "$timer" = hyperfine ]; then
     local commands=("$a")
     if [ -n "$b" ]; then commands+=("$b"); fi
-    hyperfine -N --runs 1 --style none --export-csv "$scratch/round.csv" "${commands[@]}" >/dev/null 2>&1
+    hyperfine -N -i --runs 1 --style none --export-csv "$scratch/round.csv" "${commands[@]}" >/dev/null 2>&1
     # command,mean,stddev,median,user,system,min,max
     awk -F, -v dir="$scratch" 'NR > 1 { print $2, $5 + $6 >> (dir "/" (NR == 2 ? "A" : "B")) }' "$scratch/round.csv"
   else
@@ -103,8 +105,8 @@ time_round() {
       local command=$a
       [ $which = B ] && command=$b
       # shellcheck disable=SC2086
-      /usr/bin/time -f "%e %U %S" -o "$scratch/one" $command >/dev/null
-      awk '{ print $1, $2 + $3 }' "$scratch/one" >> "$scratch/$which"
+      /usr/bin/time -f "%e %U %S" -o "$scratch/one" $command >/dev/null || true
+      tail -n 1 "$scratch/one" | awk '{ print $1, $2 + $3 }' >> "$scratch/$which"
     done
   fi
 }
@@ -112,7 +114,7 @@ time_round() {
 # "calls stat-like" of one run under strace, children included.
 syscalls() {
   # shellcheck disable=SC2086
-  strace -c -f -o "$scratch/strace" $1 >/dev/null
+  strace -c -f -o "$scratch/strace" $1 >/dev/null || true  # the set with errors ends with its status
   awk '$NF == "total" { total = $4 }
        $NF ~ /^(newfstatat|fstatat64|stat|stat64|lstat|lstat64|fstat|fstat64|statx)$/ { stat += $4 }
        END { print total + 0, stat + 0 }' "$scratch/strace"
@@ -120,8 +122,8 @@ syscalls() {
 
 peak_kib() {
   # shellcheck disable=SC2086
-  /usr/bin/time -f "%M" -o "$scratch/rss" $1 >/dev/null
-  cat "$scratch/rss"
+  /usr/bin/time -f "%M" -o "$scratch/rss" $1 >/dev/null || true
+  tail -n 1 "$scratch/rss"  # after "Command exited with non-zero status", for the set with errors
 }
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
@@ -137,9 +139,21 @@ for set in "${sets[@]}"; do
   a="$product $arguments"
   b="$yardstick $arguments"
   case $folder in *[*?]*) b="" ;; esac
+  name_A=qpxlint name_B=yardstick
+  if [ "$set" = errors ]; then
+    a="$product /e $arguments" b="$product /a $arguments" name_A="qpxlint /e" name_B="qpxlint /a"
+    # Both find the same first error in each playlist, so they end with the same status.
+    # shellcheck disable=SC2086
+    status_A=0; $a > "$scratch/out.a" || status_A=$?
+    # shellcheck disable=SC2086
+    status_B=0; $b > "$scratch/out.b" || status_B=$?
+    [ "$status_A" -eq "$status_B" ] && [ "$status_A" -ne 0 ] ||
+      { echo "run.sh: /e ended with $status_A, /a with $status_B on $set" >&2; exit 1; }
+  fi
 
   # Both must pass the whole set, and visit the same playlists in the same order.
   # shellcheck disable=SC2086
+  if [ "$set" != errors ]; then
   status=0; $product $arguments > "$scratch/out.a" || status=$?
   [ $status -eq 0 ] || { echo "run.sh: qpxlint ended with status $status on $set" >&2; tail -3 "$scratch/out.a" >&2; exit 1; }
   if [ -n "$b" ]; then
@@ -147,6 +161,7 @@ for set in "${sets[@]}"; do
     status=0; $yardstick $arguments > "$scratch/out.b" || status=$?
     [ $status -eq 0 ] || { echo "run.sh: the yardstick ended with status $status on $set" >&2; exit 1; }
     cmp -s "$scratch/out.a" "$scratch/out.b" || echo "warning: the two outputs differ on $set"
+  fi
   fi
 
   rm -f "$scratch/A" "$scratch/B"
@@ -162,8 +177,8 @@ for set in "${sets[@]}"; do
     "peak KiB" "calls/entry" "stat-like/entry"
   for which in A B; do
     [ $which = B ] && [ -z "$b" ] && break
-    command=$a name=qpxlint
-    [ $which = B ] && command=$b name=yardstick
+    command=$a name=$name_A
+    [ $which = B ] && command=$b name=$name_B
     read -r wm wl wh < <(cut -d' ' -f1 "$scratch/$which" | summary)
     read -r cm cl ch < <(cut -d' ' -f2 "$scratch/$which" | summary)
     read -r calls stats < <(syscalls "$command")
@@ -177,5 +192,6 @@ for set in "${sets[@]}"; do
   if [ -z "$b" ]; then echo; continue; fi
   # shellcheck disable=SC2154
   awk -v wa="$wall_A" -v wb="$wall_B" -v ca="$cpu_A" -v cb="$cpu_B" \
-    'BEGIN { printf "ratio of medians, qpxlint / yardstick: wall %.2f, CPU %.2f\n\n", wa / wb, ca / cb }'
+    -v names="$name_A / $name_B" \
+    'BEGIN { printf "ratio of medians, %s: wall %.2f, CPU %.2f\n\n", names, wa / wb, ca / cb }'
 done

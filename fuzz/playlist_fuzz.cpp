@@ -18,6 +18,8 @@
 //   - a line reported as "File not found" names no existing file as written, an M3U line
 //     reported as "Unsupported file type" is an entry;
 //   - both runs agree, so no state of one run leaks into the next;
+//   - a third run in every-error mode finds the same first error, on the same line, with the
+//     same status, and its further errors follow in line order, counted by its closing line;
 //   - the music files stay as they were.
 #include "checker/checker.h"
 #include "checker/errors.h"
@@ -140,8 +142,9 @@ struct TRunOutcome {
     std::string Output;
 };
 
-TRunOutcome RunCheck(const std::string& path, bool isQpx) {
+TRunOutcome RunCheck(const std::string& path, bool isQpx, bool every = false) {
     ResetChecker();
+    EveryError = KeepGoing = every;
     fs::resize_file(Setting.OutputFile, 0);
     TRunOutcome outcome{0, ""};
     const size_t slash = path.rfind('/');
@@ -153,6 +156,7 @@ TRunOutcome RunCheck(const std::string& path, bool isQpx) {
     try {
         CheckPlaylist(place, isQpx);
         FinishOutput();
+        outcome.Status = FirstFailureStatus;
     } catch (const TRunEnd& end) {
         outcome.Status = end.Status;
         // A report ends the run with the playlist open; the process would have closed it.
@@ -210,6 +214,48 @@ void CheckOutcome(const TRunOutcome& outcome, const std::string& path, bool isQp
         if (IsAscii(named) && NamesFileAsWritten(named, folder))
             Fail("\"File not found\" for an existing file: " + named, output);
     }
+}
+
+std::vector<std::string> OutputLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    std::string line;
+    while (std::getline(stream, line)) lines.push_back(line);
+    return lines;
+}
+
+// The line number of an every-error line "Error in line N: ..."; -1 for another line.
+long long ErrorLineOf(const std::string& line) {
+    const std::string head = "Error in line ";
+    if (line.compare(0, head.size(), head) != 0) return -1;
+    size_t colon = line.find(':', head.size());
+    if (colon == std::string::npos) return -1;
+    return std::stoll(line.substr(head.size(), colon - head.size()));
+}
+
+// The every-error run against the default run of the same playlist.
+void CheckEveryOutcome(const TRunOutcome& every, const TRunOutcome& first) {
+    const std::string& output = every.Output;
+    if (every.Status != first.Status)
+        Fail("every-error mode ends with status " + std::to_string(every.Status) + ", the default run with " +
+                 std::to_string(first.Status), output);
+    const std::vector<std::string> lines = OutputLines(output);
+    const std::vector<std::string> firstLines = OutputLines(first.Output);
+    if (first.Status == 0) {
+        if (output != first.Output) Fail("every-error mode differs from a default run without errors", output);
+        return;
+    }
+    if (lines.size() < 3 || firstLines.size() != 3 || lines[0] != firstLines[0] || lines[1] != firstLines[1])
+        Fail("every-error mode's first error is not the default report:\n" + first.Output, output);
+    long long previous = 0;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        long long line = ErrorLineOf(lines[i]);
+        if (line < 0) Fail("not an error line in every-error mode: " + lines[i], output);
+        if (line < previous) Fail("every-error mode's errors out of line order", output);
+        previous = line;
+    }
+    if (lines.back() != "Errors found: " + std::to_string(lines.size() - 2))
+        Fail("every-error mode's closing line does not count its errors", output);
 }
 
 }  // namespace
@@ -270,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TRunOutcome second = RunCheck(path, isQpx);
     if (second.Status != first.Status || second.Output != first.Output)
         Fail("a second run differs (status " + std::to_string(second.Status) + "):\n" + second.Output, first.Output);
+    CheckEveryOutcome(RunCheck(path, isQpx, true), first);
     fs::remove(path);
 
     if (++Setting.Runs % 64 == 0 && MusicSizes() != Setting.Sizes) Fail("a music file changed", "");

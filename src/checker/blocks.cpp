@@ -6,6 +6,7 @@
 #include "filetypes.h"
 #include "parameters.h"
 #include "reader.h"
+#include "warnings.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ int64_t FxmAllowanceOf(const TEntryState& entry) {
 // at the line of its name, and -1 is returned.
 int64_t SizeForRule(const TEntryState& entry) {
     int64_t size = FileSizeOf(entry.FullName);
-    if (size < 0) {
-        LineNumber = entry.NameLine;
-        ReportError(ErFileNotFound);
-    }
+    if (size < 0) ReportErrorAt(ErFileNotFound, entry.NameLine - 1);
     return size;
 }
 
@@ -97,6 +95,7 @@ void ApplySizeRule(const TEntryState& entry) {
 void ResetEntryValues(TEntryState& entry) {
     entry.FirstOffset = entry.FirstLength = entry.SecondOffset = entry.SecondLength = 0;
     entry.FirstLengthKnown = false;
+    entry.Missing = entry.RulesSkipped = false;
 }
 
 void ReadGlobalBlock(TEntryState& entry) {
@@ -115,34 +114,47 @@ void ReadGlobalBlock(TEntryState& entry) {
         TParameter parameter = ParseParameter(CurrentLine);
         if (ErrorFlag) {
             ReportError(ErUnrKWrd);
-            return;
+            if (PlaylistFailed) return;
+            continue;
         }
         CheckGlobalParameter(parameter);
         if (ErrorFlag) {
             ReportError(ErUnrParam);
-            return;
+            if (PlaylistFailed) return;
         }
     }
 }
 
 void HandleEntryBlock(TEntryState& entry) {
     std::string& CurrentLine = entry.CurrentLine;
-    if (entry.BlockNumber == 0) entry.NameLine = LineNumber;
+    bool first = entry.BlockNumber == 0;
+    if (first) {
+        entry.NameLine = LineNumber;
+        // The "<" line has been counted: the name stands on the line before.
+        WarnOfNameForm(CurrentLine, LineNumber - 1);
+    }
     if (!IsExistingFile(CurrentLine)) {
-        ReportError(ErFileNotFound);
-        return;
+        if (!entry.Missing) {
+            ReportMissingFile(CurrentLine, LineNumber - 1);
+            if (PlaylistFailed) return;
+        }
+        entry.Missing = entry.RulesSkipped = true;
+    } else if (first) {
+        WarnOfLetterCase(CurrentLine, LineNumber - 1);
     }
     entry.TypeIndex = 0;
     entry.FullName = AbsolutePath(CurrentLine);
-    if (entry.BlockNumber == 0) entry.FirstLengthKnown = false;
+    if (first) entry.FirstLengthKnown = false;
+    bool typeGiven = false;  // a Type line, good or bad: the extension does not count then
     while (!AtEnd()) {
         ReadPlaylistLine(CurrentLine);
         if (CurrentLine == ">") {
-            if (entry.TypeIndex == 0) {
+            if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
                 entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(entry.FullName)));
                 if (ErrorFlag) {
                     ReportError(ErUnkType);
-                    return;
+                    if (PlaylistFailed) return;
+                    entry.RulesSkipped = true;
                 }
             }
             break;
@@ -150,18 +162,22 @@ void HandleEntryBlock(TEntryState& entry) {
         TParameter parameter = ParseParameter(CurrentLine);
         if (ErrorFlag) {
             ReportError(ErUnrKWrd);
-            return;
+            if (PlaylistFailed) return;
+            entry.RulesSkipped = true;
+            continue;
         }
+        if (parameter.KeywordIndex == KwType) typeGiven = true;
         CheckEntryParameter(parameter, entry);
         if (ErrorFlag) {
             ReportError(ErUnrParam);
-            return;
+            if (PlaylistFailed) return;
+            entry.RulesSkipped = true;
         }
     }
     bool atEnd = AtEnd();
     if (!atEnd) ReadPlaylistLine(CurrentLine);
     if (entry.BlockNumber == 1) {
-        ApplyTsLinkRule(entry);
+        if (!entry.RulesSkipped) ApplyTsLinkRule(entry);
         if (PlaylistFailed) return;
         entry.BlockNumber = -1;
     } else if (!atEnd && CurrentLine == "<") {
@@ -170,7 +186,7 @@ void HandleEntryBlock(TEntryState& entry) {
         entry.LookaheadLine.assign(1, '<');
     } else {
         entry.BlockNumber = -1;
-        ApplySizeRule(entry);
+        if (!entry.RulesSkipped) ApplySizeRule(entry);
         if (PlaylistFailed) return;
     }
     if (atEnd) entry.Done = true;

@@ -24,17 +24,24 @@ struct TEntryState {
     int64_t SecondLength = 0;
     std::string FullName;      // the entry's file name made absolute
     int64_t NameLine = 0;      // LineNumber when the entry's block began: its name's line + 1
+    // In every-error mode, for the entry as a whole (both blocks of a TS-link): its file was
+    // reported missing, and its size or TS-link rule is skipped, since a value it needs is
+    // not known.
+    bool Missing = false;
+    bool RulesSkipped = false;
 };
 
-// Clears the per-entry offsets and lengths when a new entry begins.
+// Clears the per-entry offsets, lengths and marks when a new entry begins.
 void ResetEntryValues(TEntryState& entry);
 
 // Entered with CurrentLine "<" right after the header; leaves CurrentLine on the line that
-// follows the block, the first entry's file name. Returns at once after a report, with
-// PlaylistFailed set (keep-going mode).
+// follows the block, the first entry's file name. Returns at once after a report that sets
+// PlaylistFailed; in every-error mode a bad line is reported and the block read on.
 void ReadGlobalBlock(TEntryState& entry);
 
 // One iteration of the entry loop for an entry whose LookaheadLine is "<": reads its block,
 // applies the size or TS-link rule, and leaves CurrentLine on the next entry's file name.
-// Returns at once after a report, with PlaylistFailed set (keep-going mode).
+// Returns at once after a report that sets PlaylistFailed. In every-error mode a missing file
+// or a bad line is reported and the block read on, and the entry's rule is then skipped; a
+// missing file is not also reported as of an unsupported type, nor again for its second block.
 void HandleEntryBlock(TEntryState& entry);

@@ -8,6 +8,7 @@
 #include "filetypes.h"
 #include "otherplayers.h"
 #include "reader.h"
+#include "warnings.h"
 
 int32_t FoundCount = 0;
 
@@ -63,26 +64,29 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
         if (OtherPlayers && !isQpx) {
             TM3uLine kind = OtherPlayersLine(CurrentLine, localName);
             if (kind == MlMalformed) {
-                MoveLineNumber(-1);
-                ReportError(ErUnrParam);
-                return;
+                ReportErrorAt(ErUnrParam, LineNumber - 1);
+                if (PlaylistFailed) return;
             }
-            if (kind == MlPassOver) {
+            if (kind != MlEntry) {
                 CurrentLine.swap(LookaheadLine);
                 entry.BlockNumber = -1;
                 continue;
             }
             name = &localName;
         }
+        // LineNumber has counted the lookahead: the entry's name stands on the line before.
+        WarnOfNameForm(*name, LineNumber - 1);
         if (!IsExistingFile(*name)) {
-            ReportError(ErFileNotFound);
-            return;
-        }
-        entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(*name)));
-        if (ErrorFlag) {
-            MoveLineNumber(-1);
-            ReportError(ErUnkType);
-            return;
+            // A name that names nothing has no type to tell.
+            ReportMissingFile(*name, LineNumber - 1);
+            if (PlaylistFailed) return;
+        } else {
+            WarnOfLetterCase(*name, LineNumber - 1);
+            entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(*name)));
+            if (ErrorFlag) {
+                ReportErrorAt(ErUnkType, LineNumber - 1);
+                if (PlaylistFailed) return;
+            }
         }
         CurrentLine.swap(LookaheadLine);
         entry.BlockNumber = -1;
@@ -136,13 +140,18 @@ void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     std::string folder = place.FolderPath;
     if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
     SetFactsBase(place.Folder, folder, place.Listing);
-    StartPlaylistReports(path);
+    StartPlaylistReports(place, isQpx);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     OpenPlaylist(place.Folder, place.Name, path);
     CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && AsciiUpper(NameExtension(place.Name)) == ".M3U8");
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();
-    if (!PlaylistFailed && ReportForm == RfPlain) WriteLine("No errors");
+    if (ReportForm == RfPlain) {
+        if (PlaylistErrors == 0)
+            WriteLine("No errors");
+        else if (EveryError)
+            WriteLine(ClosingLineOf(PlaylistErrors));
+    }
 }
 
 void ResetChecker() {
@@ -152,4 +161,5 @@ void ResetChecker() {
     ErrorFlag = false;
     ForgetFileFacts();
     OtherPlayers = false;
+    ResetWarnings();
 }

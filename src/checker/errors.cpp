@@ -1,8 +1,11 @@
 #include "errors.h"
 
 #include "../files/output.h"
+#include "findings.h"
+#include "hints.h"
 
 #include <string>
+#include <vector>
 
 const char* const ErrorMessages[8] = {
     "Not QPX-file",
@@ -15,6 +18,17 @@ const char* const ErrorMessages[8] = {
     "Strange offset+size",
 };
 
+const char* const ErrorKindNames[8] = {
+    "not-qpx",
+    "no-records",
+    "unrecognized-keyword",
+    "unrecognized-parameter",
+    "file-not-found",
+    "unsupported-type",
+    "bad-ts-link",
+    "bad-size",
+};
+
 bool ErrorFlag = false;
 int64_t LineNumber = 0;
 
@@ -24,13 +38,33 @@ void MoveLineNumber(int64_t delta) {
 
 TReportForm ReportForm = RfPlain;
 bool KeepGoing = false;
+bool EveryError = false;
 bool PlaylistFailed = false;
+int32_t PlaylistErrors = 0;
 int32_t FailedCount = 0;
 int FirstFailureStatus = 0;
+int64_t ErrorCount = 0;
 
 namespace {
 
-std::string ReportedPath;
+const TPlaylistPlace* ReportedPlace = nullptr;
+bool ReportedIsQpx = false;
+std::vector<std::string> Hints;
+
+// The kinds after which nothing of the playlist can be read as entries.
+bool EndsPlaylist(TErrors kind) {
+    switch (kind) {
+    case ErNotQPX:
+    case ErNoRecords: return true;
+    case ErUnrKWrd:
+    case ErUnrParam:
+    case ErFileNotFound:
+    case ErUnkType:
+    case ErBadTS:
+    case ErBadFileSize: return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -42,34 +76,72 @@ void NoteFailure(int status) {
     if (FirstFailureStatus == 0) FirstFailureStatus = status;
 }
 
-void StartPlaylistReports(const std::string& path) {
-    ReportedPath = path;
+void StartPlaylistReports(const TPlaylistPlace& place, bool isQpx) {
+    ReportedPlace = &place;
+    ReportedIsQpx = isQpx;
+    SetFindingsPath(place.FolderPath + place.Name);
     PlaylistFailed = false;
+    PlaylistErrors = 0;
+}
+
+std::string ClosingLineOf(int32_t errors) {
+    return "Errors found: " + std::to_string(errors);
 }
 
 void ResetReports() {
     ReportForm = RfPlain;
     KeepGoing = false;
+    EveryError = false;
     PlaylistFailed = false;
+    PlaylistErrors = 0;
     FailedCount = 0;
     FirstFailureStatus = 0;
-    ReportedPath.clear();
+    ErrorCount = 0;
+    ReportedPlace = nullptr;
+    SetFindingsPath("");
+}
+
+void ReportErrorAt(TErrors kind, int64_t line) {
+    TFinding finding;
+    finding.Severity = SvError;
+    finding.Kind = ErrorKindNames[kind];
+    finding.Status = StatusOf(kind);
+    finding.Line = line;
+    finding.Message = ErrorMessages[kind];
+    WriteFinding(finding);
+    NoteFailure(StatusOf(kind));
+    ++ErrorCount;
+    if (PlaylistErrors++ == 0) ++FailedCount;
+    if (!KeepGoing) {
+        if (ReportForm == RfJson) WriteJsonSummary(FirstFailureStatus);
+        StopRun(FirstFailureStatus);
+    }
+    if (EveryError && !EndsPlaylist(kind)) {
+        ErrorFlag = false;  // the next rule starts clean
+        return;
+    }
+    PlaylistFailed = true;
 }
 
 void ReportError(TErrors kind) {
-    if (kind == ErFileNotFound) MoveLineNumber(-1);
-    std::string line = std::to_string(LineNumber);
-    switch (ReportForm) {
-    case RfPlain:
-        WriteLine("Error in line " + line + ": " + ErrorMessages[kind] + ".");
-        WriteLine("Analizing is stopped.");
-        break;
-    case RfGnu:
-        WriteLine(ReportedPath + ":" + line + ": " + ErrorMessages[kind]);
-        break;
+    ReportErrorAt(kind, kind == ErFileNotFound ? LineNumber - 1 : LineNumber);
+}
+
+void ReportMissingFile(const std::string& name, int64_t line) {
+    if (EveryError && ReportedPlace != nullptr) {
+        // Asked before the report: without KeepGoing the report would not return.
+        HintsForMissing(*ReportedPlace, name, ReportedIsQpx, Hints);
+    } else {
+        Hints.clear();
     }
-    NoteFailure(StatusOf(kind));
-    if (!KeepGoing) StopRun(FirstFailureStatus);
-    PlaylistFailed = true;
-    ++FailedCount;
+    ReportErrorAt(ErFileNotFound, line);
+    for (const std::string& hint : Hints) {
+        TFinding note;
+        note.Severity = SvNote;
+        note.Kind = "hint";
+        note.Line = line;
+        note.Message = "did you mean: " + hint;
+        note.Hint = hint;
+        WriteFinding(note);
+    }
 }

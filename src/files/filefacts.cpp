@@ -3,6 +3,8 @@
 #include "foldednames.h"
 #include "paths.h"
 
+#include <cstring>
+
 namespace {
 
 // The facts of the last name asked about. An entry with a parameter block asks about the
@@ -23,6 +25,7 @@ struct TLastQuery {
     TNodeFacts Facts{};
 };
 TLastQuery Last;
+TFolderHandle FactsBase = FromWorkingFolder;
 
 // True when `name` cannot be another spelling of `last`: walking both from their ends, they
 // differ before `last` shows a separator or a colon, so within its name part, which its
@@ -68,9 +71,63 @@ bool Query(const std::string* systemName, TNodeFacts& facts) {
     return systemName != nullptr && QueryFoldedName(*systemName, facts).Outcome == OcOk;
 }
 
+struct TSpellingSearch {
+    const std::string* Part = nullptr;
+    bool Listed = false;
+    bool Exact = false;
+};
+
+void VisitSpelling(void* context, const char* name, size_t length, TEntryType, int64_t) {
+    TSpellingSearch& search = *static_cast<TSpellingSearch*>(context);
+    search.Listed = true;
+    if (length == search.Part->size() && std::memcmp(name, search.Part->data(), length) == 0) search.Exact = true;
+}
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// Where the system folds case itself: each part of the name searched for in its folder, which
+// lists the part under the spelling it has there.
+bool ListedUnderOtherSpelling(const std::string& name) {
+    size_t start = 0;
+    if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
+        // A share's server and name are no folder entries.
+        size_t serverEnd = name.find_first_of("/\\", 2);
+        if (serverEnd == std::string::npos) return false;
+        start = name.find_first_of("/\\", serverEnd + 1);
+        if (start == std::string::npos) return false;
+    } else if (name.size() >= 2 && name[1] == ':') {
+        start = 2;
+    }
+    while (start < name.size()) {
+        if (IsSeparator(name[start])) {
+            ++start;
+            continue;
+        }
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part.find_first_of("*?") != std::string::npos) return false;
+        if (part != "." && part != "..") {
+            TFolderHandle folder = FromWorkingFolder;
+            if (PlatformOpenFolder(FactsBase, name.substr(0, start), folder).Outcome != OcOk) return false;
+            TSpellingSearch search;
+            search.Part = &part;
+            TStatus read = PlatformReadFolder(folder, part, VisitSpelling, &search);
+            PlatformCloseFolder(folder);
+            if (read.Outcome != OcOk) return false;
+            if (search.Listed && !search.Exact) return true;
+        }
+        start = end;
+    }
+    return false;
+}
+
 }  // namespace
 
 void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing) {
+    FactsBase = base;
     SetCurrentFolder(path);
     SetNameBase(base, listing);
     ForgetFileFacts();
@@ -103,6 +160,16 @@ int64_t FileSizeOf(const std::string& name) {
     }
     if (!Last.Found) return -1;
     return Last.Facts.Kind == NkFile ? Last.Facts.Size : 0;
+}
+
+bool FoundUnderOtherCase(const std::string& name) {
+    const std::string* systemForm = SystemNameOf(name);
+    if (systemForm == nullptr) return false;
+    const std::string systemName = *systemForm;
+    if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(systemName);
+    if (ListedAnswer(systemName) == 1) return false;
+    TNodeFacts facts;
+    return PlatformQueryName(FactsBase, systemName, facts).Outcome == OcMissing;
 }
 
 void ForgetFileFacts() {

@@ -21,5 +21,12 @@ bool IsExistingFile(const std::string& name);
 // which callers must never take for a size.
 int64_t FileSizeOf(const std::string& name);
 
+// For a name IsExistingFile found: true when the file is there only under another letter case,
+// so that the playlist breaks where names are compared byte for byte. Where the system compares
+// them so (POSIX), the name as written is missing; elsewhere (Windows) a part of it is listed
+// under another spelling (also the short 8.3 form of a long name). False when the system could
+// not tell, and for a name with wildcards.
+bool FoundUnderOtherCase(const std::string& name);
+
 // Forgets the facts remembered from the last query.
 void ForgetFileFacts();

@@ -111,6 +111,14 @@ void WriteLine(const std::string& text) {
     if (code != 0) FailIo(StandardOutputName, code);
 }
 
+void WriteRawLine(const std::string& utf8) {
+    OutputBuffer += utf8;
+    OutputBuffer += '\n';
+    if (!OutputToTerminal && OutputBuffer.size() < OutputBufferLimit) return;
+    int code = Flush();
+    if (code != 0) FailIo(StandardOutputName, code);
+}
+
 void WriteErrorLine(const std::string& text) {
     std::string line;
     if (ErrorsToTerminal && !IsPlainPrintable(text)) Append(line, TerminalSafe(text));

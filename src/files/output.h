@@ -14,6 +14,11 @@ void StartOutput();
 // buffered, and on a terminal written at once, as TerminalSafe shows them.
 void WriteLine(const std::string& text);
 
+// Writes `utf8` and a line feed to standard output exactly as they are, in the same buffer as
+// WriteLine: for JSON Lines, which are UTF-8 on every platform and escaped already, so they take
+// neither the output conversion, nor the platform's line ending, nor TerminalSafe.
+void WriteRawLine(const std::string& utf8);
+
 // Writes one line to the error stream at once (as TerminalSafe shows it when the stream is a
 // terminal); a failure to do so is ignored, since there is nowhere left to say it.
 void WriteErrorLine(const std::string& text);

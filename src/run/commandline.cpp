@@ -24,6 +24,11 @@ const char* const NewSwitchLines[] = {
     "/g - report errors as path:line: message, nothing else (-g, --gnu)",
     ("/x - playlists from other players: skip # lines but check #EXTINF, read .m3u8 and UTF-8, "
      "follow file: URLs, pass over network URLs (-x, --extended)"),
+    "/e - every error of every playlist, with hints for files not found; implies /a (-e, --every)",
+    ("/w - warn of entries found only when letter case is ignored, drive letters and absolute paths "
+     "(-w, --warnings)"),
+    "--strict - warnings as with /w, and a run with warnings but no errors ends with status 9",
+    "--json - findings as JSON Lines on standard output, then a summary object, nothing else",
     "/? - show this help (-h, --help)",
     "--version - show the version",
 };
@@ -42,6 +47,10 @@ constexpr TSwitchSpelling SwitchSpellings[] = {
     {"/a", SwAll},     {"-a", SwAll},     {"--all", SwAll},
     {"/g", SwGnu},     {"-g", SwGnu},     {"--gnu", SwGnu},
     {"/x", SwExtended}, {"-x", SwExtended}, {"--extended", SwExtended},
+    {"/e", SwEvery},   {"-e", SwEvery},   {"--every", SwEvery},
+    {"/w", SwWarnings}, {"-w", SwWarnings}, {"--warnings", SwWarnings},
+    {"--strict", SwStrict},
+    {"--json", SwJson},
     {"/?", SwHelp},    {"-h", SwHelp},    {"--help", SwHelp},
     {"--version", SwVersion},
 };
@@ -88,12 +97,17 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         case SwAll: line.KeepGoing = true; break;
         case SwGnu: line.Gnu = true; break;
         case SwExtended: line.Extended = true; break;
+        case SwEvery: line.Every = line.KeepGoing = true; break;
+        case SwWarnings: line.Warnings = true; break;
+        case SwStrict: line.Strict = line.Warnings = true; break;
+        case SwJson: line.Json = true; break;
         case SwHelp:
         case SwVersion:
             if (line.Info == SwNone) line.Info = given;
             break;
         }
     }
+    if (line.Gnu && line.Json) line.Valid = false;
     return line;
 }
 

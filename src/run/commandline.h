@@ -4,7 +4,19 @@
 #include <string>
 #include <vector>
 
-enum TSwitch { SwNone, SwRecurse, SwAll, SwGnu, SwExtended, SwHelp, SwVersion };
+enum TSwitch {
+    SwNone,
+    SwRecurse,
+    SwAll,
+    SwGnu,
+    SwExtended,
+    SwEvery,
+    SwWarnings,
+    SwStrict,
+    SwJson,
+    SwHelp,
+    SwVersion,
+};
 
 struct TCommandLine {
     bool Valid = false;
@@ -15,12 +27,17 @@ struct TCommandLine {
     bool KeepGoing = false;
     bool Gnu = false;
     bool Extended = false;        // playlists from other players (see ../checker/otherplayers.h)
+    bool Every = false;           // every error (implies KeepGoing)
+    bool Warnings = false;        // portability warnings (see ../checker/warnings.h)
+    bool Strict = false;          // warnings change the status (implies Warnings)
+    bool Json = false;            // findings as JSON Lines; not with Gnu
     TSwitch Info = SwNone;        // SwHelp or SwVersion, whichever was given first
     std::string Target;
 };
 
 // The last argument is the target whatever it looks like ("/r /r" has always tested a target
-// named "/r"); a lone argument is the target unless it asks for the help or the version.
+// named "/r"); a lone argument is the target unless it asks for the help or the version. The
+// GNU form and JSON together are misuse: each is the whole of standard output.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Writes the usage text: the original seven lines, and with `withNewSwitches` a line for each

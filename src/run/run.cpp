@@ -2,7 +2,10 @@
 
 #include "../checker/checker.h"
 #include "../checker/errors.h"
+#include "../checker/findings.h"
+#include "../checker/hints.h"
 #include "../checker/otherplayers.h"
+#include "../checker/warnings.h"
 #include "../files/codepages.h"
 #include "../files/filefacts.h"
 #include "../files/foldednames.h"
@@ -11,6 +14,7 @@
 #include "../files/paths.h"
 #include "../platform/platform.h"
 #include "commandline.h"
+#include "hintindex.h"
 #include "walk.h"
 
 namespace {
@@ -29,8 +33,8 @@ void WriteBanner() {
 }
 
 // A target that cannot be tested, opened or read ends the run as the system says why.
-[[noreturn]] void FailTarget(const std::string& target, int code, bool gnu) {
-    if (gnu) FailWithReason(target, code, 1);
+[[noreturn]] void FailTarget(const std::string& target, int code, bool quiet) {
+    if (quiet) FailWithReason(target, code, 1);
     WriteLine(SystemErrorText(code));
     StopRun(1);
 }
@@ -41,6 +45,16 @@ void ResetRun() {
     ResetListings();
     ResetFoldedNames();
     ResetCodePages();
+    ResetHints();
+}
+
+// The closing line of a keep-going run: what was checked and found.
+std::string SummaryLine() {
+    std::string line = "Checked " + std::to_string(FoundCount) + " playlists: " + std::to_string(FailedCount) +
+                       " with errors";
+    if (EveryError) line += ", " + std::to_string(ErrorCount) + " errors";
+    if (PortabilityWarnings) line += ", " + std::to_string(WarningCount) + " warnings";
+    return line;
 }
 
 // A file target names exactly that file: it is checked by its own name, in its own folder,
@@ -79,9 +93,12 @@ int Run(const std::vector<std::string>& arguments) {
         FinishOutput();
         return 0;
     }
-    // In the GNU form standard output carries reports only: a tool reads every line as one.
+    // In the GNU and JSON forms standard output carries findings only: a tool reads every line
+    // as one.
     bool gnu = line.Valid && line.Info == SwNone && line.Gnu;
-    if (!gnu) WriteBanner();
+    bool json = line.Valid && line.Info == SwNone && line.Json;
+    bool quiet = gnu || json;
+    if (!quiet) WriteBanner();
     if (!line.Valid) {
         if (line.SeveralTargets)
             WriteErrorLine("qpxlint: " + std::to_string(arguments.size()) +
@@ -108,38 +125,49 @@ int Run(const std::vector<std::string>& arguments) {
     TStatus status = PlatformWorkingFolder(working);
     if (status.Outcome == OcOk) SetCurrentFolder(working);
     // A relative target is shown by its absolute form, which needs the working folder's name.
-    if (status.Outcome != OcOk && !IsAbsolutePath(target)) FailTarget(target, status.Code, gnu);
+    if (status.Outcome != OcOk && !IsAbsolutePath(target)) FailTarget(target, status.Code, quiet);
 
     TNodeFacts facts;
     facts.Kind = NkFolder;
     if (!wildcard) {
         status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target), facts);
-        if (status.Outcome != OcOk) FailTarget(target, status.Code, gnu);
+        if (status.Outcome != OcOk) FailTarget(target, status.Code, quiet);
     }
     bool folderTarget = !wildcard && facts.Kind == NkFolder;
     std::string walked = folderTarget ? target : folderPart;
     TFolderHandle folder = FromWorkingFolder;
     status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked), folder);
-    if (status.Outcome != OcOk) FailTarget(target, status.Code, gnu);
+    if (status.Outcome != OcOk) FailTarget(target, status.Code, quiet);
 
     KeepGoing = line.KeepGoing;
+    EveryError = line.Every;
     OtherPlayers = line.Extended;
-    ReportForm = gnu ? RfGnu : RfPlain;
+    PortabilityWarnings = line.Warnings;
+    StrictWarnings = line.Strict;
+    ReportForm = json ? RfJson : gnu ? RfGnu : RfPlain;
     FileMask = folderTarget ? "*.*" : namePart;
     std::string folderPath = AbsolutePath(walked);
+    // Hints look only inside the target; those for moved files may point anywhere under it,
+    // the walk's later folders too. A single file target needs no index.
+    if (EveryError) {
+        std::string hintTarget = WithTrailingSeparator(folderPath);
+        SetHintTarget(hintTarget);
+        if (Recurse && (wildcard || folderTarget || !PlatformNamesAreCaseSensitive))
+            IndexTargetForHints(folder, hintTarget);
+    }
     // Where the system folds case (Windows), its own search finds the file under the spelling
     // it has on disk, which the progress line shows.
     if (wildcard || folderTarget || !PlatformNamesAreCaseSensitive) {
         status = ScanFolder(folder, folderPath);
-        if (status.Outcome != OcOk) FailTarget(target, status.Code, gnu);
+        if (status.Outcome != OcOk) FailTarget(target, status.Code, quiet);
     } else {
         CheckFileTarget(folder, WithTrailingSeparator(folderPath), namePart);
         PlatformCloseFolder(folder);
     }
-    if (!gnu && FoundCount == 0) WriteLine("No files are found");
-    if (!gnu && KeepGoing)
-        WriteLine("Checked " + std::to_string(FoundCount) + " playlists: " + std::to_string(FailedCount) +
-                  " with errors");
+    if (!quiet && FoundCount == 0) WriteLine("No files are found");
+    if (!quiet && KeepGoing) WriteLine(SummaryLine());
+    int finalStatus = StatusWithWarnings(FirstFailureStatus);
+    if (json) WriteJsonSummary(finalStatus);
     FinishOutput();
-    return FirstFailureStatus;
+    return finalStatus;
 }

@@ -6,7 +6,8 @@
 
 // The whole run over `arguments` (the program's own name not among them). Returns 0 when it
 // reaches its end, or in keep-going mode the status of the first failure (0 when nothing
-// failed); help and version return 0. Every other outcome ends the process through
+// failed; with "--strict", WarningsOnlyStatus when only warnings were found); help and version
+// return 0. Every other outcome ends the process through
 // PlatformExit. Each call starts from a clean state, so that tests may call it again.
 int Run(const std::vector<std::string>& arguments);
 

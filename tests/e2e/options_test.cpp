@@ -16,6 +16,14 @@ std::string FullUsage() {
                             "/g - report errors as path:line: message, nothing else (-g, --gnu)",
                             "/x - playlists from other players: skip # lines but check #EXTINF, read .m3u8 and "
                             "UTF-8, follow file: URLs, pass over network URLs (-x, --extended)",
+                            "/e - every error of every playlist, with hints for files not found; implies /a (-e, "
+                            "--every)",
+                            "/w - warn of entries found only when letter case is ignored, drive letters and "
+                            "absolute paths (-w, --warnings)",
+                            "--strict - warnings as with /w, and a run with warnings but no errors ends with "
+                            "status 9",
+                            "--json - findings as JSON Lines on standard output, then a summary object, nothing "
+                            "else",
                             "/? - show this help (-h, --help)", "--version - show the version"});
 }
 

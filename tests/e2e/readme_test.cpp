@@ -1,11 +1,14 @@
 // The README's sample runs, run again: each indented block that starts with a line
 // `$ qpxlint ...` is the command and its standard output byte for byte, optionally followed by
 // `$ echo $?` and the exit status. The commands run in a copy of the bundled collections, where
-// the README's placeholder for the repository's root stands for the copy's root.
+// the README's placeholder for the repository's root stands for the copy's root. A command may
+// pipe its output into jq (`$ qpxlint ... | jq ...`): the output shown is then jq's, and the
+// status qpxlint's.
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +20,7 @@ namespace {
 const char Indent[] = "    ";
 const char Command[] = "$ qpxlint";
 const char StatusCommand[] = "$ echo $?";
+const char JqPipe[] = " | jq ";
 // The folder the README's sample runs are shown in; the copy's root takes its place.
 const char ShownRoot[] = "/home/me/qpxlint";
 // What the commands may name: the repository's folders that a clone holds.
@@ -26,6 +30,7 @@ struct TSampleRun {
     int Line = 0;         // of the command in the README
     std::string Command;  // as written, after the prompt
     std::vector<std::string> Arguments;
+    std::vector<std::string> Filter;  // jq's arguments, when the output is piped into jq
     std::string Output;
     int Status = -1;  // -1 when the README does not show it
 };
@@ -88,8 +93,13 @@ std::vector<TSampleRun> SampleRuns(const std::string& readme) {
             TSampleRun run;
             run.Line = number;
             run.Command = text.substr(2);
-            EXPECT_TRUE(SplitWords(text.substr(sizeof Command), run.Arguments))
-                << "README.md:" << number << ": not a command line this test can run: " << text;
+            std::string words = text.substr(sizeof Command);
+            size_t pipe = words.find(JqPipe);
+            bool split = pipe == std::string::npos
+                             ? SplitWords(words, run.Arguments)
+                             : SplitWords(words.substr(0, pipe), run.Arguments) &&
+                                   SplitWords(words.substr(pipe + sizeof JqPipe - 1), run.Filter);
+            EXPECT_TRUE(split) << "README.md:" << number << ": not a command line this test can run: " << text;
             runs.push_back(run);
             inRun = true;
             statusNext = false;
@@ -118,6 +128,38 @@ std::vector<TSampleRun> SampleRuns(const std::string& readme) {
     return runs;
 }
 
+std::string ShellQuoted(const std::string& word) {
+    std::string quoted(1, '\'');
+    for (char c : word) {
+        if (c == '\'') {
+            quoted.append("'\\''");
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// jq's output over `input`, run with `arguments`; false when jq could not be run.
+bool RunJq(const std::vector<std::string>& arguments, const std::string& input, const std::string& folder,
+           std::string& output) {
+    const std::string inputFile = folder + "/jq-input";
+    std::ofstream(inputFile, std::ios::binary) << input;
+    std::string command = "jq";
+    for (const std::string& argument : arguments) command.append(" ").append(ShellQuoted(argument));
+    command.append(" < ").append(ShellQuoted(inputFile)).append(" 2>&1");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    char buffer[4096];
+    size_t got;
+    output.clear();
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    int status = pclose(pipe);
+    fs::remove(inputFile);
+    return status == 0;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -142,6 +184,12 @@ TEST(Readme, SampleRunsAreWhatTheProgramPrints) {
                  fs::copy_options::recursive);
     for (const TSampleRun& run : runs) {
         TRun actual = tree.Run(run.Arguments);
+        if (!run.Filter.empty()) {
+            std::string filtered;
+            bool ran = RunJq(run.Filter, actual.Output, tree.Root, filtered);
+            EXPECT_TRUE(ran) << "README.md:" << run.Line << ": jq (a package the tests need) failed: " << filtered;
+            actual.Output = filtered;
+        }
         EXPECT_EQ(actual.Output, Replaced(run.Output, ShownRoot, tree.Root))
             << "README.md:" << run.Line << ": " << run.Command << "\nThe program printed:\n"
             << Replaced(actual.Output, tree.Root, ShownRoot);

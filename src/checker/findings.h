@@ -1,0 +1,38 @@
+// One finding of a playlist check written in the run's form (errors.h, TReportForm): an error,
+// a portability warning, or a note that goes with the finding before it.
+//
+// The JSON form writes one object per line, UTF-8 whatever the locale, and after the last
+// finding one summary object. Its names are kept as they are, for the tools that read them:
+//   {"path":P,"line":N,"severity":"error","kind":K,"status":S,"message":M}
+//   {"path":P,"line":N,"severity":"warning","kind":K,"message":M}
+//   {"path":P,"line":N,"severity":"note","kind":"hint","message":M,"hint":H}
+//   {"kind":"summary","playlists":N,"with_errors":N,"errors":N,"warnings":N,"status":S}
+// P is the playlist's path, N its line, K the kind's name (ErrorKindNames, WarningKindNames),
+// S an exit status, M the message without its final period, H a name to put in place of the
+// entry. Strings go through AppendJsonString (../files/jsontext.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum TSeverity { SvError, SvWarning, SvNote };
+
+struct TFinding {
+    TSeverity Severity = SvError;
+    const char* Kind = "";
+    int Status = 0;  // an error's exit status
+    int64_t Line = 0;
+    std::string Message;
+    std::string Hint;  // a note's name to put in place of the entry
+};
+
+// The path findings are written for from now on: the playlist being checked.
+void SetFindingsPath(const std::string& path);
+
+// Writes `finding`. Plain form: "Error in line N: M." (and "Analizing is stopped." unless in
+// every-error mode), "Warning in line N: M.", "Did you mean: H". GNU form: "P:N: M",
+// "P:N: warning: M", "P:N: note: M". JSON form: one object, as above.
+void WriteFinding(const TFinding& finding);
+
+// The JSON form's last line: the run's counts and its exit status `status`.
+void WriteJsonSummary(int status);

@@ -1,0 +1,44 @@
+// Portability warnings ("/w"): entries that work here but break where a playlist is most often
+// played elsewhere. They never change which entry is an error, and never the exit status,
+// except with "--strict".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The order is the order of the kinds' names below.
+enum TWarnings {
+    WnDriveLetter,   // 'C:\music\a.pt3', 'C:a.pt3': a drive only one machine has
+    WnAbsolutePath,  // '\music\a.pt3', '/music/a.pt3': a place only one machine has
+    WnLetterCase,    // the file is there only under another letter case
+};
+
+extern const char* const WarningMessages[3];
+// The names of the kinds in JSON findings, kept as they are.
+extern const char* const WarningKindNames[3];
+
+// Set for a run with "/w" (or "--strict"); without it no warning is looked for.
+extern bool PortabilityWarnings;
+
+// Set for a run with "--strict": a run whose only findings are warnings ends with
+// WarningsOnlyStatus.
+extern bool StrictWarnings;
+const int WarningsOnlyStatus = 9;
+
+// Warnings written in this run.
+extern int64_t WarningCount;
+
+// With PortabilityWarnings, warns of the form of the entry `name` (as the playlist wrote it,
+// on `line`): a drive letter, else an absolute path.
+void WarnOfNameForm(const std::string& name, int64_t line);
+
+// With PortabilityWarnings, for the existing entry `name` on `line`: warns when the file is
+// there only under another letter case (see FoundUnderOtherCase, ../files/filefacts.h).
+void WarnOfLetterCase(const std::string& name, int64_t line);
+
+// The status a run ends with when it has come to its end with `status`: WarningsOnlyStatus in
+// place of 0 when strict and warned.
+int StatusWithWarnings(int status);
+
+// Clears the modes and the count, as at the start of a run.
+void ResetWarnings();
