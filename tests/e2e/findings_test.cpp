@@ -383,3 +383,48 @@ TEST(Json, IsUtf8WhateverTheLocaleAndKeepsUndecodableBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each "File not found" of every-error mode is followed by its hints in the run's own form; a
+// name that is close to nothing gets none, and hints change neither the errors nor the status.
+TEST(Hints, FollowEachMissingEntryInEveryForm) {
+    TTempTree tree;
+    tree.Sized("tune.pt3", 100);
+    tree.Sized("sub/moved.stc", 100);
+    tree.File("list.qpx", Qpx({"tnue.pt3", "moved.stc", "zzz.pt3"}));
+    const std::string path = TargetPath(tree.Root + "/list.qpx");
+
+    TRun plain = tree.Run({"/e", "/r", "."});
+    EXPECT_EQ(plain.Output, Banner() + tree.Progress("list.qpx") +
+                                Lines({"Error in line 2: File not found.", "Did you mean: tune.pt3",
+                                       "Error in line 3: File not found.", "Did you mean: sub\\moved.stc",
+                                       "Error in line 4: File not found.", "Errors found: 3",
+                                       "Checked 1 playlists: 1 with errors, 3 errors"}));
+    EXPECT_EQ(plain.Status, 5);
+
+    TRun gnu = tree.Run({"/e", "/g", "/r", "."});
+    EXPECT_EQ(gnu.Output, Lines({path + ":2: File not found", path + ":2: note: did you mean: tune.pt3",
+                                 path + ":3: File not found", path + ":3: note: did you mean: sub\\moved.stc",
+                                 path + ":4: File not found"}));
+    EXPECT_EQ(gnu.Status, 5);
+
+    TRun json = tree.Run({"--json", "/e", "/r", "."});
+    std::vector<TJsonObject> objects = JsonLines(json.Output);
+    ASSERT_EQ(objects.size(), 6u) << json.Output;
+    EXPECT_EQ(Field(objects[1], "severity"), "note");
+    EXPECT_EQ(Field(objects[1], "kind"), "hint");
+    EXPECT_EQ(Field(objects[1], "line"), "2");
+    EXPECT_EQ(Field(objects[1], "hint"), "tune.pt3");
+    EXPECT_EQ(Field(objects[3], "hint"), "sub\\moved.stc");
+    EXPECT_EQ(Field(objects[4], "kind"), "file-not-found");
+    EXPECT_EQ(Field(objects[5], "errors"), "3");
+    EXPECT_EQ(json.Status, 5);
+
+    // Without /e the GNU form is what it has always been: the first error and nothing more.
+    TRun first = tree.Run({"/g", "/r", "."});
+    EXPECT_EQ(first.Output, Lines({path + ":2: File not found"}));
+    EXPECT_EQ(first.Status, 5);
+}
+
+}  // namespace
