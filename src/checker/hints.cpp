@@ -7,6 +7,7 @@
 #include "filetypes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -36,6 +37,29 @@ int CompareWalkOrder(const char* a, size_t lengthA, const char* b, size_t length
     return plain < 0 ? -1 : plain > 0 ? 1 : 0;
 }
 
+// The same order on two NUL-terminated names, without measuring them first: the index is
+// sorted by it.
+bool ComesBeforeInWalk(const char* a, const char* b) {
+    for (size_t at = 0;; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
+        if (x != y) return x < y;  // a name that ends first comes first
+        if (x == 0) break;
+    }
+    return std::strcmp(a, b) < 0;
+}
+
+// Below, at or above 0 as the NUL-terminated `listed` comes before `name` (`length` bytes,
+// no NUL) in the walk's order, equals it under ASCII case folding, or comes after it.
+int CompareFoldedTo(const char* listed, const char* name, size_t length) {
+    for (size_t at = 0; at < length; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(listed[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(name[at]));
+        if (x != y) return x < y ? -1 : 1;  // a listed name that ends here comes before
+    }
+    return listed[length] == '\0' ? 0 : 1;
+}
+
 bool EqualFolded(const std::string& a, const std::string& b) {
     bool equal = false;
     CompareWalkOrder(a.data(), a.size(), b.data(), b.size(), &equal);
@@ -61,13 +85,26 @@ size_t ExtensionStart(const char* name, size_t length) {
     return length;
 }
 
+// An extension of up to seven bytes, ASCII upper-cased, and its length in one number: the
+// known ones are told apart by whole numbers, since every listed name is asked about.
+uint64_t PackedExtension(const char* extension, size_t length) {
+    uint64_t packed = length;
+    for (size_t at = 0; at < length; ++at) packed = packed << 8 | static_cast<unsigned char>(UpperAscii(extension[at]));
+    return packed;
+}
+
 bool IsMusicExtension(const char* extension, size_t length) {
     if (length < 2 || length > 5) return false;
-    char upper[6] = {};
-    for (size_t at = 0; at < length; ++at) upper[at] = UpperAscii(extension[at]);
-    for (int32_t row = 1; row <= FileTypeCount; ++row)
-        if (std::strcmp(upper, FileTypeTable[row].Extension) == 0) return true;
-    return false;
+    static const std::array<uint64_t, FileTypeCount> Known = [] {
+        std::array<uint64_t, FileTypeCount> known{};
+        for (int32_t row = 1; row <= FileTypeCount; ++row) {
+            const char* cell = FileTypeTable[row].Extension;
+            known[static_cast<size_t>(row - 1)] = PackedExtension(cell, std::strlen(cell));
+        }
+        return known;
+    }();
+    uint64_t packed = PackedExtension(extension, length);
+    return std::find(Known.begin(), Known.end(), packed) != Known.end();
 }
 
 bool IsMusicName(const std::string& name) {
@@ -99,7 +136,7 @@ struct TIndex {
     size_t LastUsed = IndexBlockSize;  // bytes used in the last block
     std::vector<uint32_t> Folders;     // each folder's path below the target, NUL-terminated
     std::vector<uint32_t> Files;       // each file: its folder's number (4 bytes), its name, a NUL
-    bool Sorted = true;                // Files in the walk's order of their names
+    bool Sorted = true;                // Files in the order of FoldedNameHash, then as added
     std::string LastFolder;
     bool HaveLastFolder = false;
 };
@@ -133,13 +170,27 @@ uint32_t FolderOfFile(uint32_t file) {
     return folder;
 }
 
+// A hash of a name under ASCII case folding: the index is searched by it, so that it is
+// sorted by whole numbers once rather than by names.
+uint32_t FoldedNameHash(const char* name, size_t length) {
+    uint32_t hash = 2166136261u;
+    for (size_t at = 0; at < length; ++at) hash = (hash ^ static_cast<unsigned char>(UpperAscii(name[at]))) * 16777619u;
+    return hash ^ (hash >> 15);
+}
+
+uint32_t FoldedNameHash(const char* name) {
+    return FoldedNameHash(name, std::strlen(name));
+}
+
+// Sorts the index by its names' hashes, each hashed once, in a list of its own that lives
+// only while it is sorted (8 bytes a file).
 void SortIndex() {
     if (Index.Sorted) return;
-    std::sort(Index.Files.begin(), Index.Files.end(), [](uint32_t a, uint32_t b) {
-        const char* x = IndexedText(a);
-        const char* y = IndexedText(b);
-        return CompareWalkOrder(x, std::strlen(x), y, std::strlen(y)) < 0;
-    });
+    std::vector<uint64_t> keyed(Index.Files.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        keyed[i] = uint64_t{FoldedNameHash(IndexedText(Index.Files[i]))} << 32 | Index.Files[i];
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i) Index.Files[i] = static_cast<uint32_t>(keyed[i]);
     Index.Sorted = true;
 }
 
@@ -237,12 +288,15 @@ int MostTypoEdits(size_t stemLength) {
 }
 
 // The names of the entry's folder that are close to `leaf`. Asked for every missing entry,
-// over folders of any size: nothing here allocates per name.
+// over folders of any size: nothing here allocates per name, most names are ruled out as
+// typing mistakes by their outlines before their edits are counted, and only those close
+// enough are asked whether they are music.
 void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::vector<TCandidate>& candidates) {
     size_t leafStem = ExtensionStart(leaf.data(), leaf.size());
     std::vector<uint32_t> stem, whole, listedWhole;
     FoldedCodePoints(leaf.data(), leafStem, stem);
     FoldedCodePoints(leaf.data(), leaf.size(), whole);
+    TNameOutline outline = FoldedOutline(leaf.data(), leaf.size());
     int most = MostTypoEdits(stem.size());
     // A code point takes at most four bytes: names further apart in bytes are further apart.
     size_t byteSlack = static_cast<size_t>(most) * 4;
@@ -251,10 +305,11 @@ void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::
         const char* listed = ListedName(listing, at);
         size_t length = std::strlen(listed);
         size_t listedStem = ExtensionStart(listed, length);
-        if (!IsMusicExtension(listed + listedStem, length - listedStem) || !IsWritable(listed)) continue;
         bool equal = false;
         CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
         if (equal) continue;  // the entry itself: it is no file
+        THintClass kind = HcTypo;
+        int distance = 0;
         if (SameFoldedText(listed, listedStem, leaf.data(), leafStem)) {
             bool sameExtension = false;
             CompareWalkOrder(listed + listedStem, length - listedStem, leaf.data() + leafStem, leaf.size() - leafStem,
@@ -262,13 +317,16 @@ void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::
             // Where the system folds case itself, it would have found a name that differs
             // only in case.
             if (sameExtension && !PlatformNamesAreCaseSensitive) continue;
-            candidates.push_back(TCandidate{sameExtension ? HcCase : HcExtension, 0, at});
-            continue;
+            kind = sameExtension ? HcCase : HcExtension;
+        } else {
+            if (most == 0 || length + byteSlack < leaf.size() || length > leaf.size() + byteSlack) continue;
+            if (!MayBeWithin(outline, FoldedOutline(listed, length), most)) continue;
+            FoldedCodePoints(listed, length, listedWhole);
+            distance = EditDistanceWithin(whole, listedWhole, most);
+            if (distance > most) continue;
         }
-        if (most == 0 || length + byteSlack < leaf.size() || length > leaf.size() + byteSlack) continue;
-        FoldedCodePoints(listed, length, listedWhole);
-        int distance = EditDistanceWithin(whole, listedWhole, most);
-        if (distance <= most) candidates.push_back(TCandidate{HcTypo, distance, at});
+        if (!IsMusicExtension(listed + listedStem, length - listedStem) || !IsWritable(listed)) continue;
+        candidates.push_back(TCandidate{kind, distance, at});
     }
 }
 
@@ -296,17 +354,14 @@ void AddMovedCandidates(const std::string& playlistFolder, const std::string& en
                         std::vector<TCandidate>& candidates) {
     if (Index.Files.empty()) return;
     SortIndex();
-    auto first = std::lower_bound(Index.Files.begin(), Index.Files.end(), leaf, [](uint32_t file, const std::string& name) {
-        const char* listed = IndexedText(file);
-        bool equal = false;
-        return CompareWalkOrder(listed, std::strlen(listed), name.data(), name.size(), &equal) < 0 && !equal;
-    });
+    uint32_t hash = FoldedNameHash(leaf.data(), leaf.size());
+    auto first = std::lower_bound(Index.Files.begin(), Index.Files.end(), hash,
+                                  [](uint32_t file, uint32_t hash) { return FoldedNameHash(IndexedText(file)) < hash; });
     std::vector<std::string> from = PartsOf(playlistFolder);
     for (auto it = first; it != Index.Files.end(); ++it) {
         const char* listed = IndexedText(*it);
-        bool equal = false;
-        CompareWalkOrder(listed, std::strlen(listed), leaf.data(), leaf.size(), &equal);
-        if (!equal) break;
+        if (FoldedNameHash(listed) != hash) break;
+        if (CompareFoldedTo(listed, leaf.data(), leaf.size()) != 0) continue;
         const char* folder = IndexedText(Index.Folders[FolderOfFile(*it)]);
         if (!IsWritable(folder) || !IsWritable(listed) || EqualFolded(folder, entryFolder)) continue;
         std::vector<std::string> to = PartsOf(folder);
@@ -368,11 +423,13 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
         if (a.Class != b.Class) return a.Class < b.Class;
         if (a.Distance != b.Distance) return a.Distance < b.Distance;
         if (a.Class != HcMoved) return a.Order < b.Order;
-        // The index is sorted by name, and every moved candidate has the entry's name: the
-        // walk's order is the order of their folders.
-        const char* x = IndexedText(Index.Folders[FolderOfFile(Index.Files[a.Order])]);
-        const char* y = IndexedText(Index.Folders[FolderOfFile(Index.Files[b.Order])]);
-        return CompareWalkOrder(x, std::strlen(x), y, std::strlen(y)) < 0;
+        // Every moved candidate has the entry's name but for ASCII case: the walk's order is
+        // the order of their folders, then of their names.
+        uint32_t fileA = Index.Files[a.Order], fileB = Index.Files[b.Order];
+        const char* folderA = IndexedText(Index.Folders[FolderOfFile(fileA)]);
+        const char* folderB = IndexedText(Index.Folders[FolderOfFile(fileB)]);
+        if (std::strcmp(folderA, folderB) != 0) return ComesBeforeInWalk(folderA, folderB);
+        return ComesBeforeInWalk(IndexedText(fileA), IndexedText(fileB));
     });
     char separator = HintSeparator(name, isQpx);
     const std::string written = name.substr(0, leafStart);

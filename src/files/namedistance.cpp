@@ -1,6 +1,9 @@
 #include "namedistance.h"
 
+#include "foldedtext.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 int EditDistanceWithin(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int most) {
@@ -33,4 +36,40 @@ int EditDistanceWithin(const std::vector<uint32_t>& a, const std::vector<uint32_
         previous.swap(current);
     }
     return previous[lengthB];
+}
+
+namespace {
+
+void AddToOutline(TNameOutline& outline, uint32_t codePoint) {
+    // ASCII letters upper-cased take 1 to 26, '_' 31, the space 32, digits 48 to 57, the
+    // other punctuation of names the rest; a multiplicative hash spreads the others.
+    uint32_t kind = codePoint < 0x80 ? (codePoint >= 'a' && codePoint <= 'z' ? codePoint - 32 : codePoint) & 63
+                                     : (codePoint * 0x9E3779B1u) >> 26;
+    ++outline.Length;
+    outline.Classes |= uint64_t{1} << kind;
+}
+
+}  // namespace
+
+TNameOutline FoldedOutline(const char* text, size_t length) {
+    TNameOutline outline;
+    for (size_t at = 0; at < length;) {
+        unsigned char lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            ++at;
+            AddToOutline(outline, lead >= 'A' && lead <= 'Z' ? lead + 32u : lead);
+        } else {
+            AddToOutline(outline, NextFoldedCodePoint(text, length, at));
+        }
+    }
+    return outline;
+}
+
+bool MayBeWithin(const TNameOutline& a, const TNameOutline& b, int most) {
+    size_t lengthApart = a.Length > b.Length ? a.Length - b.Length : b.Length - a.Length;
+    if (lengthApart > static_cast<size_t>(most)) return false;
+    // A class only one side has needs an edit of its own, and one edit mends one such class
+    // of each side at most.
+    int classesApart = std::max(std::popcount(a.Classes & ~b.Classes), std::popcount(b.Classes & ~a.Classes));
+    return classesApart <= most;
 }
