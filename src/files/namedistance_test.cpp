@@ -1,9 +1,12 @@
 // The edit distance of typing mistakes, and its bound.
 #include "namedistance.h"
 
+#include "foldedtext.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,70 @@ TEST(NameDistance, TheBandAgreesWithTheWholeTable) {
         ASSERT_EQ(EditDistanceWithin(a, b, most), std::min(full, most + 1))
             << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end()) << " within " << most;
     }
+}
+
+// The outline rules names out before the count: it must never rule out a name within the
+// bound, whatever the letters' case and script, and it must rule out the plainly far ones.
+TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
+    struct TOutlineCase {
+        const char* A;
+        const char* B;
+        int Most;
+        bool Ruled;  // ruled out by the outlines alone
+    };
+    const TOutlineCase cases[] = {
+        {"Space_Flight.pt3", "space_fligth.PT3", 2, false},  // case and a swap: no class differs
+        {"Space_Flight.pt3", "Space_Fight.pt3", 1, false},   // one left out
+        {"Space_Flight.pt3", "Space_Flight_2.pt3", 2, false},
+        {"Space_Flight.pt3", "Space_Flight_12.pt3", 2, true},  // three longer: the count tells
+        {"\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.pt3", "\xD0\xBF\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.pt3", 1, false},
+        {"Pixel Pulse_3.fxm", "Ninja Tango_3.fxm", 2, true},  // same length, letters far apart
+        {"Space_Flight.pt3", "Space_Flight_123.pt3", 2, true},  // four more code points
+        {"abcd.pt3", "wxyz.pt3", 2, true},
+        {"\xFF\xFE.ay", "\xFF\xFD.ay", 1, false},  // undecodable bytes count one each
+    };
+    std::vector<uint32_t> a, b;
+    for (const TOutlineCase& c : cases) {
+        FoldedCodePoints(c.A, std::strlen(c.A), a);
+        FoldedCodePoints(c.B, std::strlen(c.B), b);
+        bool may = MayBeWithin(FoldedOutline(c.A, std::strlen(c.A)), FoldedOutline(c.B, std::strlen(c.B)), c.Most);
+        EXPECT_EQ(may, !c.Ruled) << c.A << " / " << c.B;
+        if (!may) {
+            EXPECT_GT(EditDistanceWithin(a, b, c.Most), c.Most) << c.A << " / " << c.B;
+        }
+    }
+    // Random names over letters of both cases, digits, punctuation and two-byte letters.
+    const char* const pieces[] = {"a", "B", "b", "A", "7", "_", " ", ".", "\xD0\x9F", "\xD0\xBF", "\xC3\xA9", "\xC3\x89"};
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    int ruled = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<size_t> x(next(10));
+        for (size_t& piece : x) piece = next(12);
+        std::vector<size_t> y = x;
+        for (uint32_t edits = next(5); edits > 0; --edits) {
+            size_t at = y.empty() ? 0 : next(static_cast<uint32_t>(y.size()));
+            switch (next(4)) {
+            case 0: y.insert(y.begin() + static_cast<long>(at), next(12)); break;
+            case 1: if (!y.empty()) y.erase(y.begin() + static_cast<long>(at)); break;
+            case 2: if (!y.empty()) y[at] = next(12); break;
+            default: if (at + 1 < y.size()) std::swap(y[at], y[at + 1]); break;
+            }
+        }
+        std::string textX, textY;
+        for (size_t piece : x) textX += pieces[piece];
+        for (size_t piece : y) textY += pieces[piece];
+        int most = static_cast<int>(next(3));
+        FoldedCodePoints(textX.data(), textX.size(), a);
+        FoldedCodePoints(textY.data(), textY.size(), b);
+        bool may = MayBeWithin(FoldedOutline(textX.data(), textX.size()), FoldedOutline(textY.data(), textY.size()), most);
+        if (!may) ++ruled;
+        ASSERT_TRUE(may || EditDistanceWithin(a, b, most) > most) << textX << " / " << textY << " within " << most;
+    }
+    EXPECT_GT(ruled, 1000);  // the filter does rule names out
 }
 
 }  // namespace
