@@ -360,11 +360,11 @@ TSetCount WriteNeighbours(const fs::path& root) {
     TSetCount count;
     std::vector<TNeighbourAlbum> albums;
     for (size_t g = 0; g < Genres; ++g)
-        for (size_t a = 0; a < Artists; ++a)
+        for (size_t a = 0; a < Artists; ++a) {
+            std::string artist = "Genre " + TwoDigits(g + 1) + "\\" + Words[Below(WordCount)] + " " + TwoDigits(a + 1);
             for (size_t b = 0; b < Albums; ++b) {
                 TNeighbourAlbum album;
-                album.Path = "Genre " + TwoDigits(g + 1) + "\\" + Words[Below(WordCount)] + " " + TwoDigits(a + 1) +
-                             "\\Album " + TwoDigits(b + 1);
+                album.Path = artist + "\\Album " + TwoDigits(b + 1);
                 std::string path = album.Path;
                 for (char& c : path)
                     if (c == '\\') c = '/';
@@ -375,6 +375,7 @@ TSetCount WriteNeighbours(const fs::path& root) {
                 }
                 albums.push_back(album);
             }
+        }
     auto write = [&](const fs::path& folder, const char* name, const std::vector<TEntry>& entries) {
         TPlaylistKind kind = static_cast<TPlaylistKind>(count.Playlists % 4);
         std::string text = PlaylistText(kind, entries);

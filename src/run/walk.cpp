@@ -144,8 +144,10 @@ void EnterSubfolder(size_t parent, const std::string& name) {
         SayFailureOrDenial(subject, status.Code);
         return;
     }
+    // A folder that playlists named before the walk came to it may have been listed already.
     std::unique_ptr<TListing> listing;
-    status = ReadListing(handle, FileMask, listing);
+    TListing* kept = nullptr;
+    status = ReadListingUnlessKept(handle, FileMask, listing, kept);
     if (status.Outcome != OcOk) {
         SayFailureOrDenial(subject, status.Code);
         if (ListingSize(*listing) == 0) {
@@ -153,7 +155,7 @@ void EnterSubfolder(size_t parent, const std::string& name) {
             return;
         }
     }
-    if (!EnteredFolders.insert(listing->Id).second) {
+    if (!EnteredFolders.insert(kept != nullptr ? kept->Id : listing->Id).second) {
         PlatformCloseFolder(handle);
         return;
     }
@@ -165,7 +167,14 @@ void EnterSubfolder(size_t parent, const std::string& name) {
     frame.PathLength = WalkPath.size();
     frame.Handle = handle;
     frame.Open = true;
-    Adopt(frame, std::move(listing));
+    if (kept != nullptr) {
+        frame.Id = kept->Id;
+        frame.Listing = kept;
+        ++kept->Pins;
+        TouchListing(*kept);
+    } else {
+        Adopt(frame, std::move(listing));
+    }
     BoundOpenFolders();
 }
 
