@@ -267,6 +267,37 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     EXPECT_EQ(FakeCalls(FcQueryName), beforeListing + looks + playlists + target + slips);
 }
 
+// Seven playlists in one folder, one more in a subfolder; `second` is what p2.m3u holds.
+void HintedFolder(const std::string& second) {
+    FakeReset();
+    FakeSizedFile("/w/t.pt3", 10);
+    for (char p = '1'; p <= '7'; ++p) FakeFile(std::string("/w/p") + p + ".m3u", p == '2' ? second : "t.pt3\n");
+    FakeFile("/w/notes.txt", "t.pt3\n");  // no playlist
+    FakeFile("/w/sub/q.m3u", "../t.pt3\n");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+}
+
+TEST(RunOverFake, TheNextPlaylistsOfAFolderAreHintedAFewAhead) {
+    HintedFolder("t.pt3\n");
+    const TResult all = RunFake({"/r", "/w"});
+    std::string expected = Banner;
+    for (char p = '1'; p <= '7'; ++p) expected += Checked(std::string("/w/p") + p + ".m3u");
+    EXPECT_EQ(all.Output, expected + Checked("/w/sub/q.m3u"));
+    EXPECT_EQ(all.Status, 0);
+    // Each playlist after the first of its folder once, in the walk's order.
+    const std::vector<std::string> hinted = {"/w/p2.m3u", "/w/p3.m3u", "/w/p4.m3u", "/w/p5.m3u", "/w/p6.m3u",
+                                             "/w/p7.m3u"};
+    EXPECT_EQ(FakeWillReads(), hinted);
+    EXPECT_EQ(FakeOpenHandles(), 0);
+
+    // A run that ends at the second playlist has hinted no further than four ahead of it.
+    HintedFolder("missing.pt3\n");
+    const TResult stopped = RunFake({"/r", "/w"});
+    EXPECT_EQ(stopped.Output, Banner + Checked("/w/p1.m3u") + "Analizing /w/p2.m3u...\n" + NotFound(1));
+    EXPECT_EQ(stopped.Status, 5);
+    EXPECT_EQ(FakeWillReads(), std::vector<std::string>(hinted.begin(), hinted.begin() + 5));
+}
+
 // A listing read in the same tick as a change of its folder may have missed the change, and
 // the folder's stamp would not show it: such a listing answers for no later lookup.
 TEST(Listings, ARacyListingIsNotTrusted) {
