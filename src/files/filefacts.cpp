@@ -80,10 +80,17 @@ bool IsExistingFile(const std::string& name) {
     if (!IsLastName(name)) {
         Remember(name);
         const std::string* systemName = SystemNameOf(name);
-        int listed = systemName != nullptr ? ListedAnswer(*systemName) : -1;
-        Last.HaveFacts = listed < 0;
+        int64_t size = -1;
+        int listed = systemName != nullptr ? ListedAnswer(*systemName, size) : -1;
+        // Where the listing gives sizes (Windows) it answers for the size as well.
+        Last.HaveFacts = listed < 0 || (listed == 1 && size >= 0);
         if (listed >= 0) {
             Last.IsFile = listed == 1;
+            Last.Found = true;
+            if (size >= 0) {
+                Last.Facts = TNodeFacts{};
+                Last.Facts.Size = size;
+            }
         } else {
             Last.Found = Query(systemName, Last.Facts);
             Last.IsFile = Last.Found && Last.Facts.Kind != NkFolder;

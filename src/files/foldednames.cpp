@@ -55,10 +55,15 @@ void ForgetListingInMemos(const TListing* dropped) {
         if (memo.Listing == dropped) memo.Listing = nullptr;
 }
 
-// The memo of a folder part as written. Trailing slashes and a lone "." are dropped: they
+// Where the system's separator is the backslash (Windows), the slash separates as well.
+bool IsSeparator(char c) {
+    return c == '/' || c == PlatformSeparator;
+}
+
+// The memo of a folder part as written. Trailing separators and a lone "." are dropped: they
 // name the same folder.
 TFolderMemo& FolderMemoOf(const char* text, size_t length) {
-    while (length > 1 && text[length - 1] == '/') --length;
+    while (length > 1 && IsSeparator(text[length - 1])) --length;
     if (length == 1 && text[0] == '.') length = 0;
     for (TFolderMemo& memo : FolderMemos)
         if (memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0) return memo;
@@ -68,7 +73,8 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     memo.Key.assign(text, length);
     // 'folder/.' resolves only where the system may look names up in the folder, so no
     // listing answers for a folder whose names a query would be refused.
-    std::string probe = length == 0 ? std::string(".") : memo.Key + (memo.Key.back() == '/' ? "." : "/.");
+    std::string probe = length == 0 ? std::string(".")
+                                    : memo.Key + (IsSeparator(memo.Key.back()) ? "." : std::string(1, PlatformSeparator) + ".");
     TNodeFacts facts;
     if (PlatformQueryName(NameBase, probe, facts).Outcome == OcOk && facts.Kind == NkFolder) {
         memo.Searchable = true;
@@ -169,19 +175,26 @@ TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts) {
     return folded.Outcome == OcOk ? folded : status;
 }
 
-int ListedAnswer(const std::string& name) {
-    if (!PlatformNamesAreCaseSensitive || name.size() > LongestListedName) return -1;
+int ListedAnswer(const std::string& name, int64_t& size) {
+    size = -1;
+    if (name.size() > LongestListedName) return -1;
+    bool shaped = !PlatformNamesAreCaseSensitive;
+    if (shaped && name.find(':') != std::string::npos) return -1;
     // Most entries name a file beside the playlist: a vectorised search tells those at once.
-    size_t slash = std::memchr(name.data(), '/', name.size()) == nullptr ? std::string::npos : name.rfind('/');
+    size_t slash = shaped ? name.find_last_of("/\\")
+                   : std::memchr(name.data(), '/', name.size()) == nullptr ? std::string::npos
+                                                                          : name.rfind('/');
     size_t leaf = slash == std::string::npos ? 0 : slash + 1;
     size_t length = name.size() - leaf;
     const char* part = name.data() + leaf;
     if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) return -1;
+    if (shaped && (part[length - 1] == '.' || part[length - 1] == ' ')) return -1;
     TListing* listing = ListingOf(FolderMemoOf(name.data(), leaf), false);
     if (listing == nullptr) return -1;
     int64_t at = FindName(*listing, part, length, false);
     if (at < 0) return -1;
     TEntryType type = ListedType(*listing, static_cast<size_t>(at));
+    if (type == EtFile) size = ListedSize(*listing, static_cast<size_t>(at));
     return type == EtFile ? 1 : type == EtFolder ? 0 : -1;
 }
 

@@ -281,7 +281,8 @@ TStatus ReadListingUnlessKept(TFolderHandle folder, const std::string& mask, std
 
 int64_t FindName(TListing& listing, const char* name, size_t length, bool folded) {
     size_t count = listing.Order.size();
-    if (listing.Slots.empty() && ++listing.Lookups > count / 32) MakeSlots(listing);
+    // A listing in the system's own order (Windows) is searched through its table alone.
+    if (listing.Slots.empty() && (!PlatformNamesAreCaseSensitive || ++listing.Lookups > count / 32)) MakeSlots(listing);
     int64_t first = -1;
     if (!listing.Slots.empty()) {
         size_t mask = listing.Slots.size() - 1;
