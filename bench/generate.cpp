@@ -11,6 +11,10 @@
 // OUTDIR/wide/far  one playlist naming 500 files of wide/all from outside
 // OUTDIR/huge/million   an M3U of 1,000,000 entries over a folder of 10,000 files
 // OUTDIR/huge/longline  a QPX playlist holding one line of 300,000,000 bytes
+// OUTDIR/neighbours  12 genre folders of 8 artists with 3 albums of 40 files (288 album
+//                  folders, 11,520 files); playlists at every level name files in sibling and
+//                  cousin folders ('..\\Artist\\Album\\tune.pt3') that the walk reaches later or
+//                  has left: a "best of" at the top, one per genre, one per artist, one per album
 // OUTDIR/stars     a few files named by long runs of one letter and a playlist naming them,
 //                  for a target whose mask has many stars ('*a*a*a*a*.m3u'): every name of
 //                  the folder is matched against it
@@ -366,6 +370,108 @@ TSetCount WriteErrors(const fs::path& root) {
     return count;
 }
 
+// --- neighbours: playlists naming files in the folders around them ---
+
+struct TNeighbourAlbum {
+    std::string Path;  // from the set's root, with backslashes: 'Genre 01\Artist 01\Album 01'
+    std::vector<TMusic> Music;
+};
+
+// A few names of `album` as a playlist standing `up` levels below the set's root writes them.
+void NameFrom(const TNeighbourAlbum& album, size_t up, size_t count, std::vector<TEntry>& entries) {
+    std::string climb;
+    for (size_t i = 0; i < up; ++i) climb += "..\\";
+    for (size_t n = 0; n < count; ++n) {
+        const TMusic& m = album.Music[Below(album.Music.size())];
+        if (m.Ascii) entries.push_back({climb + album.Path + "\\" + m.Name, m});
+    }
+}
+
+// Archives sorted by genre and artist, where lists gather tunes from all over: the "best of"
+// at the top is walked before any folder it names, a genre's list names its artists' folders
+// before the walk enters them and the other genres' too, an artist's and an album's name their
+// siblings' and cousins'. Every playlist name sorts before the folders beside it.
+TSetCount WriteNeighbours(const fs::path& root) {
+    const size_t Genres = 12, Artists = 8, Albums = 3, MusicPerAlbum = 40;
+    TSetCount count;
+    std::vector<TNeighbourAlbum> albums;
+    for (size_t g = 0; g < Genres; ++g)
+        for (size_t a = 0; a < Artists; ++a) {
+            std::string artist = "Genre " + TwoDigits(g + 1) + "\\" + Words[Below(WordCount)] + " " + TwoDigits(a + 1);
+            for (size_t b = 0; b < Albums; ++b) {
+                TNeighbourAlbum album;
+                album.Path = artist + "\\Album " + TwoDigits(b + 1);
+                std::string path = album.Path;
+                for (char& c : path)
+                    if (c == '\\') c = '/';
+                fs::create_directories(root / path);
+                for (size_t m = 0; m < MusicPerAlbum; ++m) {
+                    album.Music.push_back(MakeMusic(m, false));
+                    WriteSparse(root / path / album.Music.back().Name, album.Music.back().Size);
+                }
+                albums.push_back(album);
+            }
+        }
+    auto write = [&](const fs::path& folder, const char* name, const std::vector<TEntry>& entries) {
+        TPlaylistKind kind = static_cast<TPlaylistKind>(count.Playlists % 4);
+        std::string text = PlaylistText(kind, entries);
+        std::string file = std::string(name) + (kind == PkM3u ? ".m3u" : ".qpx");
+        WriteText(folder / file, text);
+        count.Playlists += 1;
+        count.Entries += entries.size();
+    };
+    // The top: a few tunes of every album.
+    std::vector<TEntry> best;
+    for (const TNeighbourAlbum& album : albums) NameFrom(album, 0, 3, best);
+    write(root, "00 Best of", best);
+    const size_t PerArtist = Albums, PerGenre = Artists * Albums;
+    for (size_t g = 0; g < Genres; ++g) {
+        std::string genrePath = "Genre " + TwoDigits(g + 1);
+        fs::path genre = root / genrePath;
+        // A genre's list: its own albums, and one album of each other genre.
+        std::vector<TEntry> entries;
+        for (size_t i = 0; i < PerGenre; ++i) {
+            const TNeighbourAlbum& album = albums[g * PerGenre + i];
+            std::vector<TEntry> own;
+            NameFrom(album, 0, 4, own);
+            for (TEntry& e : own) e.Name = e.Name.substr(genrePath.size() + 1);
+            entries.insert(entries.end(), own.begin(), own.end());
+        }
+        for (size_t o = 0; o < Genres; ++o)
+            if (o != g) NameFrom(albums[o * PerGenre + Below(PerGenre)], 1, 4, entries);
+        write(genre, "00 Genre", entries);
+        for (size_t a = 0; a < Artists; ++a) {
+            size_t first = g * PerGenre + a * PerArtist;
+            std::string artistPath = albums[first].Path.substr(0, albums[first].Path.rfind('\\'));
+            for (char& c : artistPath)
+                if (c == '\\') c = '/';
+            fs::path artist = root / artistPath;
+            // An artist's list: each sibling artist's albums, a couple of tunes each.
+            std::vector<TEntry> near;
+            for (size_t s = 0; s < Artists; ++s)
+                if (s != a)
+                    for (size_t b = 0; b < Albums; ++b) NameFrom(albums[g * PerGenre + s * PerArtist + b], 2, 2, near);
+            write(artist, "00 Artist", near);
+            for (size_t b = 0; b < Albums; ++b) {
+                const TNeighbourAlbum& album = albums[first + b];
+                std::string albumPath = album.Path;
+                for (char& c : albumPath)
+                    if (c == '\\') c = '/';
+                // An album's list: its own tunes, its sibling albums' and a few cousins'.
+                std::vector<TEntry> list;
+                for (const TMusic& m : album.Music) list.push_back({m.Name, m});
+                for (size_t s = 0; s < Albums; ++s)
+                    if (s != b) NameFrom(albums[first + s], 3, 3, list);
+                for (size_t c = 0; c < 4; ++c) NameFrom(albums[Below(albums.size())], 3, 2, list);
+                write(root / albumPath, "00 Album", list);
+            }
+        }
+    }
+    return count;
+}
+
+// --- end of neighbours ---
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,6 +496,7 @@ int main(int argc, char** argv) {
     note("far", "wide/far", "-", far);
     note("million", "huge/million", "-", WriteMillion(out / "huge" / "million"));
     note("longline", "huge/longline", "-", WriteLongLine(out / "huge" / "longline"));
+    note("neighbours", "neighbours", "/r", WriteNeighbours(out / "neighbours"));
     note("stars", "stars/*a*a*a*a*.m3u", "-", WriteStars(out / "stars"));
     note("errors", "errors", "/r", WriteErrors(out / "errors"));
     if (!manifest) Fail("cannot write the manifest");

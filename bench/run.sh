@@ -1,51 +1,83 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release binary and the yardstick, generates the synthetic archives
-# into a temporary folder, and times both programs side by side, alternating, on each set.
+# into a temporary folder, and times every program side by side, alternating, on each set.
 #
-#     bench/run.sh [-n RUNS] [-s SEED] [-k DATADIR] [SET...]
+#     bench/run.sh [-n RUNS] [-s SEED] [-k DATADIR] [--baseline BIN] [--warm-only] [SET...]
 #
-#   -n RUNS     timed runs of each program per set, after one warm-up run each (default 10)
-#   -s SEED     seed of the generator (default 1)
-#   -k DATADIR  generate into DATADIR and keep it; an existing DATADIR from an earlier run with
-#               the same seed is used again (default: a temporary folder, removed at the end)
-#   SET         small, medium, wide, far, million, longline, stars, errors (default: all of them)
+#   -n RUNS         timed runs of each program per set and mode (default 10); warm runs come
+#                   after one warm-up run each
+#   -s SEED         seed of the generator (default 1)
+#   -k DATADIR      generate into DATADIR and keep it; an existing DATADIR from an earlier run
+#                   with the same seed is used again (default: a temporary folder, removed at
+#                   the end)
+#   --baseline BIN  also time BIN (the binary of the last release), alternating with the rest,
+#                   so that "no slower than before" is a ratio of one run
+#   --warm-only     leave out the cold mode
+#   SET             small, medium, wide, far, million, longline, neighbours, stars, errors
+#                   (default: all of them)
+#
+# Per set the rows are: qpxlint; qpxlint --jobs=8 where the binary takes it; the baseline when
+# given; the yardstick; `find -L DIR -type f`, which reads every folder and every file's record
+# and so stands for what the disk must deliver at least; and qpxlint pinned to two cores
+# (`taskset -c 0,1`, --jobs=1 and --jobs=8) where taskset is there and the machine has them.
+# Warm, every program runs once before the timed runs. Cold, the page cache is dropped before
+# every single run (`sync; echo 3 > /proc/sys/vm/drop_caches`), which needs root: otherwise the
+# script says "cold: skipped (needs root)" and reports warm figures only.
 #
 # A set whose target holds wildcards (stars: a mask of many stars over long names) is timed for
-# qpxlint alone, since the yardstick takes no masks; its row says so. The set with errors is
-# timed for qpxlint twice, every error ("/e") against the first error per playlist ("/a"):
-# the yardstick stops at the first error of a run.
+# qpxlint alone, since neither the yardstick nor find takes masks; its rows say so. The set with
+# errors is timed for qpxlint twice, every error ("/e") against the first error per playlist
+# ("/a"): the yardstick stops at the first error of a run.
 #
 # The yardstick is built from bench/limit.c, or from $LIMIT_C.
-# Needs cmake, a C and a C++ compiler, strace, and hyperfine (otherwise /usr/bin/time, whose
-# times have a resolution of 10 ms). Peak memory comes from /usr/bin/time.
+# Needs cmake, a C and a C++ compiler, strace, find, and hyperfine (otherwise /usr/bin/time,
+# whose times have a resolution of 10 ms). Peak memory comes from /usr/bin/time.
 set -euo pipefail
 # Targets may hold wildcards meant for the program: no pathname expansion of them here.
 set -f
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
+usage() { sed -n '2,33p' "$0" >&2; exit 2; }
 runs=10
 seed=1
 keep=""
-while getopts "n:s:k:" option; do
-  case $option in
-    n) runs=$OPTARG ;;
-    s) seed=$OPTARG ;;
-    k) keep=$OPTARG ;;
-    *) sed -n '2,18p' "$0" >&2; exit 2 ;;
+baseline=""
+cold=yes
+sets=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -n) runs=${2:?}; shift 2 ;;
+    -s) seed=${2:?}; shift 2 ;;
+    -k) keep=${2:?}; shift 2 ;;
+    --baseline) baseline=${2:?}; shift 2 ;;
+    --baseline=*) baseline=${1#--baseline=}; shift ;;
+    --warm-only) cold=""; shift ;;
+    -*) usage ;;
+    *) sets+=("$1"); shift ;;
   esac
 done
-shift $((OPTIND - 1))
-sets=("$@")
-[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline stars errors)
+[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline neighbours stars errors)
 
 limit_source=${LIMIT_C:-$repo/bench/limit.c}
 [ -f "$limit_source" ] || { echo "run.sh: no yardstick source at $limit_source (set LIMIT_C)" >&2; exit 2; }
-for tool in cmake cc c++ strace; do
+for tool in cmake cc c++ strace find; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 2; }
 done
 [ -x /usr/bin/time ] || { echo "run.sh: /usr/bin/time is needed for peak memory" >&2; exit 2; }
+if [ -n "$baseline" ]; then
+  [ -x "$baseline" ] || { echo "run.sh: the baseline $baseline is no program" >&2; exit 2; }
+  baseline=$(cd "$(dirname "$baseline")" && pwd)/$(basename "$baseline")
+fi
 timer=time
 command -v hyperfine >/dev/null && timer=hyperfine
+if [ -n "$cold" ] && { [ "$(id -u)" -ne 0 ] || [ ! -w /proc/sys/vm/drop_caches ]; }; then
+  echo "cold: skipped (needs root)"
+  cold=""
+fi
+pinned=""
+if command -v taskset >/dev/null && [ "$(nproc --all)" -ge 2 ] && taskset -c 0,1 true 2>/dev/null; then
+  pinned=yes
+fi
 
 build=$repo/build-bench
 echo "Building the release binary in $build ..."
@@ -77,9 +109,13 @@ else
   echo "Generating the archives into $data (seed $seed) ..."
   "$build/generate" "$data" "$seed"
 fi
-case "$product $yardstick $data" in
-  *" "*" "*" "*) echo "run.sh: the paths must not hold spaces (hyperfine splits commands at them)" >&2; exit 2 ;;
+case "$product $yardstick $data $baseline" in
+  *" "*" "*" "*" "*) echo "run.sh: the paths must not hold spaces (hyperfine splits commands at them)" >&2; exit 2 ;;
 esac
+
+# Whether the binary takes --jobs: an unknown option shows the usage text with status 1.
+jobs=""
+if "$product" --jobs=8 "$data/small" >/dev/null 2>&1; then jobs=yes; fi
 
 # "median min max" of the numbers on standard input.
 summary() {
@@ -88,26 +124,22 @@ summary() {
     printf "%.6f %.6f %.6f\n", m, v[1], v[NR] }'
 }
 
-# One timed run of each command, A then B (B may be empty: A alone); appends "wall cpu" lines to
-# $scratch/A and B.
-time_round() {
-  local a=$1 b=$2
+drop_caches() {
+  sync
+  echo 3 > /proc/sys/vm/drop_caches
+}
+
+# One timed run of a command; appends "wall cpu" to the file $2.
+time_one() {
+  local command=$1 into=$2
   if [ "$timer" = hyperfine ]; then
-    local commands=("$a")
-    if [ -n "$b" ]; then commands+=("$b"); fi
-    hyperfine -N -i --runs 1 --style none --export-csv "$scratch/round.csv" "${commands[@]}" >/dev/null 2>&1
+    hyperfine -N --runs 1 --style none --command-name run --export-csv "$scratch/round.csv" "$command" >/dev/null 2>&1
     # command,mean,stddev,median,user,system,min,max
-    awk -F, -v dir="$scratch" 'NR > 1 { print $2, $5 + $6 >> (dir "/" (NR == 2 ? "A" : "B")) }' "$scratch/round.csv"
+    awk -F, 'NR == 2 { print $2, $5 + $6 }' "$scratch/round.csv" >> "$into"
   else
-    local which
-    for which in A B; do
-      [ $which = B ] && [ -z "$b" ] && break
-      local command=$a
-      [ $which = B ] && command=$b
-      # shellcheck disable=SC2086
-      /usr/bin/time -f "%e %U %S" -o "$scratch/one" $command >/dev/null || true
-      tail -n 1 "$scratch/one" | awk '{ print $1, $2 + $3 }' >> "$scratch/$which"
-    done
+    # shellcheck disable=SC2086
+    /usr/bin/time -f "%e %U %S" -o "$scratch/one" $command >/dev/null 2>&1 || true
+    awk '{ print $1, $2 + $3 }' "$scratch/one" >> "$into"
   fi
 }
 
@@ -128,7 +160,8 @@ peak_kib() {
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 
-echo "Timer: $timer, $runs runs of each program per set, alternating, after a warm-up run."
+echo "Timer: $timer, $runs runs of each program per set and mode, alternating."
+[ -n "$jobs" ] || echo "jobs: the binary takes no --jobs; its rows are left out"
 echo
 for set in "${sets[@]}"; do
   line=$(awk -v s="$set" '$1 == s' "$data/manifest")
@@ -136,62 +169,95 @@ for set in "${sets[@]}"; do
   read -r _ folder flag playlists entries <<< "$line"
   arguments=$data/$folder
   [ "$flag" = - ] || arguments="$flag $arguments"
-  a="$product $arguments"
-  b="$yardstick $arguments"
-  case $folder in *[*?]*) b="" ;; esac
-  name_A=qpxlint name_B=yardstick
+  masked=""
+  case $folder in *[*?]*) masked=yes ;; esac
+
+  # The rows: name and command. Every program must pass the whole set.
+  names=(qpxlint) commands=("$product $arguments")
+  if [ -n "$jobs" ]; then names+=("qpxlint -j8"); commands+=("$product --jobs=8 $arguments"); fi
+  if [ -n "$baseline" ]; then names+=(baseline); commands+=("$baseline $arguments"); fi
+  if [ -z "$masked" ]; then
+    names+=(yardstick "find -L") commands+=("$yardstick $arguments" "find -L $data/$folder -type f")
+  fi
+  if [ -n "$pinned" ]; then
+    names+=("2 cores") commands+=("taskset -c 0,1 $product $arguments")
+    if [ -n "$jobs" ]; then names+=("2 cores -j8"); commands+=("taskset -c 0,1 $product --jobs=8 $arguments"); fi
+  fi
   if [ "$set" = errors ]; then
-    a="$product /e $arguments" b="$product /a $arguments" name_A="qpxlint /e" name_B="qpxlint /a"
+    names=("qpxlint /e" "qpxlint /a") commands=("$product /e $arguments" "$product /a $arguments")
     # Both find the same first error in each playlist, so they end with the same status.
     # shellcheck disable=SC2086
-    status_A=0; $a > "$scratch/out.a" || status_A=$?
+    status_e=0; ${commands[0]} > "$scratch/out.e" || status_e=$?
     # shellcheck disable=SC2086
-    status_B=0; $b > "$scratch/out.b" || status_B=$?
-    [ "$status_A" -eq "$status_B" ] && [ "$status_A" -ne 0 ] ||
-      { echo "run.sh: /e ended with $status_A, /a with $status_B on $set" >&2; exit 1; }
-  fi
-
-  # Both must pass the whole set, and visit the same playlists in the same order.
+    status_a=0; ${commands[1]} > "$scratch/out.a" || status_a=$?
+    [ "$status_e" -eq "$status_a" ] && [ "$status_e" -ne 0 ] ||
+      { echo "run.sh: /e ended with $status_e, /a with $status_a on $set" >&2; exit 1; }
+  else
   # shellcheck disable=SC2086
-  if [ "$set" != errors ]; then
-  status=0; $product $arguments > "$scratch/out.a" || status=$?
-  [ $status -eq 0 ] || { echo "run.sh: qpxlint ended with status $status on $set" >&2; tail -3 "$scratch/out.a" >&2; exit 1; }
-  if [ -n "$b" ]; then
+  status=0; $product $arguments > "$scratch/out.0" || status=$?
+  [ $status -eq 0 ] || { echo "run.sh: qpxlint ended with status $status on $set" >&2; tail -3 "$scratch/out.0" >&2; exit 1; }
+  fi
+  for k in "${!names[@]}"; do
+    [ "$set" != errors ] || break
+    case ${names[$k]} in
+      "find -L"|"2 cores"*|qpxlint) continue ;;
+    esac
     # shellcheck disable=SC2086
-    status=0; $yardstick $arguments > "$scratch/out.b" || status=$?
-    [ $status -eq 0 ] || { echo "run.sh: the yardstick ended with status $status on $set" >&2; exit 1; }
-    cmp -s "$scratch/out.a" "$scratch/out.b" || echo "warning: the two outputs differ on $set"
-  fi
-  fi
+    status=0; ${commands[$k]} > "$scratch/out.$k" || status=$?
+    [ $status -eq 0 ] || { echo "run.sh: ${names[$k]} ended with status $status on $set" >&2; exit 1; }
+    cmp -s "$scratch/out.0" "$scratch/out.$k" || echo "warning: ${names[$k]} and qpxlint differ in output on $set"
+  done
 
-  rm -f "$scratch/A" "$scratch/B"
-  time_round "$a" "$b"
-  rm -f "$scratch/A" "$scratch/B"
-  for ((i = 0; i < runs; i++)); do time_round "$a" "$b"; done
+  modes=(warm)
+  [ -z "$cold" ] || modes+=(cold)
+  for mode in "${modes[@]}"; do
+    for k in "${!names[@]}"; do rm -f "$scratch/$mode.$k"; done
+    if [ "$mode" = warm ]; then
+      for k in "${!names[@]}"; do time_one "${commands[$k]}" "$scratch/warmup"; done
+    fi
+    for ((i = 0; i < runs; i++)); do
+      for k in "${!names[@]}"; do
+        [ "$mode" = warm ] || drop_caches
+        time_one "${commands[$k]}" "$scratch/$mode.$k"
+      done
+    done
+  done
 
   shown=$folder
   [ "$flag" = - ] || shown="$flag $folder"
   echo "== $set: $playlists playlists, $entries entries (checking $shown)"
-  [ -n "$b" ] || echo "qpxlint alone: the yardstick takes no wildcards in a target"
-  printf "%-10s %-28s %-28s %10s %14s %14s\n" "" "wall ms: median (min-max)" "CPU ms: median (min-max)" \
+  [ -z "$masked" ] || echo "no yardstick, no find: they take no wildcards in a target"
+  printf "%-5s %-12s %-28s %-28s %10s %12s %15s\n" "" "" "wall ms: median (min-max)" "CPU ms: median (min-max)" \
     "peak KiB" "calls/entry" "stat-like/entry"
-  for which in A B; do
-    [ $which = B ] && [ -z "$b" ] && break
-    command=$a name=$name_A
-    [ $which = B ] && command=$b name=$name_B
-    read -r wm wl wh < <(cut -d' ' -f1 "$scratch/$which" | summary)
-    read -r cm cl ch < <(cut -d' ' -f2 "$scratch/$which" | summary)
-    read -r calls stats < <(syscalls "$command")
-    rss=$(peak_kib "$command")
-    printf "%-10s %-28s %-28s %10s %14s %14s\n" "$name" \
-      "$(ms "$wm") ($(ms "$wl")-$(ms "$wh"))" "$(ms "$cm") ($(ms "$cl")-$(ms "$ch"))" "$rss" \
-      "$(awk -v c="$calls" -v e="$entries" 'BEGIN { printf "%.3f", c / e }')" \
-      "$(awk -v c="$stats" -v e="$entries" 'BEGIN { printf "%.3f", c / e }')"
-    eval "wall_$which=$wm cpu_$which=$cm"
+  for mode in "${modes[@]}"; do
+    for k in "${!names[@]}"; do
+      read -r wm wl wh < <(cut -d' ' -f1 "$scratch/$mode.$k" | summary)
+      read -r cm cl ch < <(cut -d' ' -f2 "$scratch/$mode.$k" | summary)
+      rss="" calls="" stats=""
+      if [ "$mode" = warm ]; then
+        read -r calls stats < <(syscalls "${commands[$k]}")
+        rss=$(peak_kib "${commands[$k]}")
+        calls=$(awk -v c="$calls" -v e="$entries" 'BEGIN { printf "%.3f", c / e }')
+        stats=$(awk -v c="$stats" -v e="$entries" 'BEGIN { printf "%.3f", c / e }')
+      fi
+      printf "%-5s %-12s %-28s %-28s %10s %12s %15s\n" "$mode" "${names[$k]}" \
+        "$(ms "$wm") ($(ms "$wl")-$(ms "$wh"))" "$(ms "$cm") ($(ms "$cl")-$(ms "$ch"))" "$rss" "$calls" "$stats"
+      echo "$wm" > "$scratch/median.$mode.$k"
+    done
   done
-  if [ -z "$b" ]; then echo; continue; fi
-  # shellcheck disable=SC2154
-  awk -v wa="$wall_A" -v wb="$wall_B" -v ca="$cpu_A" -v cb="$cpu_B" \
-    -v names="$name_A / $name_B" \
-    'BEGIN { printf "ratio of medians, %s: wall %.2f, CPU %.2f\n\n", names, wa / wb, ca / cb }'
+  # Ratios of wall-time medians.
+  median() { cat "$scratch/median.$1.$2"; }
+  index() { local k; for k in "${!names[@]}"; do [ "${names[$k]}" = "$1" ] && { echo "$k"; return; }; done; echo ""; }
+  for mode in "${modes[@]}"; do
+    ratios=""
+    for pair in "qpxlint /e:qpxlint /a" "qpxlint:yardstick" "qpxlint:find -L" "qpxlint:baseline" "qpxlint -j8:yardstick" "qpxlint -j8:find -L" \
+                "qpxlint -j8:qpxlint" "2 cores -j8:2 cores"; do
+      a=$(index "${pair%%:*}") b=$(index "${pair#*:}")
+      [ -n "$a" ] && [ -n "$b" ] || continue
+      ratios+=$(awk -v x="$(median "$mode" "$a")" -v y="$(median "$mode" "$b")" -v p="${pair/:/ \/ }" \
+        'BEGIN { printf "  %s %.2f;", p, x / y }')
+    done
+    echo "$mode ratios of wall medians:${ratios%;}"
+  done
+  echo
 done

@@ -137,10 +137,17 @@ bool IsExistingFile(const std::string& name) {
     if (!IsLastName(name)) {
         Remember(name);
         const std::string* systemName = SystemNameOf(name);
-        int listed = systemName != nullptr ? ListedAnswer(*systemName) : -1;
-        Last.HaveFacts = listed < 0;
+        int64_t size = -1;
+        int listed = systemName != nullptr ? ListedAnswer(*systemName, size) : -1;
+        // Where the listing gives sizes (Windows) it answers for the size as well.
+        Last.HaveFacts = listed < 0 || (listed == 1 && size >= 0);
         if (listed >= 0) {
             Last.IsFile = listed == 1;
+            Last.Found = true;
+            if (size >= 0) {
+                Last.Facts = TNodeFacts{};
+                Last.Facts.Size = size;
+            }
         } else {
             Last.Found = Query(systemName, Last.Facts);
             Last.IsFile = Last.Found && Last.Facts.Kind != NkFolder;
@@ -167,7 +174,8 @@ bool FoundUnderOtherCase(const std::string& name) {
     if (systemForm == nullptr) return false;
     const std::string systemName = *systemForm;
     if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(systemName);
-    if (ListedAnswer(systemName) == 1) return false;
+    int64_t listedSize = -1;
+    if (ListedAnswer(systemName, listedSize) == 1) return false;
     TNodeFacts facts;
     return PlatformQueryName(FactsBase, systemName, facts).Outcome == OcMissing;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -20,21 +21,49 @@ struct TFolderMemo {
     // A listing read while the folder may still change within its stamp's tick: it answers
     // for this base only, and is never kept for later ones.
     std::unique_ptr<TListing> Racy;
-    uint32_t Queries = 0;         // names in it asked of the system so far
+    uint32_t Queries = 0;  // names in it asked of the system from this base, when not counted below
     uint32_t QueriesWorthListing = 0;
 };
 std::vector<TFolderMemo> FolderMemos;
 const size_t FolderMemosMost = 32;
+
+// Names asked of the system per folder, over the whole run: archives whose playlists name a
+// few tunes each of many neighbouring folders reach a folder's worth only together.
+std::map<TNodeId, uint32_t> FolderQueries;
+const size_t FolderQueriesMost = 4096;
+
+// The count of names asked in a memo's folder: the run's where it is kept, else the memo's.
+uint32_t& QueriesOf(TFolderMemo& memo) {
+    auto found = FolderQueries.find(memo.Id);
+    if (found != FolderQueries.end()) return found->second;
+    if (FolderQueries.size() >= FolderQueriesMost) return memo.Queries;
+    return FolderQueries[memo.Id];
+}
+
+// A listing costs a few calls (open, facts, a read or two, close), then about a third of a
+// query per name, and a folder's recorded size is near 48 bytes per name. Its first block
+// is no measure (ext4 records every small folder as 4096 bytes): it counts as the few calls.
+uint32_t QueriesWorthListingOf(int64_t folderSize) {
+    const int64_t FewCalls = 4;
+    const int64_t FirstBlock = 4096;
+    int64_t names = std::max<int64_t>(0, folderSize - FirstBlock) / 128;
+    return static_cast<uint32_t>(std::min<int64_t>(FewCalls + names, UINT32_MAX));
+}
 
 void ForgetListingInMemos(const TListing* dropped) {
     for (TFolderMemo& memo : FolderMemos)
         if (memo.Listing == dropped) memo.Listing = nullptr;
 }
 
-// The memo of a folder part as written. Trailing slashes and a lone "." are dropped: they
+// Where the system's separator is the backslash (Windows), the slash separates as well.
+bool IsSeparator(char c) {
+    return c == '/' || c == PlatformSeparator;
+}
+
+// The memo of a folder part as written. Trailing separators and a lone "." are dropped: they
 // name the same folder.
 TFolderMemo& FolderMemoOf(const char* text, size_t length) {
-    while (length > 1 && text[length - 1] == '/') --length;
+    while (length > 1 && IsSeparator(text[length - 1])) --length;
     if (length == 1 && text[0] == '.') length = 0;
     for (TFolderMemo& memo : FolderMemos)
         if (memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0) return memo;
@@ -44,17 +73,16 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     memo.Key.assign(text, length);
     // 'folder/.' resolves only where the system may look names up in the folder, so no
     // listing answers for a folder whose names a query would be refused.
-    std::string probe = length == 0 ? std::string(".") : memo.Key + (memo.Key.back() == '/' ? "." : "/.");
+    std::string probe = length == 0 ? std::string(".")
+                                    : memo.Key + (IsSeparator(memo.Key.back()) ? "." : std::string(1, PlatformSeparator) + ".");
     TNodeFacts facts;
     if (PlatformQueryName(NameBase, probe, facts).Outcome == OcOk && facts.Kind == NkFolder) {
         memo.Searchable = true;
         memo.Id = facts.Id;
         memo.Stamp = TFolderStamp{facts.Modified, facts.Changed};
         memo.Listing = KeptListing(memo.Id, memo.Stamp);
-        // Reading a listing costs about a third of a query per name, and a folder's size is
-        // near 48 bytes per name: read it once the queries it would spare match its cost.
-        int64_t names = facts.Size / 128;
-        memo.QueriesWorthListing = static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(8, names), UINT32_MAX));
+        // Read once the queries it would spare match its cost.
+        memo.QueriesWorthListing = QueriesWorthListingOf(facts.Size);
     }
     return memo;
 }
@@ -69,7 +97,7 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
     if (!memo.Searchable || memo.Unlistable) return nullptr;
     memo.Listing = KeptListing(memo.Id, memo.Stamp);
     if (memo.Listing != nullptr) return memo.Listing;
-    if (!needed && ++memo.Queries < memo.QueriesWorthListing) return nullptr;
+    if (!needed && ++QueriesOf(memo) < memo.QueriesWorthListing) return nullptr;
     TFolderHandle folder = FromWorkingFolder;
     std::unique_ptr<TListing> listing;
     if (PlatformOpenFolder(NameBase, memo.Key, folder).Outcome == OcOk) {
@@ -86,6 +114,9 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
         }
     }
     if (memo.Listing == nullptr) memo.Unlistable = true;
+    // A listing that could not be kept must be earned again, so that later bases naming one
+    // name in the folder pay one query for it, not a listing.
+    if (memo.Listing == nullptr || memo.Listing == memo.Racy.get()) QueriesOf(memo) = 0;
     return memo.Listing;
 }
 
@@ -144,23 +175,31 @@ TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts) {
     return folded.Outcome == OcOk ? folded : status;
 }
 
-int ListedAnswer(const std::string& name) {
-    if (!PlatformNamesAreCaseSensitive || name.size() > LongestListedName) return -1;
+int ListedAnswer(const std::string& name, int64_t& size) {
+    size = -1;
+    if (name.size() > LongestListedName) return -1;
+    bool shaped = !PlatformNamesAreCaseSensitive;
+    if (shaped && name.find(':') != std::string::npos) return -1;
     // Most entries name a file beside the playlist: a vectorised search tells those at once.
-    size_t slash = std::memchr(name.data(), '/', name.size()) == nullptr ? std::string::npos : name.rfind('/');
+    size_t slash = shaped ? name.find_last_of("/\\")
+                   : std::memchr(name.data(), '/', name.size()) == nullptr ? std::string::npos
+                                                                          : name.rfind('/');
     size_t leaf = slash == std::string::npos ? 0 : slash + 1;
     size_t length = name.size() - leaf;
     const char* part = name.data() + leaf;
     if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) return -1;
+    if (shaped && (part[length - 1] == '.' || part[length - 1] == ' ')) return -1;
     TListing* listing = ListingOf(FolderMemoOf(name.data(), leaf), false);
     if (listing == nullptr) return -1;
     int64_t at = FindName(*listing, part, length, false);
     if (at < 0) return -1;
     TEntryType type = ListedType(*listing, static_cast<size_t>(at));
+    if (type == EtFile) size = ListedSize(*listing, static_cast<size_t>(at));
     return type == EtFile ? 1 : type == EtFolder ? 0 : -1;
 }
 
 void ResetFoldedNames() {
     NameBase = FromWorkingFolder;
     FolderMemos.clear();
+    FolderQueries.clear();
 }

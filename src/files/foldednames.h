@@ -23,8 +23,11 @@ TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts);
 // Whether a listing already read shows `name` as written: 1 as a plain file, 0 as a folder,
 // -1 when the system must be asked (not listed as written, a link or another type, no listing
 // that may answer for the folder). A folder whose names are asked about often enough gets its
-// listing read.
-int ListedAnswer(const std::string& name);
+// listing read. `size` is the listed size of a plain file where the listing gives sizes
+// (Windows), else -1. Where the system folds case and shapes names itself (Windows), only a
+// name listed byte for byte answers; names with a colon, and names ending in a dot or a space,
+// which the system would trim, are left to it.
+int ListedAnswer(const std::string& name, int64_t& size);
 
 // Forgets everything, as at the start of a run.
 void ResetFoldedNames();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -174,9 +175,11 @@ int CompareFoldedTo(const char* listed, const char* name, size_t length) {
 }
 
 // Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
-// stay; beyond these bounds the others go, least recently used first.
-std::vector<std::unique_ptr<TListing>> KeptListings;
-const size_t KeptListingsMost = 256;
+// stay; beyond these bounds the others go, least recently used first. The count allows for
+// archives whose playlists name tunes all over a thousand small folders; memory is the
+// bound that matters for large ones.
+std::map<TNodeId, std::unique_ptr<TListing>> KeptListings;
+const size_t KeptListingsMost = 1024;
 const size_t KeptBytesMost = size_t{6} << 20;
 uint64_t ListingUses = 0;
 void (*DropHandler)(const TListing*) = nullptr;
@@ -190,7 +193,7 @@ bool OverBounds(size_t count, size_t bytes) {
 void DropListingsBeyondBounds(const TListing* keep) {
     if (!OverBounds(KeptListings.size(), KeptBytes)) return;
     std::vector<TListing*> droppable;
-    for (auto& listing : KeptListings)
+    for (auto& [id, listing] : KeptListings)
         if (listing->Pins == 0 && listing.get() != keep) droppable.push_back(listing.get());
     std::sort(droppable.begin(), droppable.end(),
               [](const TListing* a, const TListing* b) { return a->LastUse < b->LastUse; });
@@ -203,11 +206,9 @@ void DropListingsBeyondBounds(const TListing* keep) {
     for (size_t i = 0; i < dropping; ++i) {
         droppable[i]->Kept = false;
         if (DropHandler != nullptr) DropHandler(droppable[i]);
+        KeptListings.erase(droppable[i]->Id);
     }
     KeptBytes = bytes;
-    KeptListings.erase(std::remove_if(KeptListings.begin(), KeptListings.end(),
-                                      [](const auto& listing) { return !listing->Kept; }),
-                       KeptListings.end());
 }
 
 }  // namespace
@@ -236,11 +237,11 @@ bool IsAllMask(const std::string& mask) {
     return mask == "*.*" || mask == "*";
 }
 
-TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing) {
-    listing = std::make_unique<TListing>();
-    TNodeFacts facts;
-    TStatus status = PlatformFolderFacts(folder, facts);
-    if (status.Outcome != OcOk) return status;
+namespace {
+
+TStatus ReadListingWithFacts(TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
+                             std::unique_ptr<TListing>& listing) {
+    TStatus status;
     listing->Id = facts.Id;
     listing->Stamp = TFolderStamp{facts.Modified, facts.Changed};
     // Grown as names come: a folder's recorded size can be far beyond what it holds now.
@@ -253,9 +254,35 @@ TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_p
     return status;
 }
 
+}  // namespace
+
+TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing) {
+    listing = std::make_unique<TListing>();
+    TNodeFacts facts;
+    TStatus status = PlatformFolderFacts(folder, facts);
+    if (status.Outcome != OcOk) return status;
+    return ReadListingWithFacts(folder, mask, facts, listing);
+}
+
+TStatus ReadListingUnlessKept(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing,
+                              TListing*& kept) {
+    kept = nullptr;
+    listing = std::make_unique<TListing>();
+    TNodeFacts facts;
+    TStatus status = PlatformFolderFacts(folder, facts);
+    if (status.Outcome != OcOk) return status;
+    if (IsAllMask(mask)) kept = KeptListing(facts.Id, TFolderStamp{facts.Modified, facts.Changed});
+    if (kept != nullptr) {
+        listing.reset();
+        return status;
+    }
+    return ReadListingWithFacts(folder, mask, facts, listing);
+}
+
 int64_t FindName(TListing& listing, const char* name, size_t length, bool folded) {
     size_t count = listing.Order.size();
-    if (listing.Slots.empty() && ++listing.Lookups > count / 32) MakeSlots(listing);
+    // A listing in the system's own order (Windows) is searched through its table alone.
+    if (listing.Slots.empty() && (!PlatformNamesAreCaseSensitive || ++listing.Lookups > count / 32)) MakeSlots(listing);
     int64_t first = -1;
     if (!listing.Slots.empty()) {
         size_t mask = listing.Slots.size() - 1;
@@ -284,30 +311,27 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
 
 TListing* KeepListing(std::unique_ptr<TListing>& listing) {
     if (listing->Racy) return nullptr;
-    for (auto it = KeptListings.begin(); it != KeptListings.end(); ++it) {
-        if (!((*it)->Id == listing->Id)) continue;
-        if ((*it)->Pins > 0) return nullptr;
-        if (DropHandler != nullptr) DropHandler(it->get());
-        KeptBytes -= BytesOf(**it);
-        KeptListings.erase(it);
-        break;
+    auto old = KeptListings.find(listing->Id);
+    if (old != KeptListings.end()) {
+        if (old->second->Pins > 0) return nullptr;
+        if (DropHandler != nullptr) DropHandler(old->second.get());
+        KeptBytes -= BytesOf(*old->second);
+        KeptListings.erase(old);
     }
     TouchListing(*listing);
     listing->Kept = true;
     KeptBytes += BytesOf(*listing);
-    KeptListings.push_back(std::move(listing));
-    TListing* kept = KeptListings.back().get();
+    TListing* kept = listing.get();
+    KeptListings.emplace(kept->Id, std::move(listing));
     DropListingsBeyondBounds(kept);
     return kept;
 }
 
 TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp) {
-    for (auto& listing : KeptListings)
-        if (listing->Id == id && SameStamp(listing->Stamp, stamp)) {
-            TouchListing(*listing);
-            return listing.get();
-        }
-    return nullptr;
+    auto found = KeptListings.find(id);
+    if (found == KeptListings.end() || !SameStamp(found->second->Stamp, stamp)) return nullptr;
+    TouchListing(*found->second);
+    return found->second.get();
 }
 
 void TouchListing(TListing& listing) {

@@ -59,6 +59,12 @@ bool IsAllMask(const std::string& mask);
 // with nothing read.
 TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing);
 
+// As ReadListing, except that with a mask taking every name a kept listing of the folder as it
+// is now answers instead: then `kept` points to it, `listing` is null and nothing is read.
+// `kept` is null otherwise.
+TStatus ReadListingUnlessKept(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing,
+                              TListing*& kept);
+
 // The position in the listing of `name` (`length` bytes, no NUL) as written; with `folded`,
 // when it is not there, of the first name in the walk's order that equals it under ASCII case
 // folding. -1 when none.

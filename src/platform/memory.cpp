@@ -58,7 +58,7 @@ struct TFailure {
     int Passed;  // calls that went through; for reads the count is per read instead
 };
 
-const int CallKinds = FcWrite + 1;
+const int CallKinds = FcWillRead + 1;
 const uint64_t FakeVolume = 1;
 const int LinksMost = 40;          // Linux's MAXSYMLINKS
 const size_t NameBytesMost = 255;  // NAME_MAX
@@ -67,6 +67,7 @@ const size_t PathBytesMost = 4095; // PATH_MAX, its NUL left out
 const TFolderHandle FirstHandle = 3;
 
 std::map<std::string, TFakeNode> Nodes;
+std::vector<std::string> WillReads;
 uint64_t NextId = 1;
 TNodeTime Clock = FakeStartTime;
 std::string WorkingPath = "/";
@@ -381,6 +382,7 @@ void FakeReset() {
     HandlesMost = 0;
     Failures.clear();
     for (int64_t& count : Calls) count = 0;
+    WillReads.clear();
     Output.clear();
     Errors.clear();
     Terminal[SmOutput] = false;
@@ -472,6 +474,10 @@ int FakeOpenHandles() {
 
 int FakePeakOpenHandles() {
     return PeakOpenHandles;
+}
+
+const std::vector<std::string>& FakeWillReads() {
+    return WillReads;
 }
 
 int64_t FakeCalls(TFakeCall call) {
@@ -647,6 +653,12 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
     handle.Size = resolved.Node->Size;
     file = AddHandle(handle);
     return status;
+}
+
+void PlatformWillRead(TFolderHandle base, const std::string& name) {
+    ++Calls[FcWillRead];
+    TResolved resolved = name.empty() ? Failed(ENOENT, "") : ResolveFrom(base, name);
+    WillReads.push_back(resolved.Status.Outcome == OcOk ? resolved.Path : name);
 }
 
 TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& got) {

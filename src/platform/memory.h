@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Empties the tree (only the root "/" is left, also the working folder), the streams, the
 // failures and the counts; the clock is set to FakeStartTime.
@@ -59,6 +60,7 @@ enum TFakeCall {
     FcOpenFile,     // PlatformOpenFile
     FcReadFile,     // PlatformReadFile
     FcWrite,        // PlatformWrite (the path is "stdout" or "stderr")
+    FcWillRead,     // PlatformWillRead: an injected failure changes nothing, as for the system
 };
 
 // From now on, `call` fails with `code` for the object at the absolute, normalised `path` (as
@@ -77,6 +79,10 @@ int FakePeakOpenHandles();
 
 // How often `call` was made since FakeReset.
 int64_t FakeCalls(TFakeCall call);
+
+// The files PlatformWillRead was asked about since FakeReset, in order, as absolute normalised
+// paths; a name that resolves to nothing is kept as written.
+const std::vector<std::string>& FakeWillReads();
 
 // Everything written to standard output and to the error stream since FakeReset.
 const std::string& FakeOutput();

@@ -99,6 +99,8 @@ TStatus Attempt(TFakeCall call) {
             return status;
         case FcWrite:
             return PlatformWrite(SmErrors, "x", 1);
+        case FcWillRead:
+            break;  // a hint reports nothing
     }
     ADD_FAILURE() << "no attempt for call " << call;
     return TStatus{OcFailed, -1};

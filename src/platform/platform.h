@@ -169,6 +169,13 @@ TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& go
 
 void PlatformCloseFile(TFileHandle file);
 
+// Asks the system to start reading the regular file `name`, relative to `base` unless absolute,
+// into its cache, for a read soon after; returns at once. A hint only: nothing is reported, a
+// missing name or anything but a regular file is passed over, and where the system offers no
+// such hint nothing is done (Windows, which reads ahead of a file opened for sequential reads).
+// It holds nothing open afterwards.
+void PlatformWillRead(TFolderHandle base, const std::string& name);
+
 // --- Text ---
 
 // The platform's ANSI code page (GetACP on Windows). 0 where the platform has none (POSIX):

@@ -428,6 +428,27 @@ TEST(PlatformContract, FifoIsNeverOpenedAsFile) {
     EXPECT_EQ(entries[0].Type, EtUnknown) << "neither file nor folder";
 }
 
+// A hint never fails, waits or leaves anything open, whatever stands under the name; the file
+// it names reads as before.
+TEST(PlatformContract, ReadAheadHintsChangeNothing) {
+    TScratch scratch;
+    TreeFile("list.m3u", "t.pt3\r\n");
+    TreeFolder("folder.m3u");
+    const bool fifo = TreeFifo("pipe.m3u");
+    for (const char* name : {"list.m3u", "folder.m3u", "pipe.m3u", "missing.m3u", "missing/list.m3u"}) {
+        if (std::string(name) == "pipe.m3u" && !fifo) continue;
+        PlatformWillRead(FromWorkingFolder, TreePath(name));
+    }
+    PlatformWillRead(FromWorkingFolder, "");
+    PlatformWillRead(FromWorkingFolder, std::string("list.m3u\0x", 10));
+    std::string bytes;
+    EXPECT_EQ(ReadWhole(FromWorkingFolder, TreePath("list.m3u"), bytes).Outcome, OcOk);
+    EXPECT_EQ(bytes, "t.pt3\r\n");
+    std::vector<TEntry> entries;
+    ASSERT_EQ(ReadEntries(FromWorkingFolder, TreeRoot(), entries).Outcome, OcOk);
+    EXPECT_EQ(entries.size(), fifo ? 3u : 2u);
+}
+
 // Deep archives: every call works below a folder whose path is far beyond the 260 characters
 // of the classic Windows limit.
 TEST(PlatformContract, TreeDeeperThanTheClassicPathLimit) {

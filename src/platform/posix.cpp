@@ -323,6 +323,22 @@ void PlatformCloseFile(TFileHandle file) {
     close(static_cast<int>(file));
 }
 
+void PlatformWillRead(TFolderHandle base, const std::string& name) {
+#if defined(POSIX_FADV_WILLNEED)
+    if (name.empty() || HoldsNul(name)) return;
+    // O_NOCTTY: a terminal put in a playlist's place never becomes the process's own.
+    int fd = openat(FolderOf(base), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    // What stands there by now may be no regular file: it is left alone, never read.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    close(fd);
+#else
+    static_cast<void>(base);
+    static_cast<void>(name);
+#endif
+}
+
 int PlatformAnsiCodePage() {
     return 0;
 }

@@ -757,6 +757,10 @@ void PlatformCloseFile(TFileHandle file) {
     CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
+// The cache manager reads ahead of a file opened with FILE_FLAG_SEQUENTIAL_SCAN; a hint of its
+// own would cost an opening for nothing more.
+void PlatformWillRead(TFolderHandle, const std::string&) {}
+
 // --- Text ---
 
 int PlatformAnsiCodePage() {

@@ -222,6 +222,82 @@ TEST(RunOverFake, DeepTreesHoldFewFoldersOpen) {
     EXPECT_EQ(FakeOpenHandles(), 0);
 }
 
+// Five neighbouring folders of ten files, walked after a playlist at the top that names five
+// files in each; each folder's playlist names its own files, three in every sibling and one
+// with a case slip. A playlist's entries, as the playlists write them, for folder `at` (0 for
+// the top).
+std::string NeighbourPlaylist(int at) {
+    std::string text;
+    for (int folder = 1; folder <= 5; ++folder) {
+        std::string part = at == 0 ? "f" + std::to_string(folder) + "\\" : folder == at ? "" : "..\\f" + std::to_string(folder) + "\\";
+        int names = at == 0 ? 5 : folder == at ? 10 : 3;
+        for (int n = 0; n < names; ++n) text += part + "t" + std::to_string(n) + ".pt3\r\n";
+    }
+    if (at > 0) text += "..\\f" + std::to_string(at % 5 + 1) + "\\T9.PT3\r\n";
+    return text;
+}
+
+void Neighbours() {
+    FakeReset();
+    FakeFile("/n/00 all.m3u", NeighbourPlaylist(0));
+    for (int folder = 1; folder <= 5; ++folder) {
+        std::string path = "/n/f" + std::to_string(folder);
+        for (int n = 0; n < 10; ++n) FakeSizedFile(path + "/t" + std::to_string(n) + ".pt3", 100);
+        FakeFile(path + "/list.m3u", NeighbourPlaylist(folder));
+    }
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+}
+
+TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
+    Neighbours();
+    TResult run = RunFake({"/r", "/n"});
+    std::string expected = Banner + Checked("/n/00 all.m3u");
+    for (int folder = 1; folder <= 5; ++folder) expected += Checked("/n/f" + std::to_string(folder) + "/list.m3u");
+    EXPECT_EQ(run.Output, expected);
+    EXPECT_EQ(run.Status, 0);
+    // Every folder is read once, the top's by the walk, the others when the top playlist has
+    // asked about a few of their names; the walk takes those listings as they are.
+    EXPECT_EQ(FakeCalls(FcReadFolder), 6);
+    EXPECT_EQ(FakeCalls(FcOpenFolder), 6 + 5);
+    // Names: 3 in each folder before its listing is worth reading; a look at each folder a
+    // playlist names, to tell whether its listing still answers (5 for the top, 4 per other
+    // playlist); the size of each playlist, which the walk needs; the target; each case slip
+    // as written, a look at the folder it is resolved through ('..') and again as stored.
+    const int64_t beforeListing = 5 * 3, looks = 5 + 5 * 4, playlists = 6, target = 1, slips = 5 * 3;
+    EXPECT_EQ(FakeCalls(FcQueryName), beforeListing + looks + playlists + target + slips);
+}
+
+// Seven playlists in one folder, one more in a subfolder; `second` is what p2.m3u holds.
+void HintedFolder(const std::string& second) {
+    FakeReset();
+    FakeSizedFile("/w/t.pt3", 10);
+    for (char p = '1'; p <= '7'; ++p) FakeFile(std::string("/w/p") + p + ".m3u", p == '2' ? second : "t.pt3\n");
+    FakeFile("/w/notes.txt", "t.pt3\n");  // no playlist
+    FakeFile("/w/sub/q.m3u", "../t.pt3\n");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+}
+
+TEST(RunOverFake, TheNextPlaylistsOfAFolderAreHintedAFewAhead) {
+    HintedFolder("t.pt3\n");
+    const TResult all = RunFake({"/r", "/w"});
+    std::string expected = Banner;
+    for (char p = '1'; p <= '7'; ++p) expected += Checked(std::string("/w/p") + p + ".m3u");
+    EXPECT_EQ(all.Output, expected + Checked("/w/sub/q.m3u"));
+    EXPECT_EQ(all.Status, 0);
+    // Each playlist after the first of its folder once, in the walk's order.
+    const std::vector<std::string> hinted = {"/w/p2.m3u", "/w/p3.m3u", "/w/p4.m3u", "/w/p5.m3u", "/w/p6.m3u",
+                                             "/w/p7.m3u"};
+    EXPECT_EQ(FakeWillReads(), hinted);
+    EXPECT_EQ(FakeOpenHandles(), 0);
+
+    // A run that ends at the second playlist has hinted no further than four ahead of it.
+    HintedFolder("missing.pt3\n");
+    const TResult stopped = RunFake({"/r", "/w"});
+    EXPECT_EQ(stopped.Output, Banner + Checked("/w/p1.m3u") + "Analizing /w/p2.m3u...\n" + NotFound(1));
+    EXPECT_EQ(stopped.Status, 5);
+    EXPECT_EQ(FakeWillReads(), std::vector<std::string>(hinted.begin(), hinted.begin() + 5));
+}
+
 // A listing read in the same tick as a change of its folder may have missed the change, and
 // the folder's stamp would not show it: such a listing answers for no later lookup.
 TEST(Listings, ARacyListingIsNotTrusted) {

@@ -26,6 +26,8 @@ struct TFrame {
     std::unique_ptr<TListing> Own;  // a listing not kept for lookups
     TListing* Listing = nullptr;
     size_t Next = 0;
+    size_t Hinted = 0;   // entries before this one have been looked at for read-ahead hints
+    size_t Pending = 0;  // playlists hinted after the one checked now
 };
 
 // The folders from the target down; one path for all of them, so that memory grows with the
@@ -141,8 +143,10 @@ void EnterSubfolder(size_t parent, const std::string& name) {
         SayFailureOrDenial(subject, status.Code);
         return;
     }
+    // A folder that playlists named before the walk came to it may have been listed already.
     std::unique_ptr<TListing> listing;
-    status = ReadListing(handle, FileMask, listing);
+    TListing* kept = nullptr;
+    status = ReadListingUnlessKept(handle, FileMask, listing, kept);
     if (status.Outcome != OcOk) {
         SayFailureOrDenial(subject, status.Code);
         if (ListingSize(*listing) == 0) {
@@ -150,7 +154,7 @@ void EnterSubfolder(size_t parent, const std::string& name) {
             return;
         }
     }
-    if (!EnterFolderOnce(listing->Id)) {
+    if (!EnterFolderOnce(kept != nullptr ? kept->Id : listing->Id)) {
         PlatformCloseFolder(handle);
         return;
     }
@@ -162,7 +166,14 @@ void EnterSubfolder(size_t parent, const std::string& name) {
     frame.PathLength = WalkPath.size();
     frame.Handle = handle;
     frame.Open = true;
-    Adopt(frame, std::move(listing));
+    if (kept != nullptr) {
+        frame.Id = kept->Id;
+        frame.Listing = kept;
+        ++kept->Pins;
+        TouchListing(*kept);
+    } else {
+        Adopt(frame, std::move(listing));
+    }
     BoundOpenFolders();
 }
 
@@ -188,6 +199,26 @@ bool Resolve(size_t index, const std::string& name, bool isPlaylist, TEntryType&
     return true;
 }
 
+// The next playlists of the folder are asked to be read ahead, a few at a time, so that the
+// disk works while the checker does. Each entry is looked at once, however long the folder.
+const size_t HintedPlaylistsAhead = 4;
+
+void HintAhead(size_t index, size_t at) {
+    TFrame& frame = Frames[index];
+    if (at < frame.Hinted && frame.Pending > 0 && ListedType(*frame.Listing, at) == EtFile) --frame.Pending;  // hinted
+    if (frame.Hinted <= at) frame.Hinted = at + 1;
+    size_t size = ListingSize(*frame.Listing);
+    bool isQpx = false;
+    while (frame.Pending < HintedPlaylistsAhead && frame.Hinted < size) {
+        size_t next = frame.Hinted++;
+        if (ListedType(*frame.Listing, next) != EtFile || ListedSize(*frame.Listing, next) == 0) continue;
+        const char* name = ListedName(*frame.Listing, next);
+        if (!IsPlaylistName(name, isQpx)) continue;
+        PlatformWillRead(frame.Handle, name);
+        ++frame.Pending;
+    }
+}
+
 void VisitEntry(size_t index, size_t at) {
     TFrame& frame = Frames[index];
     const std::string name = ListedName(*frame.Listing, at);
@@ -209,6 +240,7 @@ void VisitEntry(size_t index, size_t at) {
         Frames[index].Next = ListingSize(*Frames[index].Listing);
         return;
     }
+    HintAhead(index, at);
     TPlaylistPlace place;
     place.Folder = Frames[index].Handle;
     place.FolderPath = WalkPath;

@@ -186,6 +186,40 @@ TEST(Cache, SizesOfTheFilesNamesResolveTo) {
     }
 }
 
+// Sizes where the listing gives them (Windows) and where it does not: a name listed as it is
+// written takes its size from the listing, every other spelling from the system, and the two
+// must agree with what the system says of the file.
+struct TListedSizeCase {
+    const char* Entry;
+    int64_t Length;
+    bool Passes;
+    const char* Why;
+};
+
+const TListedSizeCase ListedSizeCases[] = {
+    {"tune.pt3", 100, true, "listed as written, in the playlist's folder"},
+    {"tune.pt3", 101, false, "the size is the file's own"},
+    {"TUNE.PT3", 100, true, "another case: folded, or asked of a system that folds"},
+    {"other\\x.pt3", 50, true, "in a folder the walk has not reached"},
+    {"other/x.pt3", 51, false, "and no other size there"},
+    {"./tune.pt3", 100, true, "a dot segment"},
+    {"other\\..\\tune.pt3", 100, true, "a folder and back"},
+    {"empty.pt3", 0, true, "an empty file is no missing one"},
+};
+
+TEST(Cache, SizesFromTheListingsOrTheSystemAgree) {
+    TTempTree tree;
+    tree.Sized("tune.pt3", 100);
+    tree.Sized("empty.pt3", 0);
+    tree.Sized("other/x.pt3", 50);
+    for (const TListedSizeCase& c : ListedSizeCases) {
+        tree.File("a.qpx", Qpx(std::string(c.Entry) + "\n<\nLength=" + std::to_string(c.Length) + "\n>\n"));
+        TRun run = tree.Run({"."});
+        std::string verdict = c.Passes ? Lines({NoErrors}) : Report(5, "Strange offset+size");
+        EXPECT_EQ(run.Output, Banner() + tree.Progress("a.qpx") + verdict) << c.Entry << ": " << c.Why;
+    }
+}
+
 // The same relative names mean other files once the working directory moves to the next
 // playlist's folder.
 TEST(Cache, RelativeNamesInSuccessivePlaylistFolders) {
@@ -232,7 +266,7 @@ TEST(Cache, MoreFoldersThanListingsKept) {
     if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
     std::string progress;
-    const int Folders = 300;
+    const int Folders = 1100;
     for (int i = 0; i < Folders; ++i) {
         std::string folder = std::to_string(1000 + i);
         folder.insert(0, 1, 'f');

@@ -2,8 +2,10 @@
 // program opens it: after the walk has seen it, before the open reaches the file system. The
 // race that a download or a cleaning script wins at random is won here every time.
 //
-// The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged.
-// With QPXLINT_VANISHING_INTO set, a symbolic link to that path takes the playlist's place.
+// The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged,
+// and so does the opening of a read-ahead hint (O_NOCTTY), which reads nothing: the checker's
+// opening is the one put to the test. With QPXLINT_VANISHING_INTO set, a symbolic link to that
+// path takes the playlist's place.
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,8 @@
 namespace {
 
 // Removes the playlist when `path` names it: as given, or relative to a folder descriptor.
-void VanishIfNamed(const char* path) {
+void VanishIfNamed(const char* path, int flags) {
+    if ((flags & O_NOCTTY) != 0) return;
     const char* vanishing = std::getenv("QPXLINT_VANISHING");
     if (vanishing == nullptr || path == nullptr) return;
     const char* name = std::strrchr(vanishing, '/');
@@ -48,7 +51,7 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    VanishIfNamed(path);
+    VanishIfNamed(path, flags);
     return Next<TOpenPath>("open")(path, flags, mode);
 }
 
@@ -57,7 +60,7 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    VanishIfNamed(path);
+    VanishIfNamed(path, flags);
     return Next<TOpenPath>("open64")(path, flags, mode);
 }
 
@@ -66,7 +69,7 @@ int openat(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    VanishIfNamed(path);
+    VanishIfNamed(path, flags);
     return Next<TOpenAt>("openat")(folder, path, flags, mode);
 }
 
@@ -75,7 +78,7 @@ int openat64(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    VanishIfNamed(path);
+    VanishIfNamed(path, flags);
     return Next<TOpenAt>("openat64")(folder, path, flags, mode);
 }
 
