@@ -107,11 +107,6 @@ bool IsMusicExtension(const char* extension, size_t length) {
     return std::find(Known.begin(), Known.end(), packed) != Known.end();
 }
 
-bool IsMusicName(const std::string& name) {
-    size_t stem = ExtensionStart(name.data(), name.size());
-    return IsMusicExtension(name.data() + stem, name.size() - stem);
-}
-
 bool IsSeparator(char c) {
     return c == '/' || c == PlatformSeparator;
 }
@@ -446,23 +441,6 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
     }
 }
 
-void AddIndexedFile(const std::string& relativeFolder, const std::string& name) {
-    if (!IsMusicName(name)) return;
-    if (!Index.HaveLastFolder || relativeFolder != Index.LastFolder) {
-        uint32_t folder = 0;
-        if (Index.Folders.size() >= UINT32_MAX || !Store(nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
-            return;
-        Index.Folders.push_back(folder);
-        Index.LastFolder = relativeFolder;
-        Index.HaveLastFolder = true;
-    }
-    uint32_t number = static_cast<uint32_t>(Index.Folders.size() - 1);
-    uint32_t file = 0;
-    if (!Store(&number, sizeof number, name.data(), name.size(), file)) return;
-    Index.Files.push_back(file);
-    Index.Sorted = false;
-}
-
 namespace {
 
 size_t Grown(size_t size, size_t capacity) {
@@ -472,6 +450,23 @@ size_t Grown(size_t size, size_t capacity) {
 size_t IndexBytes(size_t blocks, size_t blockSlots, size_t folders, size_t files, size_t lastFolder) {
     return blocks * IndexBlockSize + blockSlots * sizeof(Index.Blocks[0]) + (folders + files) * sizeof(uint32_t) +
            lastFolder;
+}
+
+// What HintIndexBytes would be after a file of a name of `length` bytes is added, in a new
+// folder of `folderLength` bytes or the last one: more by a whole block when the name starts a
+// new one. Vectors at least double when they grow; a string may take its length and a little
+// more.
+size_t IndexBytesAfter(bool newFolder, size_t folderLength, size_t length) {
+    size_t need = 4 + length + 1 + (newFolder ? folderLength + 1 : 0);
+    size_t blocks = Index.Blocks.size(), blockSlots = Index.Blocks.capacity();
+    if (Index.LastUsed + need > IndexBlockSize) {
+        blocks += 1 + (newFolder ? 1 : 0);
+        blockSlots = Grown(Index.Blocks.size() + 1, Grown(Index.Blocks.size(), blockSlots));
+    }
+    size_t folders = newFolder ? Grown(Index.Folders.size(), Index.Folders.capacity()) : Index.Folders.capacity();
+    size_t lastFolder = newFolder ? std::max(Index.LastFolder.capacity(), 2 * folderLength + 16)
+                                  : Index.LastFolder.capacity();
+    return IndexBytes(blocks, blockSlots, folders, Grown(Index.Files.size(), Index.Files.capacity()), lastFolder);
 }
 
 }  // namespace
@@ -485,20 +480,27 @@ size_t HintIndexBytes() {
                       Index.LastFolder.capacity());
 }
 
-size_t HintIndexBytesAfter(const std::string& relativeFolder, const std::string& name) {
-    if (!IsMusicName(name)) return HintIndexBytes();
-    // Vectors at least double when they grow; a string may take its length and a little more.
+bool AddIndexedFileWithin(const std::string& relativeFolder, const char* name, size_t length, size_t mostBytes) {
+    size_t stem = ExtensionStart(name, length);
+    if (!IsMusicExtension(name + stem, length - stem)) return true;
     bool newFolder = !Index.HaveLastFolder || relativeFolder != Index.LastFolder;
-    size_t need = 4 + name.size() + 1 + (newFolder ? relativeFolder.size() + 1 : 0);
-    size_t blocks = Index.Blocks.size(), blockSlots = Index.Blocks.capacity();
-    if (Index.LastUsed + need > IndexBlockSize) {
-        blocks += 1 + (newFolder ? 1 : 0);
-        blockSlots = Grown(Index.Blocks.size() + 1, Grown(Index.Blocks.size(), blockSlots));
+    size_t before = HintIndexBytes();
+    size_t after = IndexBytesAfter(newFolder, relativeFolder.size(), length);
+    if (after > before && after > mostBytes) return false;
+    if (newFolder) {
+        uint32_t folder = 0;
+        if (Index.Folders.size() >= UINT32_MAX || !Store(nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
+            return true;
+        Index.Folders.push_back(folder);
+        Index.LastFolder = relativeFolder;
+        Index.HaveLastFolder = true;
     }
-    size_t folders = newFolder ? Grown(Index.Folders.size(), Index.Folders.capacity()) : Index.Folders.capacity();
-    size_t lastFolder = newFolder ? std::max(Index.LastFolder.capacity(), 2 * relativeFolder.size() + 16)
-                                  : Index.LastFolder.capacity();
-    return IndexBytes(blocks, blockSlots, folders, Grown(Index.Files.size(), Index.Files.capacity()), lastFolder);
+    uint32_t number = static_cast<uint32_t>(Index.Folders.size() - 1);
+    uint32_t file = 0;
+    if (!Store(&number, sizeof number, name, length, file)) return true;
+    Index.Files.push_back(file);
+    Index.Sorted = false;
+    return true;
 }
 
 void ResetHints() {

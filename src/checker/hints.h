@@ -25,7 +25,7 @@ void SetHintTarget(const std::string& targetPath);
 // Only files with a known music extension are proposed, in this order:
 // 1. in the entry's folder, the same name but for the case of non-ASCII letters, then the
 //    same name (in any case) with another known music extension, in the walk's order;
-// 2. the same file name (ASCII case ignored) in another folder of the index (AddIndexedFile),
+// 2. the same file name (ASCII case ignored) in another folder of the index (AddIndexedFileWithin),
 //    the nearest first: fewest folders up and down from the playlist's folder, then the walk's
 //    order. Written relative to the playlist's folder with ".." parts as needed; in an M3U
 //    playlist with the separator its entry uses, '/' when it uses none;
@@ -39,20 +39,18 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
 
 // Files known under the whole target, for moved files: filled before the walk by the index
 // pass (../run/hintindex.h). `relativeFolder` is the folder's path below the target with a
-// trailing separator (empty for the target itself), `name` the file's name as listed. Names
-// without a known music extension are not kept. The files of one folder come one after the
-// other; blocks of memory hold the names, at about a name's length and 11 bytes a file.
-void AddIndexedFile(const std::string& relativeFolder, const std::string& name);
+// trailing separator (empty for the target itself), `name` the file's name as listed (`length`
+// bytes). Names without a known music extension are not kept. The files of one folder come one
+// after the other; blocks of memory hold the names, at about a name's length and 11 bytes a
+// file. A file that would take HintIndexBytes past both `mostBytes` and what it is now is not
+// added: then the result is false, and true otherwise.
+bool AddIndexedFileWithin(const std::string& relativeFolder, const char* name, size_t length, size_t mostBytes);
 
 // The files the index holds.
 size_t HintIndexFiles();
 
 // The memory the index holds now, in bytes, which the index pass keeps within its bound.
 size_t HintIndexBytes();
-
-// What HintIndexBytes would be after AddIndexedFile(relativeFolder, name): the same for a
-// name that is not kept, more by a whole block when the name starts a new one.
-size_t HintIndexBytesAfter(const std::string& relativeFolder, const std::string& name);
 
 // Forgets the index and the target, as at the start of a run.
 void ResetHints();

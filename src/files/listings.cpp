@@ -327,6 +327,10 @@ TListing* KeepListing(std::unique_ptr<TListing>& listing) {
     return kept;
 }
 
+bool HasRoomToKeep(const TListing& listing) {
+    return !OverBounds(KeptListings.size() + 1, KeptBytes + BytesOf(listing));
+}
+
 TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp) {
     auto found = KeptListings.find(id);
     if (found == KeptListings.end() || !SameStamp(found->second->Stamp, stamp)) return nullptr;

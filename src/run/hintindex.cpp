@@ -1,8 +1,11 @@
 #include "hintindex.h"
 
 #include "../checker/hints.h"
+#include "../files/listings.h"
 #include "../files/output.h"
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -17,8 +20,9 @@ struct TIndexFrame {
     TFolderHandle Handle = FromWorkingFolder;
     bool Open = false;
     TNodeId Id;
-    std::string Pending;    // the entries still to visit: per entry its TEntryType as one byte, name, NUL
-    size_t Next = 0;
+    std::unique_ptr<TListing> Own;  // the folder's listing unless it was kept
+    TListing* Listing = nullptr;    // pinned while the frame lives, when kept
+    size_t Next = 0;                // the next entry to visit: folders and entries of unknown type
 };
 
 // The identities of the folders entered, by a 64-bit mix of each: open addressing over a
@@ -70,29 +74,9 @@ struct TPass {
 };
 
 // Adds a file to the index unless it would pass the bound, which then ends the pass.
-void AddFile(TPass& pass, const std::string& name) {
+void AddFile(TPass& pass, const char* name, size_t length) {
     if (pass.Full) return;
-    size_t after = HintIndexBytesAfter(pass.Path, name);
-    if (after > HintIndexBytes() && after > pass.MostBytes) pass.Full = true;
-    else AddIndexedFile(pass.Path, name);
-}
-
-struct TReading {
-    TPass* Pass;
-    TIndexFrame* Frame;
-};
-
-void AddEntry(void* context, const char* name, size_t length, TEntryType type, int64_t) {
-    TReading& reading = *static_cast<TReading*>(context);
-    TPass& pass = *reading.Pass;
-    if (type == EtFile) {
-        AddFile(pass, std::string(name, length));
-        return;
-    }
-    std::string& pending = reading.Frame->Pending;
-    pending += static_cast<char>(type);
-    pending.append(name, length);
-    pending += '\0';
+    if (!AddIndexedFileWithin(pass.Path, name, length, pass.MostBytes)) pass.Full = true;
 }
 
 void LetGo(TPass& pass, size_t index) {
@@ -133,14 +117,23 @@ bool EnsureOpen(TPass& pass, size_t index) {
 
 void PopFrame(TPass& pass) {
     LetGo(pass, pass.Frames.size() - 1);
+    TIndexFrame& frame = pass.Frames.back();
+    if (frame.Own == nullptr) --frame.Listing->Pins;
     pass.Frames.pop_back();
     pass.Path.resize(pass.Frames.empty() ? 0 : pass.Frames.back().PathLength);
 }
 
 // Lists the open folder `handle` as a new frame named `name`; false when it was entered before.
+// The listing is read as the walk reads it, and kept for the walk and the hints while the
+// kept listings have room for it, so that the folder is not read again.
 bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
+    std::unique_ptr<TListing> listing;
+    TStatus status = ReadListing(handle, "*", listing);
     TNodeFacts facts;
-    if (PlatformFolderFacts(handle, facts).Outcome != OcOk || !Enter(pass.Entered, facts.Id)) return false;
+    // Nothing read: the folder's facts may be what failed.
+    if (status.Outcome != OcOk && ListingSize(*listing) == 0 && PlatformFolderFacts(handle, facts).Outcome != OcOk)
+        return false;
+    if (!Enter(pass.Entered, listing->Id)) return false;
     pass.Frames.emplace_back();
     TIndexFrame& frame = pass.Frames.back();
     frame.NameStart = pass.Path.size();
@@ -151,10 +144,21 @@ bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
     frame.PathLength = pass.Path.size();
     frame.Handle = handle;
     frame.Open = true;
-    frame.Id = facts.Id;
-    TReading reading{&pass, &frame};
+    frame.Id = listing->Id;
     // A read that fails part way keeps what it gave: hints are made from what could be read.
-    PlatformReadFolder(handle, "*", AddEntry, &reading);
+    for (size_t at = 0; at < ListingSize(*listing); ++at)
+        if (ListedType(*listing, at) == EtFile) {
+            const char* file = ListedName(*listing, at);
+            AddFile(pass, file, std::strlen(file));
+        }
+    TListing* kept = status.Outcome == OcOk && HasRoomToKeep(*listing) ? KeepListing(listing) : nullptr;
+    if (kept != nullptr) {
+        frame.Listing = kept;
+        ++kept->Pins;
+    } else {
+        frame.Own = std::move(listing);
+        frame.Listing = frame.Own.get();
+    }
     if (!pass.Full) ++pass.Listed;
     return true;
 }
@@ -169,21 +173,23 @@ void EnterFolder(TPass& pass, size_t parent, const std::string& name) {
     BoundOpenFolders(pass);
 }
 
-// Visits the frame's next pending entry: a folder is entered, a link is asked what it is.
+// Visits the frame's next entry that is not a file: a folder is entered, a link is asked what
+// it is.
 void VisitNext(TPass& pass, size_t index) {
     TIndexFrame& frame = pass.Frames[index];
-    TEntryType type = static_cast<TEntryType>(frame.Pending[frame.Next]);
-    std::string name(frame.Pending.c_str() + frame.Next + 1);
-    frame.Next += name.size() + 2;
+    size_t at = frame.Next++;
+    TEntryType type = ListedType(*frame.Listing, at);
+    if (type == EtFile) return;
+    std::string name = ListedName(*frame.Listing, at);
     if (!EnsureOpen(pass, index)) {
-        pass.Frames[index].Next = pass.Frames[index].Pending.size();
+        pass.Frames[index].Next = ListingSize(*pass.Frames[index].Listing);
         return;
     }
     if (type == EtUnknown) {
         TNodeFacts facts;
         if (PlatformQueryName(pass.Frames[index].Handle, name, facts).Outcome != OcOk) return;
         if (facts.Kind == NkFile) {
-            AddFile(pass, name);
+            AddFile(pass, name.data(), name.size());
             return;
         }
         if (facts.Kind != NkFolder) return;
@@ -212,7 +218,7 @@ void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/
     }
     while (!pass.Full && !pass.Frames.empty()) {
         size_t index = pass.Frames.size() - 1;
-        if (pass.Frames[index].Next >= pass.Frames[index].Pending.size()) {
+        if (pass.Frames[index].Next >= ListingSize(*pass.Frames[index].Listing)) {
             PopFrame(pass);
             continue;
         }
