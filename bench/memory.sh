@@ -9,11 +9,23 @@
 # last output line, which must be what the case expects. Exits 1 when a case goes over 16 MiB
 # or ends otherwise than expected. A measurement, not a test: nothing here is timed.
 #
-# Usage: bench/memory.sh [qpxlint binary]   (default build/qpxlint, built when missing)
+# Usage: bench/memory.sh [--switches "SWITCHES"] [qpxlint binary]
+#   (default build/qpxlint, built when missing)
+#   --switches "SWITCHES"  given before each case's own arguments, split at spaces, for example
+#                          --switches "/e /r": every error with hints, and the hints' index of
+#                          each folder target. The keep-going switches end each run with their
+#                          summary, so the last line is shown but not compared; the exit status
+#                          still must be the case's (every error keeps the first one's status).
 # Needs about 2.2 GB in the temporary folder, one case at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+switches=()
+if [ "${1:-}" = --switches ]; then
+  [ $# -ge 2 ] || { echo "bench/memory.sh: --switches needs a value" >&2; exit 2; }
+  read -r -a switches <<< "$2"
+  shift 2
+fi
 binary=${1:-build/qpxlint}
 if [ ! -x "$binary" ]; then
   cmake -S . -B build > /dev/null
@@ -37,6 +49,14 @@ address_limit_kib=unlimited
 measure() {
   local name=$1 expected_status=$2 expected_line=$3
   shift 3
+  # The extra switches come first; a case's own (/r) is left out when they hold it already,
+  # since a switch given twice is not taken.
+  local arguments=("${switches[@]}") argument extra
+  for argument in "$@"; do
+    for extra in "${switches[@]}"; do [ "$argument" != "$extra" ] || continue 2; done
+    arguments+=("$argument")
+  done
+  set -- "${arguments[@]}"
   local status=0
   (cd "$work" && LC_ALL=C /usr/bin/time -f '%M' -o "$work/time" \
      sh -c 'ulimit -v "$0" && exec "$@"' "$address_limit_kib" "$binary" "$@" > "$work/out" 2> "$work/err") ||
@@ -45,6 +65,7 @@ measure() {
   kib=$(tail -n 1 "$work/time")
   last=$(tail -n 1 "$work/out" | cut -c 1-40)
   if [ "$kib" -gt "$limit_kib" ]; then verdict="OVER 16 MiB"; failed=1; fi
+  if [ ${#switches[@]} -gt 0 ]; then expected_line=$last; fi
   if [ "$status" -ne "$expected_status" ] || [ "$last" != "$expected_line" ]; then
     verdict="UNEXPECTED (wanted $expected_status, '$expected_line')"
     failed=1
@@ -59,7 +80,7 @@ repeat() {  # repeat COUNT OCTAL-BYTE
 }
 
 head -c 100 /dev/zero > "$work/t.pt3"
-printf 'Peak resident memory of %s (limit 16 MiB)\n\n' "$binary"
+printf 'Peak resident memory of %s%s (limit 16 MiB)\n\n' "$binary" "${switches[*]:+ with ${switches[*]}}"
 
 repeat 300000000 141 > "$work/line.m3u"   # 'a'
 measure "M3U, one 300 MB line of ASCII" 5 "Analizing is stopped." line.m3u

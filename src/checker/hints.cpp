@@ -131,7 +131,9 @@ struct TIndex {
     size_t LastUsed = IndexBlockSize;  // bytes used in the last block
     std::vector<uint32_t> Folders;     // each folder's path below the target, NUL-terminated
     std::vector<uint32_t> Files;       // each file: its folder's number (4 bytes), its name, a NUL
-    bool Sorted = true;                // Files in the order of FoldedNameHash, then as added
+    // The files searched: per file its name's FoldedNameHash in the high half and its
+    // reference in the low one, sorted. Files move here from the list above at the first search.
+    std::vector<uint64_t> Keyed;
     std::string LastFolder;
     bool HaveLastFolder = false;
 };
@@ -177,16 +179,20 @@ uint32_t FoldedNameHash(const char* name) {
     return FoldedNameHash(name, std::strlen(name));
 }
 
-// Sorts the index by its names' hashes, each hashed once, in a list of its own that lives
-// only while it is sorted (8 bytes a file).
+// Makes the files added since the last search searchable, each name hashed once: a search
+// then compares whole numbers, and touches only the names whose hash is the one looked for.
 void SortIndex() {
-    if (Index.Sorted) return;
-    std::vector<uint64_t> keyed(Index.Files.size());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        keyed[i] = uint64_t{FoldedNameHash(IndexedText(Index.Files[i]))} << 32 | Index.Files[i];
-    std::sort(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i) Index.Files[i] = static_cast<uint32_t>(keyed[i]);
-    Index.Sorted = true;
+    if (Index.Files.empty()) return;
+    size_t old = Index.Keyed.size();
+    Index.Keyed.resize(old + Index.Files.size());
+    for (size_t i = 0; i < Index.Files.size(); ++i)
+        Index.Keyed[old + i] = uint64_t{FoldedNameHash(IndexedText(Index.Files[i]))} << 32 | Index.Files[i];
+    std::vector<uint32_t>().swap(Index.Files);
+    std::sort(Index.Keyed.begin(), Index.Keyed.end());
+}
+
+uint32_t KeyedFile(size_t at) {
+    return static_cast<uint32_t>(Index.Keyed[at]);
 }
 
 // --- Candidates ---
@@ -347,22 +353,21 @@ size_t CommonParts(const std::vector<std::string>& a, const std::vector<std::str
 // The files of the index named `leaf` (ASCII case ignored) outside the entry's folder.
 void AddMovedCandidates(const std::string& playlistFolder, const std::string& entryFolder, const std::string& leaf,
                         std::vector<TCandidate>& candidates) {
-    if (Index.Files.empty()) return;
     SortIndex();
-    uint32_t hash = FoldedNameHash(leaf.data(), leaf.size());
-    auto first = std::lower_bound(Index.Files.begin(), Index.Files.end(), hash,
-                                  [](uint32_t file, uint32_t hash) { return FoldedNameHash(IndexedText(file)) < hash; });
+    uint64_t hash = FoldedNameHash(leaf.data(), leaf.size());
+    size_t at = static_cast<size_t>(std::lower_bound(Index.Keyed.begin(), Index.Keyed.end(), hash << 32) -
+                                    Index.Keyed.begin());
+    if (at == Index.Keyed.size() || Index.Keyed[at] >> 32 != hash) return;
     std::vector<std::string> from = PartsOf(playlistFolder);
-    for (auto it = first; it != Index.Files.end(); ++it) {
-        const char* listed = IndexedText(*it);
-        if (FoldedNameHash(listed) != hash) break;
+    for (; at < Index.Keyed.size() && Index.Keyed[at] >> 32 == hash; ++at) {
+        const char* listed = IndexedText(KeyedFile(at));
         if (CompareFoldedTo(listed, leaf.data(), leaf.size()) != 0) continue;
-        const char* folder = IndexedText(Index.Folders[FolderOfFile(*it)]);
+        const char* folder = IndexedText(Index.Folders[FolderOfFile(KeyedFile(at))]);
         if (!IsWritable(folder) || !IsWritable(listed) || EqualFolded(folder, entryFolder)) continue;
         std::vector<std::string> to = PartsOf(folder);
         size_t common = CommonParts(from, to);
         int distance = static_cast<int>(from.size() - common + to.size() - common);
-        candidates.push_back(TCandidate{HcMoved, distance, static_cast<size_t>(it - Index.Files.begin())});
+        candidates.push_back(TCandidate{HcMoved, distance, at});
     }
 }
 
@@ -420,7 +425,7 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
         if (a.Class != HcMoved) return a.Order < b.Order;
         // Every moved candidate has the entry's name but for ASCII case: the walk's order is
         // the order of their folders, then of their names.
-        uint32_t fileA = Index.Files[a.Order], fileB = Index.Files[b.Order];
+        uint32_t fileA = KeyedFile(a.Order), fileB = KeyedFile(b.Order);
         const char* folderA = IndexedText(Index.Folders[FolderOfFile(fileA)]);
         const char* folderB = IndexedText(Index.Folders[FolderOfFile(fileB)]);
         if (std::strcmp(folderA, folderB) != 0) return ComesBeforeInWalk(folderA, folderB);
@@ -435,7 +440,7 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
         case HcCase:
         case HcExtension:
         case HcTypo: hint = written + ListedName(*listing, candidate.Order); break;
-        case HcMoved: hint = MovedHint(playlistFolder, Index.Files[candidate.Order], separator); break;
+        case HcMoved: hint = MovedHint(playlistFolder, KeyedFile(candidate.Order), separator); break;
         }
         if (std::find(hints.begin(), hints.end(), hint) == hints.end()) hints.push_back(hint);
     }
@@ -449,7 +454,7 @@ size_t Grown(size_t size, size_t capacity) {
 
 size_t IndexBytes(size_t blocks, size_t blockSlots, size_t folders, size_t files, size_t lastFolder) {
     return blocks * IndexBlockSize + blockSlots * sizeof(Index.Blocks[0]) + (folders + files) * sizeof(uint32_t) +
-           lastFolder;
+           lastFolder + Index.Keyed.capacity() * sizeof(uint64_t);
 }
 
 // What HintIndexBytes would be after a file of a name of `length` bytes is added, in a new
@@ -472,7 +477,7 @@ size_t IndexBytesAfter(bool newFolder, size_t folderLength, size_t length) {
 }  // namespace
 
 size_t HintIndexFiles() {
-    return Index.Files.size();
+    return Index.Files.size() + Index.Keyed.size();
 }
 
 size_t HintIndexBytes() {
@@ -499,7 +504,6 @@ bool AddIndexedFileWithin(const std::string& relativeFolder, const char* name, s
     uint32_t file = 0;
     if (!Store(&number, sizeof number, name, length, file)) return true;
     Index.Files.push_back(file);
-    Index.Sorted = false;
     return true;
 }
 
