@@ -129,8 +129,10 @@ const size_t MostIndexBlocks = size_t{1} << 16;
 struct TIndex {
     std::vector<std::unique_ptr<char[]>> Blocks;
     size_t LastUsed = IndexBlockSize;  // bytes used in the last block
-    std::vector<uint32_t> Folders;     // each folder's path below the target, NUL-terminated
-    std::vector<uint32_t> Files;       // each file: its folder's number (4 bytes), its name, a NUL
+    // Each folder's path below the target, NUL-terminated. A folder's record comes before its
+    // files' in the blocks, and after those of the folders before it.
+    std::vector<uint32_t> Folders;
+    std::vector<uint32_t> Files;       // each file: its name's FoldedNameHash (4 bytes), its name, a NUL
     // The files searched: per file its name's FoldedNameHash in the high half and its
     // reference in the low one, sorted. Files move here from the list above at the first search.
     std::vector<uint64_t> Keyed;
@@ -161,10 +163,16 @@ bool Store(const void* prefix, size_t prefixLength, const char* text, size_t len
     return true;
 }
 
+// The folder whose record is the last one before the file's.
 uint32_t FolderOfFile(uint32_t file) {
-    uint32_t folder;
-    std::memcpy(&folder, IndexedText(file) - 4, 4);
-    return folder;
+    return static_cast<uint32_t>(std::upper_bound(Index.Folders.begin(), Index.Folders.end(), file) -
+                                 Index.Folders.begin() - 1);
+}
+
+uint32_t HashOfFile(uint32_t file) {
+    uint32_t hash;
+    std::memcpy(&hash, IndexedText(file) - 4, 4);
+    return hash;
 }
 
 // A hash of a name under ASCII case folding: the index is searched by it, so that it is
@@ -175,18 +183,14 @@ uint32_t FoldedNameHash(const char* name, size_t length) {
     return hash ^ (hash >> 15);
 }
 
-uint32_t FoldedNameHash(const char* name) {
-    return FoldedNameHash(name, std::strlen(name));
-}
-
-// Makes the files added since the last search searchable, each name hashed once: a search
-// then compares whole numbers, and touches only the names whose hash is the one looked for.
+// Makes the files added since the last search searchable: a search then compares whole
+// numbers, and touches only the names whose hash is the one looked for.
 void SortIndex() {
     if (Index.Files.empty()) return;
     size_t old = Index.Keyed.size();
     Index.Keyed.resize(old + Index.Files.size());
     for (size_t i = 0; i < Index.Files.size(); ++i)
-        Index.Keyed[old + i] = uint64_t{FoldedNameHash(IndexedText(Index.Files[i]))} << 32 | Index.Files[i];
+        Index.Keyed[old + i] = uint64_t{HashOfFile(Index.Files[i])} << 32 | Index.Files[i];
     std::vector<uint32_t>().swap(Index.Files);
     std::sort(Index.Keyed.begin(), Index.Keyed.end());
 }
@@ -321,7 +325,7 @@ void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::
             kind = sameExtension ? HcCase : HcExtension;
         } else {
             if (most == 0 || length + byteSlack < leaf.size() || length > leaf.size() + byteSlack) continue;
-            if (!MayBeWithin(outline, FoldedOutline(listed, length), most)) continue;
+            if (!MayBeWithinText(outline, listed, length, most)) continue;
             FoldedCodePoints(listed, length, listedWhole);
             distance = EditDistanceWithin(whole, listedWhole, most);
             if (distance > most) continue;
@@ -500,9 +504,9 @@ bool AddIndexedFileWithin(const std::string& relativeFolder, const char* name, s
         Index.LastFolder = relativeFolder;
         Index.HaveLastFolder = true;
     }
-    uint32_t number = static_cast<uint32_t>(Index.Folders.size() - 1);
+    uint32_t hash = FoldedNameHash(name, length);
     uint32_t file = 0;
-    if (!Store(&number, sizeof number, name, length, file)) return true;
+    if (!Store(&hash, sizeof hash, name, length, file)) return true;
     Index.Files.push_back(file);
     return true;
 }

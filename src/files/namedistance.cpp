@@ -40,28 +40,31 @@ int EditDistanceWithin(const std::vector<uint32_t>& a, const std::vector<uint32_
 
 namespace {
 
+// ASCII letters upper-cased take 1 to 26, '_' 31, the space 32, digits 48 to 57, the other
+// punctuation of names the rest; a multiplicative hash spreads the others.
+uint32_t ClassOf(uint32_t codePoint) {
+    return codePoint < 0x80 ? (codePoint >= 'a' && codePoint <= 'z' ? codePoint - 32 : codePoint) & 63
+                            : (codePoint * 0x9E3779B1u) >> 26;
+}
+
 void AddToOutline(TNameOutline& outline, uint32_t codePoint) {
-    // ASCII letters upper-cased take 1 to 26, '_' 31, the space 32, digits 48 to 57, the
-    // other punctuation of names the rest; a multiplicative hash spreads the others.
-    uint32_t kind = codePoint < 0x80 ? (codePoint >= 'a' && codePoint <= 'z' ? codePoint - 32 : codePoint) & 63
-                                     : (codePoint * 0x9E3779B1u) >> 26;
     ++outline.Length;
-    outline.Classes |= uint64_t{1} << kind;
+    outline.Classes |= uint64_t{1} << ClassOf(codePoint);
+}
+
+// The folded code point at `at`, and `at` moved past it.
+uint32_t NextFolded(const char* text, size_t length, size_t& at) {
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0x80) return NextFoldedCodePoint(text, length, at);
+    ++at;
+    return lead >= 'A' && lead <= 'Z' ? lead + 32u : lead;
 }
 
 }  // namespace
 
 TNameOutline FoldedOutline(const char* text, size_t length) {
     TNameOutline outline;
-    for (size_t at = 0; at < length;) {
-        unsigned char lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            ++at;
-            AddToOutline(outline, lead >= 'A' && lead <= 'Z' ? lead + 32u : lead);
-        } else {
-            AddToOutline(outline, NextFoldedCodePoint(text, length, at));
-        }
-    }
+    for (size_t at = 0; at < length;) AddToOutline(outline, NextFolded(text, length, at));
     return outline;
 }
 
@@ -72,4 +75,22 @@ bool MayBeWithin(const TNameOutline& a, const TNameOutline& b, int most) {
     // of each side at most.
     int classesApart = std::max(std::popcount(a.Classes & ~b.Classes), std::popcount(b.Classes & ~a.Classes));
     return classesApart <= most;
+}
+
+bool MayBeWithinText(const TNameOutline& a, const char* text, size_t length, int most) {
+    // Names of ASCII alone, the most of them, in one pass without branches: a code point a
+    // byte, each upper-cased letter its own class.
+    uint64_t classes = 0;
+    unsigned bytesOr = 0;
+    for (size_t at = 0; at < length; ++at) {
+        unsigned byte = static_cast<unsigned char>(text[at]);
+        bytesOr |= byte;
+        unsigned small = byte - 'a' < 26 ? 32u : 0u;
+        classes |= uint64_t{1} << ((byte - small) & 63);
+    }
+    if (bytesOr >= 0x80) return MayBeWithin(a, FoldedOutline(text, length), most);
+    TNameOutline b;
+    b.Length = length;
+    b.Classes = classes;
+    return MayBeWithin(a, b, most);
 }

@@ -27,3 +27,7 @@ TNameOutline FoldedOutline(const char* text, size_t length);
 // each edit changes the length by one at most, and adds one class and takes one away at most.
 // True says nothing: EditDistanceWithin tells.
 bool MayBeWithin(const TNameOutline& a, const TNameOutline& b, int most);
+
+// The same as MayBeWithin(a, FoldedOutline(text, length), most), told faster for a text of
+// ASCII alone: every name of a folder may be asked.
+bool MayBeWithinText(const TNameOutline& a, const char* text, size_t length, int most);

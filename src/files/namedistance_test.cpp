@@ -116,6 +116,7 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
         FoldedCodePoints(c.B, std::strlen(c.B), b);
         bool may = MayBeWithin(FoldedOutline(c.A, std::strlen(c.A)), FoldedOutline(c.B, std::strlen(c.B)), c.Most);
         EXPECT_EQ(may, !c.Ruled) << c.A << " / " << c.B;
+        EXPECT_EQ(MayBeWithinText(FoldedOutline(c.A, std::strlen(c.A)), c.B, std::strlen(c.B), c.Most), may) << c.A;
         if (!may) {
             EXPECT_GT(EditDistanceWithin(a, b, c.Most), c.Most) << c.A << " / " << c.B;
         }
@@ -147,7 +148,9 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
         int most = static_cast<int>(next(3));
         FoldedCodePoints(textX.data(), textX.size(), a);
         FoldedCodePoints(textY.data(), textY.size(), b);
-        bool may = MayBeWithin(FoldedOutline(textX.data(), textX.size()), FoldedOutline(textY.data(), textY.size()), most);
+        TNameOutline outlineX = FoldedOutline(textX.data(), textX.size());
+        bool may = MayBeWithin(outlineX, FoldedOutline(textY.data(), textY.size()), most);
+        ASSERT_EQ(MayBeWithinText(outlineX, textY.data(), textY.size(), most), may) << textX << " / " << textY;
         if (!may) ++ruled;
         ASSERT_TRUE(may || EditDistanceWithin(a, b, most) > most) << textX << " / " << textY << " within " << most;
     }

@@ -125,7 +125,8 @@ void PopFrame(TPass& pass) {
 
 // Lists the open folder `handle` as a new frame named `name`; false when it was entered before.
 // The listing is read as the walk reads it, and kept for the walk and the hints while the
-// kept listings have room for it, so that the folder is not read again.
+// kept listings have room for it, so that the folder is not read again. `name` is empty for
+// the target.
 bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
     std::unique_ptr<TListing> listing;
     TStatus status = ReadListing(handle, "*", listing);
@@ -151,7 +152,9 @@ bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
             const char* file = ListedName(*listing, at);
             AddFile(pass, file, std::strlen(file));
         }
-    TListing* kept = status.Outcome == OcOk && HasRoomToKeep(*listing) ? KeepListing(listing) : nullptr;
+    // The walk reads the target itself again, and takes kept listings only below it.
+    bool keep = !name.empty() && status.Outcome == OcOk && HasRoomToKeep(*listing);
+    TListing* kept = keep ? KeepListing(listing) : nullptr;
     if (kept != nullptr) {
         frame.Listing = kept;
         ++kept->Pins;
