@@ -133,7 +133,8 @@ drop_caches() {
 time_one() {
   local command=$1 into=$2
   if [ "$timer" = hyperfine ]; then
-    hyperfine -N --runs 1 --style none --command-name run --export-csv "$scratch/round.csv" "$command" >/dev/null 2>&1
+    # -i: the set with errors ends with the first error's status, which is checked before.
+    hyperfine -N -i --runs 1 --style none --command-name run --export-csv "$scratch/round.csv" "$command" >/dev/null 2>&1
     # command,mean,stddev,median,user,system,min,max
     awk -F, 'NR == 2 { print $2, $5 + $6 }' "$scratch/round.csv" >> "$into"
   else

@@ -192,7 +192,17 @@ void SortIndex() {
     for (size_t i = 0; i < Index.Files.size(); ++i)
         Index.Keyed[old + i] = uint64_t{HashOfFile(Index.Files[i])} << 32 | Index.Files[i];
     std::vector<uint32_t>().swap(Index.Files);
-    std::sort(Index.Keyed.begin(), Index.Keyed.end());
+    // By the hashes, four bytes in four passes; each pass keeps the order of equal bytes, and
+    // references grow as files are added, so that equal hashes stay in the order of theirs.
+    // Faster than comparisons, whose outcome on random numbers cannot be foreseen.
+    std::vector<uint64_t> other(Index.Keyed.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t starts[257] = {};
+        for (uint64_t key : Index.Keyed) ++starts[((key >> shift) & 0xFF) + 1];
+        for (size_t byte = 0; byte < 256; ++byte) starts[byte + 1] += starts[byte];
+        for (uint64_t key : Index.Keyed) other[starts[(key >> shift) & 0xFF]++] = key;
+        Index.Keyed.swap(other);
+    }
 }
 
 uint32_t KeyedFile(size_t at) {

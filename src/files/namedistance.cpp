@@ -78,19 +78,21 @@ bool MayBeWithin(const TNameOutline& a, const TNameOutline& b, int most) {
 }
 
 bool MayBeWithinText(const TNameOutline& a, const char* text, size_t length, int most) {
-    // Names of ASCII alone, the most of them, in one pass without branches: a code point a
-    // byte, each upper-cased letter its own class.
-    uint64_t classes = 0;
+    size_t slack = static_cast<size_t>(most);
+    // A code point takes one byte at least.
+    if (length + slack < a.Length) return false;
     unsigned bytesOr = 0;
-    for (size_t at = 0; at < length; ++at) {
-        unsigned byte = static_cast<unsigned char>(text[at]);
-        bytesOr |= byte;
-        unsigned small = byte - 'a' < 26 ? 32u : 0u;
-        classes |= uint64_t{1} << ((byte - small) & 63);
-    }
+    for (size_t at = 0; at < length; ++at) bytesOr |= static_cast<unsigned char>(text[at]);
     if (bytesOr >= 0x80) return MayBeWithin(a, FoldedOutline(text, length), most);
+    // ASCII alone, the most of the names: a code point a byte, and the classes in one pass
+    // without branches, each upper-cased letter its own.
+    if (length > a.Length + slack) return false;
     TNameOutline b;
     b.Length = length;
-    b.Classes = classes;
+    for (size_t at = 0; at < length; ++at) {
+        unsigned byte = static_cast<unsigned char>(text[at]);
+        unsigned small = byte - 'a' < 26 ? 32u : 0u;
+        b.Classes |= uint64_t{1} << ((byte - small) & 63);
+    }
     return MayBeWithin(a, b, most);
 }
