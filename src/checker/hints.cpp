@@ -315,17 +315,22 @@ void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::
     int most = MostTypoEdits(stem.size());
     // A code point takes at most four bytes: names further apart in bytes are further apart.
     size_t byteSlack = static_cast<size_t>(most) * 4;
-    for (size_t at = 0; at < ListingSize(listing); ++at) {
-        if (ListedType(listing, at) == EtFolder) continue;
-        const char* listed = ListedName(listing, at);
+    // The listing's own fields, read in place: this loop runs over every name of the folder.
+    const char* names = listing.Names.data();
+    for (size_t at = 0; at < listing.Order.size(); ++at) {
+        const char* listed = names + listing.Order[at];
+        if (static_cast<TEntryType>(listed[-1]) == EtFolder) continue;
         size_t length = std::strlen(listed);
         size_t listedStem = ExtensionStart(listed, length);
         bool equal = false;
-        CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
+        if (length == leaf.size()) CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
         if (equal) continue;  // the entry itself: it is no file
         THintClass kind = HcTypo;
         int distance = 0;
-        if (SameFoldedText(listed, listedStem, leaf.data(), leafStem)) {
+        // Names that differ in their first letter, told without decoding them.
+        unsigned char first = static_cast<unsigned char>(listed[0]), leafFirst = static_cast<unsigned char>(leaf[0]);
+        bool firstDiffers = first < 0x80 && leafFirst < 0x80 && UpperAscii(listed[0]) != UpperAscii(leaf[0]);
+        if (!firstDiffers && SameFoldedText(listed, listedStem, leaf.data(), leafStem)) {
             bool sameExtension = false;
             CompareWalkOrder(listed + listedStem, length - listedStem, leaf.data() + leafStem, leaf.size() - leafStem,
                              &sameExtension);
