@@ -20,9 +20,8 @@ struct TIndexFrame {
     TFolderHandle Handle = FromWorkingFolder;
     bool Open = false;
     TNodeId Id;
-    std::unique_ptr<TListing> Own;  // the folder's listing unless it was kept
-    TListing* Listing = nullptr;    // pinned while the frame lives, when kept
-    size_t Next = 0;                // the next entry to visit: folders and entries of unknown type
+    std::string Pending;    // the entries still to visit: per entry its TEntryType as one byte, name, NUL
+    size_t Next = 0;
 };
 
 // The identities of the folders entered, by a 64-bit mix of each: open addressing over a
@@ -117,24 +116,32 @@ bool EnsureOpen(TPass& pass, size_t index) {
 
 void PopFrame(TPass& pass) {
     LetGo(pass, pass.Frames.size() - 1);
-    TIndexFrame& frame = pass.Frames.back();
-    if (frame.Own == nullptr) --frame.Listing->Pins;
     pass.Frames.pop_back();
     pass.Path.resize(pass.Frames.empty() ? 0 : pass.Frames.back().PathLength);
 }
 
-// Lists the open folder `handle` as a new frame named `name`; false when it was entered before.
-// The listing is read as the walk reads it, and kept for the walk and the hints while the
-// kept listings have room for it, so that the folder is not read again. `name` is empty for
-// the target.
-bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
-    std::unique_ptr<TListing> listing;
-    TStatus status = ReadListing(handle, "*", listing);
-    TNodeFacts facts;
-    // Nothing read: the folder's facts may be what failed.
-    if (status.Outcome != OcOk && ListingSize(*listing) == 0 && PlatformFolderFacts(handle, facts).Outcome != OcOk)
-        return false;
-    if (!Enter(pass.Entered, listing->Id)) return false;
+// A listed entry: a file goes to the index, anything else is visited after the folder's files.
+void AddEntry(TPass& pass, TIndexFrame& frame, const char* name, size_t length, TEntryType type) {
+    if (type == EtFile) {
+        AddFile(pass, name, length);
+        return;
+    }
+    frame.Pending += static_cast<char>(type);
+    frame.Pending.append(name, length);
+    frame.Pending += '\0';
+}
+
+struct TReading {
+    TPass* Pass;
+    TIndexFrame* Frame;
+};
+
+void AddReadEntry(void* context, const char* name, size_t length, TEntryType type, int64_t) {
+    TReading& reading = *static_cast<TReading*>(context);
+    AddEntry(*reading.Pass, *reading.Frame, name, length, type);
+}
+
+TIndexFrame& NewFrame(TPass& pass, TFolderHandle handle, const std::string& name, const TNodeId& id) {
     pass.Frames.emplace_back();
     TIndexFrame& frame = pass.Frames.back();
     frame.NameStart = pass.Path.size();
@@ -145,22 +152,36 @@ bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
     frame.PathLength = pass.Path.size();
     frame.Handle = handle;
     frame.Open = true;
-    frame.Id = listing->Id;
-    // A read that fails part way keeps what it gave: hints are made from what could be read.
-    for (size_t at = 0; at < ListingSize(*listing); ++at)
-        if (ListedType(*listing, at) == EtFile) {
-            const char* file = ListedName(*listing, at);
-            AddFile(pass, file, std::strlen(file));
-        }
-    // The walk reads the target itself again, and takes kept listings only below it.
-    bool keep = !name.empty() && status.Outcome == OcOk && HasRoomToKeep(*listing);
-    TListing* kept = keep ? KeepListing(listing) : nullptr;
-    if (kept != nullptr) {
-        frame.Listing = kept;
-        ++kept->Pins;
+    frame.Id = id;
+    return frame;
+}
+
+// Lists the open folder `handle` as a new frame named `name` (empty for the target); false
+// when it was entered before. A read that fails part way keeps what it gave: hints are made
+// from what could be read.
+//
+// The target is read as it comes, since the walk reads it again. A folder below it is read as
+// the walk reads it, sorted, and kept for the walk and the hints while the kept listings have
+// room for it, so that it is not read again.
+bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
+    TNodeFacts facts;
+    if (name.empty()) {
+        if (PlatformFolderFacts(handle, facts).Outcome != OcOk || !Enter(pass.Entered, facts.Id)) return false;
+        TReading reading{&pass, &NewFrame(pass, handle, name, facts.Id)};
+        PlatformReadFolder(handle, "*", AddReadEntry, &reading);
     } else {
-        frame.Own = std::move(listing);
-        frame.Listing = frame.Own.get();
+        std::unique_ptr<TListing> listing;
+        TStatus status = ReadListing(handle, "*", listing);
+        // Nothing read: the folder's facts may be what failed.
+        if (status.Outcome != OcOk && ListingSize(*listing) == 0 && PlatformFolderFacts(handle, facts).Outcome != OcOk)
+            return false;
+        if (!Enter(pass.Entered, listing->Id)) return false;
+        TIndexFrame& frame = NewFrame(pass, handle, name, listing->Id);
+        for (size_t at = 0; at < ListingSize(*listing); ++at) {
+            const char* entry = ListedName(*listing, at);
+            AddEntry(pass, frame, entry, std::strlen(entry), ListedType(*listing, at));
+        }
+        if (status.Outcome == OcOk && HasRoomToKeep(*listing)) KeepListing(listing);
     }
     if (!pass.Full) ++pass.Listed;
     return true;
@@ -176,16 +197,14 @@ void EnterFolder(TPass& pass, size_t parent, const std::string& name) {
     BoundOpenFolders(pass);
 }
 
-// Visits the frame's next entry that is not a file: a folder is entered, a link is asked what
-// it is.
+// Visits the frame's next pending entry: a folder is entered, a link is asked what it is.
 void VisitNext(TPass& pass, size_t index) {
     TIndexFrame& frame = pass.Frames[index];
-    size_t at = frame.Next++;
-    TEntryType type = ListedType(*frame.Listing, at);
-    if (type == EtFile) return;
-    std::string name = ListedName(*frame.Listing, at);
+    TEntryType type = static_cast<TEntryType>(frame.Pending[frame.Next]);
+    std::string name(frame.Pending.c_str() + frame.Next + 1);
+    frame.Next += name.size() + 2;
     if (!EnsureOpen(pass, index)) {
-        pass.Frames[index].Next = ListingSize(*pass.Frames[index].Listing);
+        pass.Frames[index].Next = pass.Frames[index].Pending.size();
         return;
     }
     if (type == EtUnknown) {
@@ -221,7 +240,7 @@ void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/
     }
     while (!pass.Full && !pass.Frames.empty()) {
         size_t index = pass.Frames.size() - 1;
-        if (pass.Frames[index].Next >= ListingSize(*pass.Frames[index].Listing)) {
+        if (pass.Frames[index].Next >= pass.Frames[index].Pending.size()) {
             PopFrame(pass);
             continue;
         }
