@@ -327,8 +327,8 @@ TListing* KeepListing(std::unique_ptr<TListing>& listing) {
     return kept;
 }
 
-bool HasRoomToKeep(const TListing& listing) {
-    return !OverBounds(KeptListings.size() + 1, KeptBytes + BytesOf(listing));
+bool HasRoomToKeepAhead(const TListing& listing) {
+    return (KeptListings.size() + 1) * 4 <= KeptListingsMost * 3 && (KeptBytes + BytesOf(listing)) * 4 <= KeptBytesMost * 3;
 }
 
 TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp) {

@@ -77,8 +77,9 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
 // next call that may keep another.
 TListing* KeepListing(std::unique_ptr<TListing>& listing);
 
-// Whether KeepListing would keep `listing` now without dropping another for it.
-bool HasRoomToKeep(const TListing& listing);
+// Whether `listing` may be kept ahead of the walk: kept, it would leave a quarter of each
+// bound free, which the walk's own listings fill before any listing is dropped.
+bool HasRoomToKeepAhead(const TListing& listing);
 
 // The kept listing of a folder as it is now; null when there is none or the folder changed
 // after it was read.

@@ -4,6 +4,7 @@
 #include "../files/listings.h"
 #include "../files/output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,8 +22,52 @@ struct TIndexFrame {
     bool Open = false;
     TNodeId Id;
     std::string Pending;    // the entries still to visit: per entry its TEntryType as one byte, name, NUL
-    size_t Next = 0;
+    std::vector<uint32_t> Order;  // where each pending entry starts, in the walk's order, when not read so
+    size_t Next = 0;              // in Pending, or in Order when it is filled
 };
+
+bool HasPending(const TIndexFrame& frame) {
+    return frame.Order.empty() ? frame.Next < frame.Pending.size() : frame.Next < frame.Order.size();
+}
+
+void SkipPending(TIndexFrame& frame) {
+    frame.Next = frame.Order.empty() ? frame.Pending.size() : frame.Order.size();
+}
+
+// Takes the next pending entry.
+TEntryType NextPending(TIndexFrame& frame, std::string& name) {
+    size_t start = frame.Order.empty() ? frame.Next : frame.Order[frame.Next];
+    name = frame.Pending.c_str() + start + 1;
+    frame.Next = frame.Order.empty() ? frame.Next + name.size() + 2 : frame.Next + 1;
+    return static_cast<TEntryType>(frame.Pending[start]);
+}
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Puts the pending entries of a folder read as it came in the walk's order (listings.h), so
+// that the pass lists the folders below in the order the walk comes to them: the listings it
+// keeps are then the walk's next ones, and the walk drops those it has done with first.
+void SortPending(TIndexFrame& frame) {
+    // The system's order is the walk's where it folds case; a folder past 4 GiB of names stays
+    // as read.
+    if (!PlatformNamesAreCaseSensitive || frame.Pending.size() > UINT32_MAX) return;
+    for (size_t at = 0; at < frame.Pending.size(); at += std::strlen(frame.Pending.c_str() + at + 1) + 2)
+        frame.Order.push_back(static_cast<uint32_t>(at));
+    const char* pending = frame.Pending.c_str();
+    std::sort(frame.Order.begin(), frame.Order.end(), [pending](uint32_t a, uint32_t b) {
+        const char* x = pending + a + 1;
+        const char* y = pending + b + 1;
+        for (size_t at = 0;; ++at) {
+            unsigned char upperX = static_cast<unsigned char>(UpperAscii(x[at]));
+            unsigned char upperY = static_cast<unsigned char>(UpperAscii(y[at]));
+            if (upperX != upperY) return upperX < upperY;
+            if (upperX == 0) break;
+        }
+        return std::strcmp(x, y) < 0;
+    });
+}
 
 // The identities of the folders entered, by a 64-bit mix of each: open addressing over a
 // power of two, 0 for a free slot. Two folders that mix alike are taken for one, and the
@@ -160,7 +205,8 @@ TIndexFrame& NewFrame(TPass& pass, TFolderHandle handle, const std::string& name
 // when it was entered before. A read that fails part way keeps what it gave: hints are made
 // from what could be read.
 //
-// The target is read as it comes, since the walk reads it again. A folder below it is read as
+// The target is read as it comes, since the walk reads it again, and only the entries to visit
+// are sorted. A folder below it is read as
 // the walk reads it, sorted, and kept for the walk and the hints while the kept listings have
 // room for it, so that it is not read again.
 bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
@@ -169,6 +215,7 @@ bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
         if (PlatformFolderFacts(handle, facts).Outcome != OcOk || !Enter(pass.Entered, facts.Id)) return false;
         TReading reading{&pass, &NewFrame(pass, handle, name, facts.Id)};
         PlatformReadFolder(handle, "*", AddReadEntry, &reading);
+        SortPending(*reading.Frame);
     } else {
         std::unique_ptr<TListing> listing;
         TStatus status = ReadListing(handle, "*", listing);
@@ -181,7 +228,7 @@ bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
             const char* entry = ListedName(*listing, at);
             AddEntry(pass, frame, entry, std::strlen(entry), ListedType(*listing, at));
         }
-        if (status.Outcome == OcOk && HasRoomToKeep(*listing)) KeepListing(listing);
+        if (status.Outcome == OcOk && HasRoomToKeepAhead(*listing)) KeepListing(listing);
     }
     if (!pass.Full) ++pass.Listed;
     return true;
@@ -199,12 +246,10 @@ void EnterFolder(TPass& pass, size_t parent, const std::string& name) {
 
 // Visits the frame's next pending entry: a folder is entered, a link is asked what it is.
 void VisitNext(TPass& pass, size_t index) {
-    TIndexFrame& frame = pass.Frames[index];
-    TEntryType type = static_cast<TEntryType>(frame.Pending[frame.Next]);
-    std::string name(frame.Pending.c_str() + frame.Next + 1);
-    frame.Next += name.size() + 2;
+    std::string name;
+    TEntryType type = NextPending(pass.Frames[index], name);
     if (!EnsureOpen(pass, index)) {
-        pass.Frames[index].Next = pass.Frames[index].Pending.size();
+        SkipPending(pass.Frames[index]);
         return;
     }
     if (type == EtUnknown) {
@@ -240,7 +285,7 @@ void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/
     }
     while (!pass.Full && !pass.Frames.empty()) {
         size_t index = pass.Frames.size() - 1;
-        if (pass.Frames[index].Next >= pass.Frames[index].Pending.size()) {
+        if (!HasPending(pass.Frames[index])) {
             PopFrame(pass);
             continue;
         }
