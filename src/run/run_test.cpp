@@ -267,6 +267,38 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     EXPECT_EQ(FakeCalls(FcQueryName), beforeListing + looks + playlists + target + slips);
 }
 
+// With every error and /r, the hints' index lists the whole target before the walk checks
+// anything; the walk takes the listings it kept below the target instead of reading those
+// folders again.
+TEST(RunOverFake, TheHintsIndexListsEachFolderOnceForTheWalk) {
+    struct TCase {
+        const char* Why;
+        const char* Mode;
+        bool Trusted;   // the folders last changed well before the run
+        int64_t Reads;  // of folders
+    };
+    const TCase cases[] = {
+        {"first errors: the walk alone reads /m, sub and sub/deep", "/a", true, 3},
+        {"every error: the pass reads all three, the walk only /m again", "/e", true, 4},
+        {"listings that may have missed a change are not kept: all read twice", "/e", false, 6},
+        {"and the walk alone reads them once", "/a", false, 3},
+    };
+    for (const TCase& c : cases) {
+        FakeReset();
+        FakeSizedFile("/m/t.pt3", 10);
+        FakeFile("/m/a.m3u", "t.pt3\n");
+        FakeSizedFile("/m/sub/u.pt3", 10);
+        FakeFile("/m/sub/b.m3u", "u.pt3\n../t.pt3\n");
+        FakeSizedFile("/m/sub/deep/v.pt3", 10);
+        FakeFile("/m/sub/deep/c.m3u", "v.pt3\n");
+        if (c.Trusted) FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+        TResult run = RunFake({c.Mode, "/r", "/m"});
+        EXPECT_EQ(run.Status, 0) << c.Why;
+        EXPECT_EQ(run.Errors, "") << c.Why;
+        EXPECT_EQ(FakeCalls(FcReadFolder), c.Reads) << c.Why;
+    }
+}
+
 // Seven playlists in one folder, one more in a subfolder; `second` is what p2.m3u holds.
 void HintedFolder(const std::string& second) {
     FakeReset();
