@@ -661,7 +661,9 @@ void PlatformWillRead(TFolderHandle base, const std::string& name) {
     WillReads.push_back(resolved.Status.Outcome == OcOk ? resolved.Path : name);
 }
 
-void PlatformReadThrough(TFolderHandle, const std::string&, char*, size_t, int64_t) {}
+bool PlatformReadThrough(TFolderHandle, const std::string&, char*, size_t, int64_t) {
+    return false;
+}
 
 bool PlatformStartThread(void (*)(void*), void*, TThreadHandle&) {
     return false;

@@ -180,9 +180,11 @@ void PlatformWillRead(TFolderHandle base, const std::string& name);
 // `buffer` (`size` bytes at a time) and forgets the bytes, stopping after `limit` bytes: so
 // that the system holds them in its cache when the program reads the file again soon after.
 // Opened as PlatformWillRead opens, and like it a hint: nothing is reported, what is missing
-// or no regular file is passed over, and nothing is held open afterwards. Safe to call from
-// several threads at once, each with its own buffer.
-void PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit);
+// or no regular file is passed over, and nothing is held open afterwards. A file whose start
+// the system can tell is in its cache already is not read: the result is then true (false
+// otherwise, and always where the system cannot tell, Windows). Safe to call from several
+// threads at once, each with its own buffer.
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit);
 
 // --- Threads ---
 //

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 const char PlatformSeparator = '/';
@@ -360,12 +361,33 @@ void PlatformWillRead(TFolderHandle base, const std::string& name) {
 #endif
 }
 
-void PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
-    if (name.empty() || HoldsNul(name)) return;
+namespace {
+
+// Whether the start of the open file is in the system's cache already (a warm archive): then
+// reading it through would cost as much as the checker's own read, for nothing. Linux tells
+// without waiting; elsewhere the file is read through.
+bool StartsInCache(int fd, char* buffer, size_t size) {
+#if defined(RWF_NOWAIT)
+    struct iovec piece = {buffer, size};
+    return preadv2(fd, &piece, 1, 0, RWF_NOWAIT) >= 0;
+#else
+    static_cast<void>(fd);
+    static_cast<void>(buffer);
+    static_cast<void>(size);
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
+    if (name.empty() || HoldsNul(name)) return false;
     int fd = openat(FolderOf(base), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool cached = regular && StartsInCache(fd, buffer, size);
+    if (regular && !cached) {
         int64_t left = limit;
         while (left > 0) {
             size_t wanted = static_cast<int64_t>(size) < left ? size : static_cast<size_t>(left);
@@ -376,6 +398,7 @@ void PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
         }
     }
     close(fd);
+    return cached;
 }
 
 namespace {

@@ -768,10 +768,10 @@ void PlatformCloseFile(TFileHandle file) {
 // own would cost an opening for nothing more.
 void PlatformWillRead(TFolderHandle, const std::string&) {}
 
-void PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
-    if (name.empty()) return;
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
+    if (name.empty()) return false;
     TTarget target;
-    if (Resolve(base, name, target).Outcome != OcOk) return;
+    if (Resolve(base, name, target).Outcome != OcOk) return false;
     OnTarget(target, [&](const std::wstring& path) {
         HANDLE handle = CreateFileW(SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING,
@@ -795,6 +795,7 @@ void PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
         CloseHandle(handle);
         return Ok();
     });
+    return false;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "../platform/platform.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -25,11 +26,7 @@ const size_t FirstPlaylistsOfFolder = 2;
 // Queued work at most, whatever the depth.
 const size_t MostQueued = 256;
 
-struct TJob {
-    TAheadKind Kind = AkPlaylist;
-    size_t Depth = 0;
-    std::string Path;
-};
+using TJob = TAheadWork;
 
 struct TWorker {
     std::unique_ptr<char[]> Buffer;
@@ -56,6 +53,16 @@ TShared& Shared = *new TShared;
 
 thread_local bool InWorker = false;
 
+// Playlists found in the cache one after another by the workers, and how many make an archive
+// warm.
+std::atomic<size_t> WarmStreak{0};
+const size_t WarmAfter = 32;
+
+void NoteReadThrough(bool cached) {
+    if (cached) WarmStreak.fetch_add(1, std::memory_order_relaxed);
+    else WarmStreak.store(0, std::memory_order_relaxed);
+}
+
 // The job the walk needs soonest: the oldest of the deepest folder. False when stopping.
 bool TakeJob(TJob& job) {
     std::unique_lock<std::mutex> hold(Shared.Lock);
@@ -75,7 +82,7 @@ void VisitListed(void* context, const char* name, size_t length, TEntryType type
     worker.Name.assign(name, length);
     if (!Shared.IsPlaylist(worker.Name)) return;
     --worker.PlaylistsLeft;
-    PlatformReadThrough(worker.Folder, worker.Name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead);
+    NoteReadThrough(PlatformReadThrough(worker.Folder, worker.Name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead));
 }
 
 void Work(void* context) {
@@ -85,7 +92,8 @@ void Work(void* context) {
     while (TakeJob(job)) {
         switch (job.Kind) {
         case AkPlaylist:
-            PlatformReadThrough(FromWorkingFolder, job.Path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead);
+            NoteReadThrough(
+                PlatformReadThrough(FromWorkingFolder, job.Path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead));
             break;
         case AkFolder:
             if (PlatformOpenFolder(FromWorkingFolder, job.Path, worker.Folder).Outcome != OcOk) break;
@@ -116,6 +124,7 @@ size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist
     Shared.Mask = mask;
     Shared.IsPlaylist = isPlaylist;
     Shared.Queue.reserve(MostQueued);
+    WarmStreak.store(0, std::memory_order_relaxed);
     if (!Shared.StopAtExit && workers > 0) {
         std::atexit(StopAtExit);
         Shared.StopAtExit = true;
@@ -130,6 +139,10 @@ size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist
     return Shared.Workers.size();
 }
 
+bool ReadAheadPaysOff() {
+    return WarmStreak.load(std::memory_order_relaxed) < WarmAfter;
+}
+
 bool ReadingAhead() {
     return !Shared.Workers.empty();
 }
@@ -139,12 +152,21 @@ size_t ReadAheadWindow() {
     return window < 4 ? 4 : window > 64 ? 64 : window;
 }
 
-void ReadAhead(TAheadKind kind, std::string path, size_t depth) {
-    if (Shared.Workers.empty()) return;
-    std::lock_guard<std::mutex> hold(Shared.Lock);
-    if (Shared.Queue.size() >= MostQueued) return;
-    Shared.Queue.push_back(TJob{kind, depth, std::move(path)});
-    Shared.Wake.notify_one();
+void ReadAhead(std::vector<TAheadWork>& work) {
+    if (Shared.Workers.empty() || work.empty()) {
+        work.clear();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(Shared.Lock);
+        for (TAheadWork& job : work) {
+            if (Shared.Queue.size() >= MostQueued) break;
+            Shared.Queue.push_back(std::move(job));
+        }
+    }
+    if (work.size() == 1) Shared.Wake.notify_one();
+    else Shared.Wake.notify_all();
+    work.clear();
 }
 
 void DropReadAheadBelow(size_t depth) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 enum TAheadKind {
     AkPlaylist,  // read the file through
@@ -26,10 +27,23 @@ bool ReadingAhead();
 // the one it visits now.
 size_t ReadAheadWindow();
 
-// Queues work for `path`, absolute and in the system's form, asked by the walk's folder at
-// `depth` (the target is 1). The deepest folders' work is done first, oldest first among
-// them: it is what the walk needs soonest. Work that finds the queue full is dropped.
-void ReadAhead(TAheadKind kind, std::string path, size_t depth);
+// False once the workers have found the playlists they were given in the system's cache
+// already, many in a row: in a warm archive they cost more than they save. The walk then
+// gives them only a sample of its work, which tells when the archive turns cold again.
+bool ReadAheadPaysOff();
+
+// Work for a path, absolute and in the system's form, asked by the walk's folder at `depth`
+// (the target is 1).
+struct TAheadWork {
+    TAheadKind Kind = AkPlaylist;
+    size_t Depth = 0;
+    std::string Path;
+};
+
+// Queues `work`, emptying it; handed over at once, so that the workers are woken once for all
+// of it. The deepest folders' work is done first, oldest first among them: it is what the walk
+// needs soonest. Work that finds the queue full is dropped.
+void ReadAhead(std::vector<TAheadWork>& work);
 
 // Drops the queued work of folders deeper than `depth`: the walk has left them.
 void DropReadAheadBelow(size_t depth);

@@ -236,8 +236,12 @@ bool AheadKindOf(const TListing& listing, size_t at, TAheadKind& kind) {
     return type == EtFile && ListedSize(listing, at) != 0 && IsPlaylistName(ListedName(listing, at), isQpx);
 }
 
-// With workers the entries of a folder after the one visited now are handed to them, a window
-// at a time, by their absolute paths: the walk may let the folder's own handle go meanwhile.
+// With workers the entries of a folder after the one visited now are handed to them by their
+// absolute paths (the walk may let the folder's own handle go meanwhile), half a window at a
+// time: waking the workers costs more than most of what they do for one entry.
+std::vector<TAheadWork> AheadWork;
+size_t Unsampled = 0;  // entries not given to the workers since the last sample
+
 void KeepWorkersAhead(size_t index, size_t at) {
     TFrame& frame = Frames[index];
     TAheadKind kind = AkPlaylist;
@@ -245,12 +249,18 @@ void KeepWorkersAhead(size_t index, size_t at) {
     if (frame.Ahead <= at) frame.Ahead = at + 1;
     size_t size = ListingSize(*frame.Listing);
     size_t window = ReadAheadWindow();
+    if (frame.AheadPending > window / 2) return;
+    // In a warm archive one entry of each window still goes, as a sample.
+    bool sampling = !ReadAheadPaysOff();
     while (frame.AheadPending < window && frame.Ahead < size) {
         size_t next = frame.Ahead++;
         if (!AheadKindOf(*frame.Listing, next, kind)) continue;
-        ReadAhead(kind, WalkPath + ListedName(*frame.Listing, next), index + 1);
         ++frame.AheadPending;
+        if (sampling && ++Unsampled < window) continue;
+        Unsampled = 0;
+        AheadWork.push_back(TAheadWork{kind, index + 1, WalkPath + ListedName(*frame.Listing, next)});
     }
+    ReadAhead(AheadWork);
 }
 
 void VisitEntry(size_t index, size_t at) {
@@ -336,4 +346,6 @@ void ResetWalk() {
     Frames.clear();
     ForgetEnteredFolders();
     WalkPath.clear();
+    AheadWork.clear();
+    Unsampled = 0;
 }
