@@ -56,15 +56,16 @@ constexpr TSwitchSpelling SwitchSpellings[] = {
     {"--version", SwVersion},
 };
 
-// "--jobs=N", "-jN" or "/j:N" (the slash form in either case, as the slash switches), N from
-// 1 to MostJobs written without a leading zero. False for anything else, a bad N included.
+// "--jobs=N", "-jN" or "/j:N" (the short forms in either case, as the other one-letter
+// switches), N from 1 to MostJobs written without a leading zero. False for anything else, a
+// bad N included.
 const size_t MostJobs = 64;
 
 bool JobsOf(const std::string& argument, size_t& jobs) {
     std::string_view text = argument;
     std::string_view number;
     if (text.starts_with("--jobs=")) number = text.substr(7);
-    else if (text.starts_with("-j")) number = text.substr(2);
+    else if (text.starts_with("-j") || text.starts_with("-J")) number = text.substr(2);
     else if (text.starts_with("/j:") || text.starts_with("/J:")) number = text.substr(3);
     else return false;
     if (number.empty() || number.size() > 2 || number[0] == '0') return false;

@@ -126,7 +126,7 @@ TEST(Jobs, EverySpellingAndCountIsTheDefaultRun) {
     TTempTree tree;
     CopyCollection(tree.Root, "samples", "");
     MakeWideTree(tree);
-    ExpectSameRuns(tree.Root, {"/r", "/e", "."}, {"-j8", "/j:2", "/J:3", "--jobs=64"}, "");
+    ExpectSameRuns(tree.Root, {"/r", "/e", "."}, {"-j8", "-J5", "/j:2", "/J:3", "--jobs=64"}, "");
     TRun plain = tree.Run({"/r", "/e", "."});
     TRun one = tree.Run({"--jobs=1", "/r", "/e", "."});
     EXPECT_EQ(one.Output, plain.Output);

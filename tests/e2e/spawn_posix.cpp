@@ -177,7 +177,7 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
 bool AsksForJobs(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.starts_with("--jobs=") || argument.starts_with("-j") || argument.starts_with("/j:") ||
+        if (argument.starts_with("--jobs=") || argument.starts_with("-j") || argument.starts_with("-J") || argument.starts_with("/j:") ||
             argument.starts_with("/J:"))
             return true;
     }
