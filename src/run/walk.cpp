@@ -242,6 +242,11 @@ bool AheadKindOf(const TListing& listing, size_t at, TAheadKind& kind) {
 std::vector<TAheadWork> AheadWork;
 size_t Unsampled = 0;  // entries not given to the workers since the last sample
 
+// A longer absolute path is more than a system call takes at once on Linux (PATH_MAX): the walk
+// goes that deep one folder at a time, workers cannot follow. It also bounds what the queue
+// holds whatever the depth.
+const size_t LongestPathAhead = 4096;
+
 void KeepWorkersAhead(size_t index, size_t at) {
     TFrame& frame = Frames[index];
     TAheadKind kind = AkPlaylist;
@@ -249,7 +254,7 @@ void KeepWorkersAhead(size_t index, size_t at) {
     if (frame.Ahead <= at) frame.Ahead = at + 1;
     size_t size = ListingSize(*frame.Listing);
     size_t window = ReadAheadWindow();
-    if (frame.AheadPending > window / 2) return;
+    if (frame.AheadPending > window / 2 || WalkPath.size() >= LongestPathAhead) return;
     // In a warm archive one entry of each window still goes, as a sample.
     bool sampling = !ReadAheadPaysOff();
     while (frame.AheadPending < window && frame.Ahead < size) {
@@ -258,7 +263,8 @@ void KeepWorkersAhead(size_t index, size_t at) {
         ++frame.AheadPending;
         if (sampling && ++Unsampled < window) continue;
         Unsampled = 0;
-        AheadWork.push_back(TAheadWork{kind, index + 1, WalkPath + ListedName(*frame.Listing, next)});
+        std::string path = WalkPath + ListedName(*frame.Listing, next);
+        if (path.size() < LongestPathAhead) AheadWork.push_back(TAheadWork{kind, index + 1, std::move(path)});
     }
     ReadAhead(AheadWork);
 }
