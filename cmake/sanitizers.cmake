@@ -4,11 +4,24 @@
 #                     tests included; any report ends the process (nothing recovers).
 #   QPXLINT_FUZZ      the same, with coverage instrumentation for libFuzzer, and the fuzz target
 #                     in fuzz/ (Clang only).
+#   QPXLINT_SANITIZE_THREAD
+#                     ThreadSanitizer over every target, for the read-ahead's threads (--jobs);
+#                     not with the two above, whose runtime cannot share a process with it.
 #
 # Included from the top CMakeLists.txt before any target, so that every target gets the flags.
 
 option(QPXLINT_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QPXLINT_FUZZ "Build the libFuzzer target (Clang; implies QPXLINT_SANITIZE)" OFF)
+option(QPXLINT_SANITIZE_THREAD "Build everything with ThreadSanitizer" OFF)
+
+if(QPXLINT_SANITIZE_THREAD)
+  if(MSVC OR QPXLINT_SANITIZE OR QPXLINT_FUZZ)
+    message(FATAL_ERROR "QPXLINT_SANITIZE_THREAD is for GCC and Clang, and not with QPXLINT_SANITIZE or QPXLINT_FUZZ")
+  endif()
+  set(QpxlintThreadSanitizerFlags -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${QpxlintThreadSanitizerFlags})
+  add_link_options(${QpxlintThreadSanitizerFlags})
+endif()
 
 if(QPXLINT_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -661,6 +661,16 @@ void PlatformWillRead(TFolderHandle base, const std::string& name) {
     WillReads.push_back(resolved.Status.Outcome == OcOk ? resolved.Path : name);
 }
 
+bool PlatformReadThrough(TFolderHandle, const std::string&, char*, size_t, int64_t) {
+    return false;
+}
+
+bool PlatformStartThread(void (*)(void*), void*, TThreadHandle&) {
+    return false;
+}
+
+void PlatformJoinThread(TThreadHandle) {}
+
 TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& got) {
     ++Calls[FcReadFile];
     got = 0;

@@ -101,5 +101,9 @@ struct TFakeExit {
     int Status;
 };
 
+// The tree is for one thread only: PlatformStartThread starts none, as a system out of
+// threads would, so a run asked to read ahead goes on without workers; PlatformReadThrough,
+// which only workers call, does nothing and PlatformJoinThread is never reached.
+
 // Runs `entry` (such as a call of Run) and returns the status it returned or exited with.
 int FakeRun(int (*entry)(void* context), void* context);

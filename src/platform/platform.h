@@ -176,6 +176,32 @@ void PlatformCloseFile(TFileHandle file);
 // It holds nothing open afterwards.
 void PlatformWillRead(TFolderHandle base, const std::string& name);
 
+// Reads the regular file `name`, relative to `base` unless absolute, from its start through
+// `buffer` (`size` bytes at a time) and forgets the bytes, stopping after `limit` bytes: so
+// that the system holds them in its cache when the program reads the file again soon after.
+// Opened as PlatformWillRead opens, and like it a hint: nothing is reported, what is missing
+// or no regular file is passed over, and nothing is held open afterwards. A file whose start
+// the system can tell is in its cache already is not read: the result is then true (false
+// otherwise, and always where the system cannot tell, Windows). Safe to call from several
+// threads at once, each with its own buffer.
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit);
+
+// --- Threads ---
+//
+// Only the read-ahead of the walk runs threads. Besides PlatformReadThrough, the calls it makes
+// from them are PlatformOpenFolder with an absolute name from FromWorkingFolder,
+// PlatformReadFolder and PlatformCloseFolder of the folders so opened: the system layers keep
+// these safe while the walk's own thread calls anything else.
+
+using TThreadHandle = intptr_t;
+
+// Starts a thread running `body(context)`, with a small stack. False when the system could
+// not start one (then `thread` is untouched and `body` never runs).
+bool PlatformStartThread(void (*body)(void*), void* context, TThreadHandle& thread);
+
+// Waits until the thread has returned from its body, and lets it go.
+void PlatformJoinThread(TThreadHandle thread);
+
 // --- Text ---
 
 // The platform's ANSI code page (GetACP on Windows). 0 where the platform has none (POSIX):

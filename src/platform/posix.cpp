@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include <dirent.h>
@@ -15,7 +17,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 const char PlatformSeparator = '/';
@@ -41,12 +45,31 @@ TStatus Failure(int code) {
 
 // Folders that could be opened for looking names up in, but not for reading their entries
 // (search permission without read permission): reading them fails as the opening did.
-std::vector<int> SearchOnlyFolders;
+// Shared by the threads of the read-ahead; made once and never destroyed, so that an exit
+// while one of them works finds it still there.
+std::vector<int>& SearchOnlyFolders = *new std::vector<int>;
+std::mutex SearchOnlyLock;
 
 bool IsSearchOnly(int fd) {
+    std::lock_guard<std::mutex> hold(SearchOnlyLock);
     for (int other : SearchOnlyFolders)
         if (other == fd) return true;
     return false;
+}
+
+void NoteSearchOnly(int fd) {
+    std::lock_guard<std::mutex> hold(SearchOnlyLock);
+    SearchOnlyFolders.push_back(fd);
+}
+
+void ForgetSearchOnly(int fd) {
+    std::lock_guard<std::mutex> hold(SearchOnlyLock);
+    for (size_t i = 0; i < SearchOnlyFolders.size(); ++i)
+        if (SearchOnlyFolders[i] == fd) {
+            SearchOnlyFolders[i] = SearchOnlyFolders.back();
+            SearchOnlyFolders.pop_back();
+            break;
+        }
 }
 
 TNodeTime TimeOf(const timespec& time) {
@@ -205,7 +228,7 @@ TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderH
 #if defined(O_PATH)
     if (fd < 0 && code == EACCES) {
         fd = openat(FolderOf(base), path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) SearchOnlyFolders.push_back(fd);
+        if (fd >= 0) NoteSearchOnly(fd);
     }
 #endif
     if (fd < 0 && code == ENOTDIR) {
@@ -229,12 +252,7 @@ TStatus PlatformFolderFacts(TFolderHandle folder, TNodeFacts& facts) {
 void PlatformCloseFolder(TFolderHandle folder) {
     if (folder == FromWorkingFolder) return;
     int fd = static_cast<int>(folder);
-    for (size_t i = 0; i < SearchOnlyFolders.size(); ++i)
-        if (SearchOnlyFolders[i] == fd) {
-            SearchOnlyFolders[i] = SearchOnlyFolders.back();
-            SearchOnlyFolders.pop_back();
-            break;
-        }
+    ForgetSearchOnly(fd);
     close(fd);
 }
 
@@ -244,9 +262,13 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
 #if defined(__linux__)
     // Straight from the system in large pieces: opendir and fdopendir add a stat of their own.
     if (lseek(fd, 0, SEEK_SET) < 0) return TStatus{OcFailed, errno};
-    alignas(struct dirent64) static char buffer[1 << 16];
+    // One buffer per thread, made when the thread first lists a folder.
+    const size_t BufferSize = 1 << 16;
+    thread_local std::unique_ptr<char[]> held;
+    if (held == nullptr) held.reset(new char[BufferSize]);
+    char* buffer = held.get();
     for (;;) {
-        ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        ssize_t got = getdents64(fd, buffer, BufferSize);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return TStatus{OcFailed, errno};
         if (got == 0) return TStatus{};
@@ -337,6 +359,90 @@ void PlatformWillRead(TFolderHandle base, const std::string& name) {
     static_cast<void>(base);
     static_cast<void>(name);
 #endif
+}
+
+namespace {
+
+// Whether the start of the open file is in the system's cache already (a warm archive): then
+// reading it through would cost as much as the checker's own read, for nothing. Linux tells
+// without waiting; elsewhere the file is read through.
+bool StartsInCache(int fd, char* buffer, size_t size) {
+#if defined(RWF_NOWAIT)
+    struct iovec piece = {buffer, size};
+    return preadv2(fd, &piece, 1, 0, RWF_NOWAIT) >= 0;
+#else
+    static_cast<void>(fd);
+    static_cast<void>(buffer);
+    static_cast<void>(size);
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
+    if (name.empty() || HoldsNul(name)) return false;
+    int fd = openat(FolderOf(base), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info;
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool cached = regular && StartsInCache(fd, buffer, size);
+    if (regular && !cached) {
+        int64_t left = limit;
+        while (left > 0) {
+            size_t wanted = static_cast<int64_t>(size) < left ? size : static_cast<size_t>(left);
+            ssize_t count = read(fd, buffer, wanted);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;
+            left -= count;
+        }
+    }
+    close(fd);
+    return cached;
+}
+
+namespace {
+
+struct TThreadStart {
+    void (*Body)(void*);
+    void* Context;
+};
+
+void* RunThread(void* start) {
+    TThreadStart begun = *static_cast<TThreadStart*>(start);
+    delete static_cast<TThreadStart*>(start);
+    begun.Body(begun.Context);
+    return nullptr;
+}
+
+}  // namespace
+
+bool PlatformStartThread(void (*body)(void*), void* context, TThreadHandle& thread) {
+    // What the body needs is a few frames; the default stack would be megabytes of address
+    // space per thread.
+    const size_t StackSize = size_t{1} << 18;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    size_t least = static_cast<size_t>(PTHREAD_STACK_MIN);
+    pthread_attr_setstacksize(&attributes, StackSize > least ? StackSize : least);
+    TThreadStart* start = new (std::nothrow) TThreadStart{body, context};
+    pthread_t* handle = new (std::nothrow) pthread_t;
+    bool started = start != nullptr && handle != nullptr &&
+                   pthread_create(handle, &attributes, RunThread, start) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        delete start;
+        delete handle;
+        return false;
+    }
+    thread = reinterpret_cast<TThreadHandle>(handle);
+    return true;
+}
+
+void PlatformJoinThread(TThreadHandle thread) {
+    pthread_t* handle = reinterpret_cast<pthread_t*>(thread);
+    pthread_join(*handle, nullptr);
+    delete handle;
 }
 
 int PlatformAnsiCodePage() {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <new>
 
 #ifndef NOMINMAX
@@ -201,12 +202,15 @@ struct TOpenFolder {
     bool Open = false;
     std::wstring Path;
 };
-std::vector<TOpenFolder> Folders;
+// Shared by the threads of the read-ahead: made once and never destroyed, so that an exit
+// while one of them works finds it still there.
+std::vector<TOpenFolder>& Folders = *new std::vector<TOpenFolder>;
+std::mutex FoldersLock;
 
 // The system's current directory, read at each call that needs it (the program itself never
-// changes it, and asks for it once or twice a run).
-std::wstring WorkingPath;
-DWORD WorkingCode = 0;
+// changes it, and asks for it once or twice a run); each thread reads its own.
+thread_local std::wstring WorkingPath;
+thread_local DWORD WorkingCode = 0;
 
 void ReadWorkingFolder() {
     WorkingPath.clear();
@@ -228,16 +232,19 @@ void ReadWorkingFolder() {
     WorkingPath = Kept(buffer);
 }
 
-TStatus FolderPath(TFolderHandle handle, const std::wstring*& path) {
+// The path of an open folder is copied out: another thread may open a folder meanwhile and
+// move the table.
+TStatus FolderPath(TFolderHandle handle, std::wstring& path) {
     if (handle == FromWorkingFolder) {
         ReadWorkingFolder();
         if (WorkingPath.empty()) return Failed(WorkingCode);
-        path = &WorkingPath;
+        path = WorkingPath;
         return Ok();
     }
+    std::lock_guard<std::mutex> hold(FoldersLock);
     if (handle < 0 || static_cast<size_t>(handle) >= Folders.size() || !Folders[static_cast<size_t>(handle)].Open)
         return Failed(ERROR_INVALID_HANDLE);
-    path = &Folders[static_cast<size_t>(handle)].Path;
+    path = Folders[static_cast<size_t>(handle)].Path;
     return Ok();
 }
 
@@ -305,10 +312,10 @@ TStatus Resolve(TFolderHandle base, const std::string& name, TTarget& target) {
         if (wide.size() >= 3 && IsSlash(wide[2])) {
             target.First = std::wstring{UpperLetter(wide[0]), L':', L'\\'};
         } else {
-            const std::wstring* folder = nullptr;
+            std::wstring folder;
             TStatus found = FolderPath(base, folder);
-            if (found.Outcome == OcOk && OnDrive(*folder, wide[0])) {
-                target.First = *folder;
+            if (found.Outcome == OcOk && OnDrive(folder, wide[0])) {
+                target.First = folder;
             } else {
                 TStatus drive = DriveFolder(wide[0], target.First);
                 if (drive.Outcome != OcOk) return drive;
@@ -317,15 +324,15 @@ TStatus Resolve(TFolderHandle base, const std::string& name, TTarget& target) {
         Normalise(target.First, wide.substr(2));
         return Ok();
     }
-    const std::wstring* folder = nullptr;
+    std::wstring folder;
     TStatus found = FolderPath(base, folder);
     if (found.Outcome != OcOk) return found;
     if (!wide.empty() && IsSlash(wide[0])) {
-        target.First = folder->substr(0, RootLength(*folder));
+        target.First = folder.substr(0, RootLength(folder));
         Normalise(target.First, wide.substr(1));
         return Ok();
     }
-    target.First = *folder;
+    target.First = folder;
     if (wide.find_first_of(L"\\/:") != std::wstring::npos || IsDotName(wide)) {
         Normalise(target.First, wide);
         return Ok();
@@ -333,7 +340,7 @@ TStatus Resolve(TFolderHandle base, const std::string& name, TTarget& target) {
     Append(target.First, wide);
     size_t kept = wide.find_last_not_of(L". ");
     if (kept != std::wstring::npos && kept + 1 < wide.size()) {
-        target.Second = *folder;
+        target.Second = folder;
         Append(target.Second, wide.substr(0, kept + 1));
     }
     return Ok();
@@ -613,10 +620,8 @@ TStatus PlatformQueryName(TFolderHandle base, const std::string& name, TNodeFact
 TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderHandle& folder) {
     TTarget target;
     if (name.empty()) {
-        const std::wstring* path = nullptr;
-        TStatus status = FolderPath(base, path);
+        TStatus status = FolderPath(base, target.First);
         if (status.Outcome != OcOk) return status;
-        target.First = *path;
     } else {
         TStatus status = Resolve(base, name, target);
         if (status.Outcome != OcOk) return status;
@@ -631,6 +636,7 @@ TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderH
         return Ok();
     });
     if (status.Outcome != OcOk) return status;
+    std::lock_guard<std::mutex> hold(FoldersLock);
     size_t slot = 0;
     while (slot < Folders.size() && Folders[slot].Open) ++slot;
     if (slot == Folders.size()) Folders.emplace_back();
@@ -642,10 +648,10 @@ TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderH
 
 TStatus PlatformFolderFacts(TFolderHandle folder, TNodeFacts& facts) {
     facts = TNodeFacts{};
-    const std::wstring* path = nullptr;
+    std::wstring path;
     TStatus status = FolderPath(folder, path);
     if (status.Outcome != OcOk) return status;
-    HANDLE handle = OpenForAttributes(*path);
+    HANDLE handle = OpenForAttributes(path);
     if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
     facts.Kind = NkFolder;
     status = ReadIdentity(handle, facts);
@@ -654,6 +660,7 @@ TStatus PlatformFolderFacts(TFolderHandle folder, TNodeFacts& facts) {
 }
 
 void PlatformCloseFolder(TFolderHandle folder) {
+    std::lock_guard<std::mutex> hold(FoldersLock);
     if (folder < 0 || static_cast<size_t>(folder) >= Folders.size()) return;
     Folders[static_cast<size_t>(folder)].Open = false;
     Folders[static_cast<size_t>(folder)].Path.clear();
@@ -664,11 +671,11 @@ void PlatformCloseFolder(TFolderHandle folder) {
 // matches nothing. The listing's size of a link is the link's own: links (name surrogates)
 // are EtUnknown with no size, for the caller to ask about what they point to.
 TStatus PlatformReadFolder(TFolderHandle folder, const std::string& mask, TEntryVisitor visit, void* context) {
-    const std::wstring* path = nullptr;
+    std::wstring path;
     TStatus status = FolderPath(folder, path);
     if (status.Outcome != OcOk) return status;
     if (mask.find_first_of(std::string("\\/:\0", 4)) != std::string::npos) return Ok();
-    std::wstring pattern = SystemForm(*path);
+    std::wstring pattern = SystemForm(path);
     Append(pattern, mask.empty() ? std::wstring(L"*") : Wide(mask));
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
@@ -760,6 +767,71 @@ void PlatformCloseFile(TFileHandle file) {
 // The cache manager reads ahead of a file opened with FILE_FLAG_SEQUENTIAL_SCAN; a hint of its
 // own would cost an opening for nothing more.
 void PlatformWillRead(TFolderHandle, const std::string&) {}
+
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
+    if (name.empty()) return false;
+    TTarget target;
+    if (Resolve(base, name, target).Outcome != OcOk) return false;
+    OnTarget(target, [&](const std::wstring& path) {
+        HANDLE handle = CreateFileW(SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                    nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
+        // Only a file on a disk is read: a pipe put in the playlist's place would give its
+        // bytes to this read instead of the checker's.
+        FILE_STANDARD_INFO standard;
+        if (GetFileType(handle) == FILE_TYPE_DISK &&
+            GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) && !standard.Directory) {
+            int64_t left = limit;
+            DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+            while (left > 0) {
+                DWORD wanted = static_cast<int64_t>(chunk) < left ? chunk : static_cast<DWORD>(left);
+                DWORD count = 0;
+                if (!ReadFile(handle, buffer, wanted, &count, nullptr) || count == 0) break;
+                left -= count;
+            }
+        }
+        CloseHandle(handle);
+        return Ok();
+    });
+    return false;
+}
+
+namespace {
+
+struct TThreadStart {
+    void (*Body)(void*);
+    void* Context;
+};
+
+DWORD WINAPI RunThread(LPVOID start) {
+    TThreadStart begun = *static_cast<TThreadStart*>(start);
+    delete static_cast<TThreadStart*>(start);
+    begun.Body(begun.Context);
+    return 0;
+}
+
+}  // namespace
+
+bool PlatformStartThread(void (*body)(void*), void* context, TThreadHandle& thread) {
+    const SIZE_T StackSize = SIZE_T{1} << 18;
+    TThreadStart* start = new (std::nothrow) TThreadStart{body, context};
+    if (start == nullptr) return false;
+    HANDLE handle = CreateThread(nullptr, StackSize, RunThread, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (handle == nullptr) {
+        delete start;
+        return false;
+    }
+    thread = reinterpret_cast<TThreadHandle>(handle);
+    return true;
+}
+
+void PlatformJoinThread(TThreadHandle thread) {
+    HANDLE handle = reinterpret_cast<HANDLE>(thread);
+    WaitForSingleObject(handle, INFINITE);
+    CloseHandle(handle);
+}
 
 // --- Text ---
 

@@ -29,6 +29,7 @@ const char* const NewSwitchLines[] = {
      "(-w, --warnings)"),
     "--strict - warnings as with /w, and a run with warnings but no errors ends with status 9",
     "--json - findings as JSON Lines on standard output, then a summary object, nothing else",
+    "--jobs=N - read ahead of the check with N threads, 1 to 64; 1, the default, starts none (-jN, /j:N)",
     "/? - show this help (-h, --help)",
     "--version - show the version",
 };
@@ -55,8 +56,33 @@ constexpr TSwitchSpelling SwitchSpellings[] = {
     {"--version", SwVersion},
 };
 
+// "--jobs=N", "-jN" or "/j:N" (the short forms in either case, as the other one-letter
+// switches), N from 1 to MostJobs written without a leading zero. False for anything else, a
+// bad N included.
+const size_t MostJobs = 64;
+
+bool JobsOf(const std::string& argument, size_t& jobs) {
+    std::string_view text = argument;
+    std::string_view number;
+    if (text.starts_with("--jobs=")) number = text.substr(7);
+    else if (text.starts_with("-j") || text.starts_with("-J")) number = text.substr(2);
+    else if (text.starts_with("/j:") || text.starts_with("/J:")) number = text.substr(3);
+    else return false;
+    if (number.empty() || number.size() > 2 || number[0] == '0') return false;
+    size_t value = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<size_t>(c - '0');
+    }
+    if (value > MostJobs) return false;
+    jobs = value;
+    return true;
+}
+
 // Two-character spellings match in any case, as "/r" always has; long ones only as written.
 TSwitch SwitchOf(const std::string& argument) {
+    size_t jobs = 0;
+    if (JobsOf(argument, jobs)) return SwJobs;
     std::string lower = AsciiLower(argument);
     for (const TSwitchSpelling& spelling : SwitchSpellings) {
         std::string_view text = spelling.Text;
@@ -101,6 +127,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         case SwWarnings: line.Warnings = true; break;
         case SwStrict: line.Strict = line.Warnings = true; break;
         case SwJson: line.Json = true; break;
+        case SwJobs: JobsOf(arguments[i], line.Jobs); break;
         case SwHelp:
         case SwVersion:
             if (line.Info == SwNone) line.Info = given;

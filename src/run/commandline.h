@@ -14,6 +14,7 @@ enum TSwitch {
     SwWarnings,
     SwStrict,
     SwJson,
+    SwJobs,
     SwHelp,
     SwVersion,
 };
@@ -31,6 +32,7 @@ struct TCommandLine {
     bool Warnings = false;        // portability warnings (see ../checker/warnings.h)
     bool Strict = false;          // warnings change the status (implies Warnings)
     bool Json = false;            // findings as JSON Lines; not with Gnu
+    size_t Jobs = 1;              // threads reading ahead of the walk (see readahead.h); 1: none
     TSwitch Info = SwNone;        // SwHelp or SwVersion, whichever was given first
     std::string Target;
 };

@@ -15,6 +15,7 @@
 #include "../platform/platform.h"
 #include "commandline.h"
 #include "hintindex.h"
+#include "readahead.h"
 #include "walk.h"
 
 namespace {
@@ -158,7 +159,10 @@ int Run(const std::vector<std::string>& arguments) {
     // Where the system folds case (Windows), its own search finds the file under the spelling
     // it has on disk, which the progress line shows.
     if (wildcard || folderTarget || !PlatformNamesAreCaseSensitive) {
+        // Workers only for a walk: a single playlist has nothing to read ahead of.
+        if (line.Jobs > 1) StartReadAhead(line.Jobs, FileMask, IsPlaylistName);
         status = ScanFolder(folder, folderPath);
+        StopReadAhead();
         if (status.Outcome != OcOk) FailTarget(target, status.Code, quiet);
     } else {
         CheckFileTarget(folder, WithTrailingSeparator(folderPath), namePart);

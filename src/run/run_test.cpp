@@ -330,6 +330,24 @@ TEST(RunOverFake, TheNextPlaylistsOfAFolderAreHintedAFewAhead) {
     EXPECT_EQ(FakeWillReads(), std::vector<std::string>(hinted.begin(), hinted.begin() + 5));
 }
 
+// A run asked to read ahead on a system that starts no thread goes on without workers: the
+// same outcome, the same hints, the same handles left open.
+TEST(RunOverFake, ReadAheadWithoutThreadsIsTheDefaultRun) {
+    for (const char* entry : {"t.pt3\n", "missing.pt3\n"}) {
+        HintedFolder(entry);
+        const TResult alone = RunFake({"/r", "/w"});
+        const std::vector<std::string> hinted = FakeWillReads();
+        const int open = FakeOpenHandles();
+        HintedFolder(entry);
+        const TResult ahead = RunFake({"--jobs=8", "/r", "/w"});
+        EXPECT_EQ(ahead.Output, alone.Output) << entry;
+        EXPECT_EQ(ahead.Errors, alone.Errors) << entry;
+        EXPECT_EQ(ahead.Status, alone.Status) << entry;
+        EXPECT_EQ(FakeWillReads(), hinted) << entry;
+        EXPECT_EQ(FakeOpenHandles(), open) << entry;
+    }
+}
+
 // A listing read in the same tick as a change of its folder may have missed the change, and
 // the folder's stamp would not show it: such a listing answers for no later lookup.
 TEST(Listings, ARacyListingIsNotTrusted) {

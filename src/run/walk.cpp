@@ -7,6 +7,7 @@
 #include "../files/output.h"
 #include "../files/paths.h"
 #include "enteredfolders.h"
+#include "readahead.h"
 
 #include <memory>
 #include <vector>
@@ -28,6 +29,8 @@ struct TFrame {
     size_t Next = 0;
     size_t Hinted = 0;   // entries before this one have been looked at for read-ahead hints
     size_t Pending = 0;  // playlists hinted after the one checked now
+    size_t Ahead = 0;         // with workers: entries before this one have been handed to them
+    size_t AheadPending = 0;  // entries handed to them after the one visited now
 };
 
 // The folders from the target down; one path for all of them, so that memory grows with the
@@ -128,6 +131,7 @@ void PopFrame() {
     size_t parentLength = Frames.size() > 1 ? Frames[Frames.size() - 2].PathLength : 0;
     Frames.pop_back();
     WalkPath.resize(parentLength);
+    DropReadAheadBelow(Frames.size());
 }
 
 void EnterSubfolder(size_t parent, const std::string& name) {
@@ -219,7 +223,54 @@ void HintAhead(size_t index, size_t at) {
     }
 }
 
+// What the workers are given of an entry: a playlist to read through, or a folder the walk
+// will enter to list. False for an entry they are not given.
+bool AheadKindOf(const TListing& listing, size_t at, TAheadKind& kind) {
+    TEntryType type = ListedType(listing, at);
+    if (type == EtFolder) {
+        kind = AkFolder;
+        return Recurse;
+    }
+    bool isQpx = false;
+    kind = AkPlaylist;
+    return type == EtFile && ListedSize(listing, at) != 0 && IsPlaylistName(ListedName(listing, at), isQpx);
+}
+
+// With workers the entries of a folder after the one visited now are handed to them by their
+// absolute paths (the walk may let the folder's own handle go meanwhile), half a window at a
+// time: waking the workers costs more than most of what they do for one entry.
+std::vector<TAheadWork> AheadWork;
+size_t Unsampled = 0;  // entries not given to the workers since the last sample
+
+// A longer absolute path is more than a system call takes at once on Linux (PATH_MAX): the walk
+// goes that deep one folder at a time, workers cannot follow. It also bounds what the queue
+// holds whatever the depth.
+const size_t LongestPathAhead = 4096;
+
+void KeepWorkersAhead(size_t index, size_t at) {
+    TFrame& frame = Frames[index];
+    TAheadKind kind = AkPlaylist;
+    if (at < frame.Ahead && frame.AheadPending > 0 && AheadKindOf(*frame.Listing, at, kind)) --frame.AheadPending;
+    if (frame.Ahead <= at) frame.Ahead = at + 1;
+    size_t size = ListingSize(*frame.Listing);
+    size_t window = ReadAheadWindow();
+    if (frame.AheadPending > window / 2 || WalkPath.size() >= LongestPathAhead) return;
+    // In a warm archive one entry of each window still goes, as a sample.
+    bool sampling = !ReadAheadPaysOff();
+    while (frame.AheadPending < window && frame.Ahead < size) {
+        size_t next = frame.Ahead++;
+        if (!AheadKindOf(*frame.Listing, next, kind)) continue;
+        ++frame.AheadPending;
+        if (sampling && ++Unsampled < window) continue;
+        Unsampled = 0;
+        std::string path = WalkPath + ListedName(*frame.Listing, next);
+        if (path.size() < LongestPathAhead) AheadWork.push_back(TAheadWork{kind, index + 1, std::move(path)});
+    }
+    ReadAhead(AheadWork);
+}
+
 void VisitEntry(size_t index, size_t at) {
+    if (ReadingAhead()) KeepWorkersAhead(index, at);
     TFrame& frame = Frames[index];
     const std::string name = ListedName(*frame.Listing, at);
     TEntryType type = ListedType(*frame.Listing, at);
@@ -240,7 +291,7 @@ void VisitEntry(size_t index, size_t at) {
         Frames[index].Next = ListingSize(*Frames[index].Listing);
         return;
     }
-    HintAhead(index, at);
+    if (!ReadingAhead()) HintAhead(index, at);
     TPlaylistPlace place;
     place.Folder = Frames[index].Handle;
     place.FolderPath = WalkPath;
@@ -250,6 +301,11 @@ void VisitEntry(size_t index, size_t at) {
 }
 
 }  // namespace
+
+bool IsPlaylistName(const std::string& name) {
+    bool isQpx = false;
+    return IsPlaylistName(name, isQpx);
+}
 
 bool IsPlaylistName(const std::string& name, bool& isQpx) {
     isQpx = false;
@@ -296,4 +352,6 @@ void ResetWalk() {
     Frames.clear();
     ForgetEnteredFolders();
     WalkPath.clear();
+    AheadWork.clear();
+    Unsampled = 0;
 }

@@ -24,6 +24,7 @@ TStatus ScanFolder(TFolderHandle folder, const std::string& path);
 // Whether a walked name may be a playlist's: its upper-cased extension is ".QPX" or ".M3U",
 // or with "/x" (OtherPlayers) ".M3U8". Sets `isQpx` for the first.
 bool IsPlaylistName(const std::string& name, bool& isQpx);
+bool IsPlaylistName(const std::string& name);
 
 // Forgets the folders entered, as at the start of a run.
 void ResetWalk();

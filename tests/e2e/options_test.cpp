@@ -24,6 +24,8 @@ std::string FullUsage() {
                             "status 9",
                             "--json - findings as JSON Lines on standard output, then a summary object, nothing "
                             "else",
+                            "--jobs=N - read ahead of the check with N threads, 1 to 64; 1, the default, starts "
+                            "none (-jN, /j:N)",
                             "/? - show this help (-h, --help)", "--version - show the version"});
 }
 
@@ -96,6 +98,16 @@ TEST(Options, MisuseShowsTheUsage) {
         {{"-a", "-g", "-r", "-a", "x"}, true},
         {{"x", "-a"}, false, true},           // "-a" is the target; "x" is no switch
         {{"a.qpx", "b.qpx", "c.qpx"}, false, true},  // "*.qpx" unquoted
+        {{"--jobs=0", "x"}, false},           // a count out of range is no switch at all
+        {{"--jobs=65", "x"}, false},
+        {{"-j", "x"}, false},                 // no count
+        {{"--jobs=", "x"}, false},
+        {{"-j08", "x"}, false},               // a leading zero
+        {{"-j+8", "x"}, false},
+        {{"/j:8x", "x"}, false, true},        // a bad slash spelling reads as a second target
+        {{"-a", "--jobs=100", "x"}, true},
+        {{"--jobs=8", "-j2", "x"}, true},     // one switch twice, in two spellings
+        {{"/J:4", "/j:4", "x"}, true},
     };
     for (const TCase& test : cases) {
         TRun run = tree.Run(test.Arguments);

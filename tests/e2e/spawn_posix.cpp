@@ -168,8 +168,55 @@ TRun RunQpxlint(const std::vector<std::string>& arguments, const std::string& wo
     return RunQpxlintUnder(arguments, workingFolder, TRunConditions{}, environment);
 }
 
+namespace {
+
+TRun RunOnce(const std::vector<std::string>& arguments, const std::string& workingFolder,
+             const TRunConditions& conditions, const TEnvironment& environment);
+
+// A switch asking for read-ahead, in any spelling: a run that has one keeps it as it is.
+bool AsksForJobs(const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.starts_with("--jobs=") || argument.starts_with("-j") || argument.starts_with("-J") || argument.starts_with("/j:") ||
+            argument.starts_with("/J:"))
+            return true;
+    }
+    return false;
+}
+
+// A lone argument asking for the help or the version: with a switch before it, it would be
+// the target.
+bool AsksForInfo(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return false;
+    const std::string& only = arguments[0];
+    return only == "/?" || only == "-h" || only == "-H" || only == "--help" || only == "--version";
+}
+
+}  // namespace
+
+// With QPXLINT_E2E_JOBS=N every run reads ahead with N threads: "--jobs=N" goes before its
+// arguments, so that the whole suite holds the read-ahead to the output of the default run.
+// A command line that is no check is misuse either way, but its usage text names the added
+// switch: such a run is made again as it was written.
 TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::string& workingFolder,
                      const TRunConditions& conditions, const TEnvironment& environment) {
+    std::string jobs = Setting("QPXLINT_E2E_JOBS", "");
+    if (jobs.find_first_not_of("0123456789") != std::string::npos)
+        throw std::runtime_error("QPXLINT_E2E_JOBS is a count of threads, not \"" + jobs + "\"");
+    if (jobs.empty() || arguments.empty() || AsksForJobs(arguments) || AsksForInfo(arguments))
+        return RunOnce(arguments, workingFolder, conditions, environment);
+    std::vector<std::string> withJobs = {"--jobs=" + jobs};
+    withJobs.insert(withJobs.end(), arguments.begin(), arguments.end());
+    TRun run = RunOnce(withJobs, workingFolder, conditions, environment);
+    if (run.Status == 1 && run.Output.find(" qpxlint [/r] [foldername]") != std::string::npos)
+        return RunOnce(arguments, workingFolder, conditions, environment);
+    return run;
+}
+
+namespace {
+
+TRun RunOnce(const std::vector<std::string>& arguments, const std::string& workingFolder,
+             const TRunConditions& conditions, const TEnvironment& environment) {
     std::vector<std::string> command = SplitList(Setting("QPXLINT_EMULATOR", QPXLINT_EMULATOR));
     std::string binary = Setting("QPXLINT_BINARY", QPXLINT_BINARY);
     command.push_back(conditions.Unprivileged ? SharedBinary(binary) : binary);
@@ -263,6 +310,8 @@ TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::strin
     run.Signalled = WIFSIGNALED(status);
     return run;
 }
+
+}  // namespace
 
 bool CanMakeVanish() {
     return QPXLINT_VANISH_LIBRARY[0] != '\0';

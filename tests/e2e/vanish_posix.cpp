@@ -3,8 +3,8 @@
 // race that a download or a cleaning script wins at random is won here every time.
 //
 // The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged,
-// and so does the opening of a read-ahead hint (O_NOCTTY), which reads nothing: the checker's
-// opening is the one put to the test. With QPXLINT_VANISHING_INTO set, a symbolic link to that
+// and so do the openings of read-ahead (O_NOCTTY), hints and the workers of --jobs alike, which
+// report nothing: the checker's opening is the one put to the test. With QPXLINT_VANISHING_INTO set, a symbolic link to that
 // path takes the playlist's place.
 #include <cstdarg>
 #include <cstdlib>

@@ -1,0 +1,188 @@
+#include "readahead.h"
+
+#include "../platform/platform.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Each read-through is cut off after this many bytes, so that a huge playlist cannot keep a
+// worker from the next ones; the checker's own sequential reads go on from there.
+const int64_t BytesReadAhead = int64_t{4} << 20;
+
+// Bytes a worker reads at a time, into a buffer of its own that it forgets at once.
+const size_t WorkerBufferSize = size_t{1} << 15;
+
+// The playlists of a folder not entered yet that a worker reads through after listing it; the
+// walk asks for the rest once it is inside.
+const size_t FirstPlaylistsOfFolder = 2;
+
+// Queued work at most, whatever the depth.
+const size_t MostQueued = 256;
+
+using TJob = TAheadWork;
+
+struct TWorker {
+    std::unique_ptr<char[]> Buffer;
+    std::string Name;  // a listed name, kept here so that reading it needs no allocation
+    size_t PlaylistsLeft = 0;
+    TFolderHandle Folder = FromWorkingFolder;
+    TThreadHandle Thread = 0;
+};
+
+// The state the workers share with the walk's thread, behind Lock. Made once and never
+// destroyed: a run that exits from inside the walk finds it still there for the workers
+// until they have been stopped.
+struct TShared {
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::vector<TJob> Queue;
+    bool Stopping = false;
+    std::string Mask;
+    bool (*IsPlaylist)(const std::string&) = nullptr;
+    std::vector<std::unique_ptr<TWorker>> Workers;
+    bool StopAtExit = false;
+};
+TShared& Shared = *new TShared;
+
+thread_local bool InWorker = false;
+
+// Playlists found in the cache one after another by the workers, and how many make an archive
+// warm.
+std::atomic<size_t> WarmStreak{0};
+const size_t WarmAfter = 32;
+
+void NoteReadThrough(bool cached) {
+    if (cached) WarmStreak.fetch_add(1, std::memory_order_relaxed);
+    else WarmStreak.store(0, std::memory_order_relaxed);
+}
+
+// The job the walk needs soonest: the oldest of the deepest folder. False when stopping.
+bool TakeJob(TJob& job) {
+    std::unique_lock<std::mutex> hold(Shared.Lock);
+    Shared.Wake.wait(hold, [] { return Shared.Stopping || !Shared.Queue.empty(); });
+    if (Shared.Stopping) return false;
+    size_t best = 0;
+    for (size_t i = 1; i < Shared.Queue.size(); ++i)
+        if (Shared.Queue[i].Depth > Shared.Queue[best].Depth) best = i;
+    job = std::move(Shared.Queue[best]);
+    Shared.Queue.erase(Shared.Queue.begin() + static_cast<std::ptrdiff_t>(best));
+    return true;
+}
+
+void VisitListed(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
+    TWorker& worker = *static_cast<TWorker*>(context);
+    if (worker.PlaylistsLeft == 0 || type != EtFile || size == 0) return;
+    worker.Name.assign(name, length);
+    if (!Shared.IsPlaylist(worker.Name)) return;
+    --worker.PlaylistsLeft;
+    NoteReadThrough(PlatformReadThrough(worker.Folder, worker.Name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead));
+}
+
+void Work(void* context) {
+    InWorker = true;
+    TWorker& worker = *static_cast<TWorker*>(context);
+    TJob job;
+    while (TakeJob(job)) {
+        switch (job.Kind) {
+        case AkPlaylist:
+            NoteReadThrough(
+                PlatformReadThrough(FromWorkingFolder, job.Path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead));
+            break;
+        case AkFolder:
+            if (PlatformOpenFolder(FromWorkingFolder, job.Path, worker.Folder).Outcome != OcOk) break;
+            worker.PlaylistsLeft = FirstPlaylistsOfFolder;
+            PlatformReadFolder(worker.Folder, Shared.Mask, VisitListed, &worker);
+            PlatformCloseFolder(worker.Folder);
+            break;
+        }
+    }
+}
+
+void StopAtExit() {
+    // A worker that exits the process (out of memory) cannot wait for itself.
+    if (InWorker) {
+        std::lock_guard<std::mutex> hold(Shared.Lock);
+        Shared.Stopping = true;
+        Shared.Wake.notify_all();
+        return;
+    }
+    StopReadAhead();
+}
+
+}  // namespace
+
+size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist)(const std::string& name)) {
+    StopReadAhead();
+    Shared.Stopping = false;
+    Shared.Mask = mask;
+    Shared.IsPlaylist = isPlaylist;
+    Shared.Queue.reserve(MostQueued);
+    WarmStreak.store(0, std::memory_order_relaxed);
+    if (!Shared.StopAtExit && workers > 0) {
+        std::atexit(StopAtExit);
+        Shared.StopAtExit = true;
+    }
+    for (size_t i = 0; i < workers; ++i) {
+        std::unique_ptr<TWorker> worker(new TWorker);
+        worker->Buffer.reset(new char[WorkerBufferSize]);
+        worker->Name.reserve(4096);
+        if (!PlatformStartThread(Work, worker.get(), worker->Thread)) break;
+        Shared.Workers.push_back(std::move(worker));
+    }
+    return Shared.Workers.size();
+}
+
+bool ReadAheadPaysOff() {
+    return WarmStreak.load(std::memory_order_relaxed) < WarmAfter;
+}
+
+bool ReadingAhead() {
+    return !Shared.Workers.empty();
+}
+
+size_t ReadAheadWindow() {
+    size_t window = 2 * Shared.Workers.size();
+    return window < 4 ? 4 : window > 64 ? 64 : window;
+}
+
+void ReadAhead(std::vector<TAheadWork>& work) {
+    if (Shared.Workers.empty() || work.empty()) {
+        work.clear();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(Shared.Lock);
+        for (TAheadWork& job : work) {
+            if (Shared.Queue.size() >= MostQueued) break;
+            Shared.Queue.push_back(std::move(job));
+        }
+    }
+    if (work.size() == 1) Shared.Wake.notify_one();
+    else Shared.Wake.notify_all();
+    work.clear();
+}
+
+void DropReadAheadBelow(size_t depth) {
+    if (Shared.Workers.empty()) return;
+    std::lock_guard<std::mutex> hold(Shared.Lock);
+    std::erase_if(Shared.Queue, [depth](const TJob& job) { return job.Depth > depth; });
+}
+
+void StopReadAhead() {
+    if (Shared.Workers.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(Shared.Lock);
+        Shared.Stopping = true;
+        Shared.Queue.clear();
+        Shared.Wake.notify_all();
+    }
+    for (std::unique_ptr<TWorker>& worker : Shared.Workers) PlatformJoinThread(worker->Thread);
+    Shared.Workers.clear();
+}
