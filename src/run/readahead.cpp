@@ -1,5 +1,6 @@
 #include "readahead.h"
 
+#include "../files/output.h"
 #include "../platform/platform.h"
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -85,9 +87,16 @@ void VisitListed(void* context, const char* name, size_t length, TEntryType type
     NoteReadThrough(PlatformReadThrough(worker.Folder, worker.Name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead));
 }
 
-void Work(void* context) {
-    InWorker = true;
-    TWorker& worker = *static_cast<TWorker*>(context);
+// The new-handler while workers run. A worker only warms the system's cache, so one that runs
+// out of memory just ends (its allocation fails with std::bad_alloc, caught where the worker
+// starts) and the walk goes on without it; writing the end of the run from a worker would race
+// the walk's own output. On the walk's thread the run ends as without workers.
+void OutOfMemory() {
+    if (InWorker) throw std::bad_alloc();
+    FailOutOfMemory();
+}
+
+void WorkOn(TWorker& worker) {
     TJob job;
     while (TakeJob(job)) {
         switch (job.Kind) {
@@ -105,8 +114,17 @@ void Work(void* context) {
     }
 }
 
+void Work(void* context) {
+    InWorker = true;
+    try {
+        WorkOn(*static_cast<TWorker*>(context));
+    } catch (const std::bad_alloc&) {
+        // Out of memory: this worker ends here; see OutOfMemory.
+    }
+}
+
 void StopAtExit() {
-    // A worker that exits the process (out of memory) cannot wait for itself.
+    // Workers never end the process (see OutOfMemory); should one ever, it cannot wait for itself.
     if (InWorker) {
         std::lock_guard<std::mutex> hold(Shared.Lock);
         Shared.Stopping = true;
@@ -129,6 +147,7 @@ size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist
         std::atexit(StopAtExit);
         Shared.StopAtExit = true;
     }
+    if (workers > 0) PlatformSetOutOfMemoryHandler(OutOfMemory);
     for (size_t i = 0; i < workers; ++i) {
         std::unique_ptr<TWorker> worker(new TWorker);
         worker->Buffer.reset(new char[WorkerBufferSize]);
@@ -185,4 +204,5 @@ void StopReadAhead() {
     }
     for (std::unique_ptr<TWorker>& worker : Shared.Workers) PlatformJoinThread(worker->Thread);
     Shared.Workers.clear();
+    PlatformSetOutOfMemoryHandler(FailOutOfMemory);
 }
