@@ -49,17 +49,6 @@ bool ComesBeforeInWalk(const char* a, const char* b) {
     return std::strcmp(a, b) < 0;
 }
 
-// Below, at or above 0 as the NUL-terminated `listed` comes before `name` (`length` bytes,
-// no NUL) in the walk's order, equals it under ASCII case folding, or comes after it.
-int CompareFoldedTo(const char* listed, const char* name, size_t length) {
-    for (size_t at = 0; at < length; ++at) {
-        unsigned char x = static_cast<unsigned char>(UpperAscii(listed[at]));
-        unsigned char y = static_cast<unsigned char>(UpperAscii(name[at]));
-        if (x != y) return x < y ? -1 : 1;  // a listed name that ends here comes before
-    }
-    return listed[length] == '\0' ? 0 : 1;
-}
-
 bool EqualFolded(const std::string& a, const std::string& b) {
     bool equal = false;
     CompareWalkOrder(a.data(), a.size(), b.data(), b.size(), &equal);

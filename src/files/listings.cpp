@@ -163,16 +163,6 @@ bool ListedNameFolds(const char* listed, const char* name, size_t length) {
     return listed[length] == '\0';
 }
 
-// Below, at or above 0 as `listed` comes before `name` (`length` bytes, no NUL) in the walk's
-// order, equals it under ASCII case folding, or comes after it.
-int CompareFoldedTo(const char* listed, const char* name, size_t length) {
-    for (size_t at = 0; at < length; ++at) {
-        unsigned char x = static_cast<unsigned char>(UpperAscii(listed[at]));
-        unsigned char y = static_cast<unsigned char>(UpperAscii(name[at]));
-        if (x != y) return x < y ? -1 : 1;  // a listed name that ends here comes before
-    }
-    return listed[length] == '\0' ? 0 : 1;
-}
 
 // Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
 // stay; beyond these bounds the others go, least recently used first. The count allows for
@@ -212,6 +202,15 @@ void DropListingsBeyondBounds(const TListing* keep) {
 }
 
 }  // namespace
+
+int CompareFoldedTo(const char* listed, const char* name, size_t length) {
+    for (size_t at = 0; at < length; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(listed[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(name[at]));
+        if (x != y) return x < y ? -1 : 1;  // a listed name that ends here comes before
+    }
+    return listed[length] == '\0' ? 0 : 1;
+}
 
 bool SameStamp(const TFolderStamp& a, const TFolderStamp& b) {
     return SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);

@@ -65,6 +65,10 @@ TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_p
 TStatus ReadListingUnlessKept(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing,
                               TListing*& kept);
 
+// Below, at or above 0 as the NUL-terminated `listed` comes before `name` (`length` bytes, no
+// NUL) in the walk's order, equals it under ASCII case folding, or comes after it.
+int CompareFoldedTo(const char* listed, const char* name, size_t length);
+
 // The position in the listing of `name` (`length` bytes, no NUL) as written; with `folded`,
 // when it is not there, of the first name in the walk's order that equals it under ASCII case
 // folding. -1 when none.

@@ -3,7 +3,7 @@
 #include "output.h"
 
 #include "../platform/memory.h"
-#include "../run/run.h"
+#include "../run/run_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +40,6 @@ TEST(TerminalSafe, ControlsAndUndecodableBytesAreShownAsQuestionMarks) {
     for (const TCase& c : cases) EXPECT_EQ(TerminalSafe(c.Text), c.Shown) << c.What;
 }
 
-struct TResult {
-    std::string Output;
-    std::string Errors;
-    int Status;
-};
-
-TResult RunFake(std::vector<std::string> arguments) {
-    int status = FakeRun([](void* context) { return Run(*static_cast<std::vector<std::string>*>(context)); },
-                         &arguments);
-    return TResult{FakeOutput(), FakeErrors(), status};
-}
-
 // Each stream is tested for being a terminal by itself: a report piped to a file keeps the
 // names' bytes while the error stream on the terminal is made safe, and the other way round.
 TEST(TerminalSafe, EachStreamIsMadeSafeOnlyOnATerminal) {
@@ -76,7 +64,7 @@ TEST(TerminalSafe, EachStreamIsMadeSafeOnlyOnATerminal) {
         FakeFail(FcOpenFolder, "/m/" + folder, EIO);
         FakeSetTerminal(SmOutput, c.OutputIsTerminal);
         FakeSetTerminal(SmErrors, c.ErrorsAreTerminal);
-        TResult run = RunFake({"/r", "/m"});
+        TFakeResult run = RunFake({"/r", "/m"});
         EXPECT_EQ(run.Output, c.OutputIsTerminal ? safeOutput : rawOutput) << c.OutputIsTerminal << c.ErrorsAreTerminal;
         EXPECT_EQ(run.Errors, c.ErrorsAreTerminal ? safeErrors : rawErrors) << c.OutputIsTerminal << c.ErrorsAreTerminal;
         EXPECT_EQ(run.Status, 217);

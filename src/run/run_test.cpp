@@ -1,6 +1,6 @@
 // The run over the platform in memory, where every failure of the system can be made to
 // happen: each must reach the error stream and a status that does not claim success.
-#include "run.h"
+#include "run_fake.h"
 
 #include "../files/filefacts.h"
 #include "../files/listings.h"
@@ -13,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct TResult {
-    std::string Output;
-    std::string Errors;
-    int Status;
-};
-
-TResult RunFake(std::vector<std::string> arguments) {
-    int status = FakeRun([](void* context) { return Run(*static_cast<std::vector<std::string>*>(context)); },
-                         &arguments);
-    return TResult{FakeOutput(), FakeErrors(), status};
-}
 
 const char Banner[] = "Playlist Files Checker\nSupported QPX (v1.0-1.6) and M3U (only filenames)\n\n";
 
@@ -90,7 +78,7 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
         FakeLink("/m/zlink", "/x/linked");
         FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
         FakeFail(c.Call, c.Path, c.Code, c.After);
-        TResult run = RunFake({"/r", "/m"});
+        TFakeResult run = RunFake({"/r", "/m"});
         EXPECT_EQ(run.Output, Banner + c.Output) << c.Why;
         EXPECT_EQ(run.Errors, c.Errors) << c.Why;
         EXPECT_EQ(run.Status, c.Status) << c.Why;
@@ -101,7 +89,7 @@ TEST(RunOverFake, AFailureOfTheWalkDoesNotHideAPlaylistError) {
     Collection();
     FakeFile("/m/c.m3u", "t.pt3\nmissing.pt3\n");
     FakeFail(FcOpenFolder, "/m/sub", EIO);
-    TResult run = RunFake({"/a", "/r", "/m"});
+    TFakeResult run = RunFake({"/a", "/r", "/m"});
     EXPECT_EQ(run.Output, std::string(Banner) + Checked("/m/a.m3u") + Checked("/m/b.m3u") +
                               "Analizing /m/c.m3u...\n" + NotFound(2) + "Checked 3 playlists: 1 with errors\n");
     EXPECT_EQ(run.Errors, "qpxlint: /m/sub: Input/output error\n");
@@ -112,7 +100,7 @@ TEST(RunOverFake, TargetsThatCannotBeRead) {
     // With the GNU form the reason goes to the error stream, and standard output stays empty.
     Collection();
     FakeFail(FcReadFolder, "/m", EACCES);
-    TResult run = RunFake({"/g", "/m"});
+    TFakeResult run = RunFake({"/g", "/m"});
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Errors, "qpxlint: /m: Permission denied\n");
     EXPECT_EQ(run.Status, 1);
@@ -152,7 +140,7 @@ TEST(RunOverFake, TargetsNameExactlyTheirFile) {
         FakeFile("/m/C:x.m3u", "t.pt3\n");
         FakeFile("/m/notes.txt", "t.pt3\n");
         FakeSetWorkingFolder("/m");
-        TResult run = RunFake({c.Target});
+        TFakeResult run = RunFake({c.Target});
         EXPECT_EQ(run.Output, Banner + c.Output) << c.Why;
         EXPECT_EQ(run.Status, 0) << c.Why;
     }
@@ -167,7 +155,7 @@ TEST(RunOverFake, NamesTheSystemListsAreUsedAsTheyAre) {
     FakeFile("/m/a\\b/z.m3u", "t.pt3\n");
     FakeRemove("/m/sub");
     FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
-    TResult run = RunFake({"/a", "/r", "/m"});
+    TFakeResult run = RunFake({"/a", "/r", "/m"});
     EXPECT_EQ(run.Output, Banner + Checked("/m/a.m3u") + Checked("/m/a\\b/z.m3u") + Checked("/m/b.m3u") +
                               Checked("/m/c.m3u") + "Analizing /m/x/y.m3u...\n" + NotFound(1) +
                               Checked("/m/x\\y.m3u") + "Checked 6 playlists: 1 with errors\n");
@@ -181,7 +169,7 @@ TEST(RunOverFake, EntriesResolveAgainstTheirPlaylistsFolder) {
     FakeSizedFile("/m/sub/only-here.pt3", 10);
     FakeFile("/m/sub/e.m3u", "only-here.pt3\n");
     FakeWorkingFolderFails(ENOENT);
-    TResult run = RunFake({"/r", "/m"});
+    TFakeResult run = RunFake({"/r", "/m"});
     EXPECT_EQ(run.Output, Banner + Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u") +
                               Checked("/m/sub/d.m3u") + Checked("/m/sub/e.m3u"));
     EXPECT_EQ(run.Status, 0);
@@ -200,7 +188,7 @@ TEST(RunOverFake, AFileGoneBeforeItsSizeIsAskedIsNotFound) {
     FakeRemove("/m/sub");
     FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
     FakeFail(FcQueryName, "/m/t.pt3", ENOENT);
-    TResult run = RunFake({"/m"});
+    TFakeResult run = RunFake({"/m"});
     EXPECT_EQ(run.Output, Banner + Checked("/m/l.qpx", "Error in line 2: File not found.\nAnalizing is stopped."));
     EXPECT_EQ(run.Status, 5);
 }
@@ -214,7 +202,7 @@ TEST(RunOverFake, DeepTreesHoldFewFoldersOpen) {
         FakeFile(folder + "/z.m3u", "t.pt3\n");
     }
     FakeLimitHandles(16);
-    TResult run = RunFake({"/a", "/r", "/m"});
+    TFakeResult run = RunFake({"/a", "/r", "/m"});
     EXPECT_EQ(run.Errors, "");
     EXPECT_EQ(run.Status, 0);
     EXPECT_NE(run.Output.find("Checked 60 playlists: 0 with errors"), std::string::npos);
@@ -250,7 +238,7 @@ void Neighbours() {
 
 TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     Neighbours();
-    TResult run = RunFake({"/r", "/n"});
+    TFakeResult run = RunFake({"/r", "/n"});
     std::string expected = Banner + Checked("/n/00 all.m3u");
     for (int folder = 1; folder <= 5; ++folder) expected += Checked("/n/f" + std::to_string(folder) + "/list.m3u");
     EXPECT_EQ(run.Output, expected);
@@ -292,7 +280,7 @@ TEST(RunOverFake, TheHintsIndexListsEachFolderOnceForTheWalk) {
         FakeSizedFile("/m/sub/deep/v.pt3", 10);
         FakeFile("/m/sub/deep/c.m3u", "v.pt3\n");
         if (c.Trusted) FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
-        TResult run = RunFake({c.Mode, "/r", "/m"});
+        TFakeResult run = RunFake({c.Mode, "/r", "/m"});
         EXPECT_EQ(run.Status, 0) << c.Why;
         EXPECT_EQ(run.Errors, "") << c.Why;
         EXPECT_EQ(FakeCalls(FcReadFolder), c.Reads) << c.Why;
@@ -311,7 +299,7 @@ void HintedFolder(const std::string& second) {
 
 TEST(RunOverFake, TheNextPlaylistsOfAFolderAreHintedAFewAhead) {
     HintedFolder("t.pt3\n");
-    const TResult all = RunFake({"/r", "/w"});
+    const TFakeResult all = RunFake({"/r", "/w"});
     std::string expected = Banner;
     for (char p = '1'; p <= '7'; ++p) expected += Checked(std::string("/w/p") + p + ".m3u");
     EXPECT_EQ(all.Output, expected + Checked("/w/sub/q.m3u"));
@@ -324,7 +312,7 @@ TEST(RunOverFake, TheNextPlaylistsOfAFolderAreHintedAFewAhead) {
 
     // A run that ends at the second playlist has hinted no further than four ahead of it.
     HintedFolder("missing.pt3\n");
-    const TResult stopped = RunFake({"/r", "/w"});
+    const TFakeResult stopped = RunFake({"/r", "/w"});
     EXPECT_EQ(stopped.Output, Banner + Checked("/w/p1.m3u") + "Analizing /w/p2.m3u...\n" + NotFound(1));
     EXPECT_EQ(stopped.Status, 5);
     EXPECT_EQ(FakeWillReads(), std::vector<std::string>(hinted.begin(), hinted.begin() + 5));
@@ -335,11 +323,11 @@ TEST(RunOverFake, TheNextPlaylistsOfAFolderAreHintedAFewAhead) {
 TEST(RunOverFake, ReadAheadWithoutThreadsIsTheDefaultRun) {
     for (const char* entry : {"t.pt3\n", "missing.pt3\n"}) {
         HintedFolder(entry);
-        const TResult alone = RunFake({"/r", "/w"});
+        const TFakeResult alone = RunFake({"/r", "/w"});
         const std::vector<std::string> hinted = FakeWillReads();
         const int open = FakeOpenHandles();
         HintedFolder(entry);
-        const TResult ahead = RunFake({"--jobs=8", "/r", "/w"});
+        const TFakeResult ahead = RunFake({"--jobs=8", "/r", "/w"});
         EXPECT_EQ(ahead.Output, alone.Output) << entry;
         EXPECT_EQ(ahead.Errors, alone.Errors) << entry;
         EXPECT_EQ(ahead.Status, alone.Status) << entry;
