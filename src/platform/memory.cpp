@@ -661,7 +661,7 @@ void PlatformWillRead(TFolderHandle base, const std::string& name) {
     WillReads.push_back(resolved.Status.Outcome == OcOk ? resolved.Path : name);
 }
 
-bool PlatformReadThrough(TFolderHandle, const std::string&, char*, size_t, int64_t) {
+bool PlatformReadThrough(TFolderHandle, const std::string&, char*, size_t, int64_t, TPieceVisitor, void*) {
     return false;
 }
 

@@ -183,15 +183,19 @@ void PlatformWillRead(TFolderHandle base, const std::string& name);
 // or no regular file is passed over, and nothing is held open afterwards. A file whose start
 // the system can tell is in its cache already is not read: the result is then true (false
 // otherwise, and always where the system cannot tell, Windows). Safe to call from several
-// threads at once, each with its own buffer.
-bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit);
+// threads at once, each with its own buffer. When `seen` is given, every piece read is handed
+// to it, in order, before the next is read (none for a file not read).
+using TPieceVisitor = void (*)(void* context, const char* bytes, size_t count);
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit,
+                         TPieceVisitor seen = nullptr, void* context = nullptr);
 
 // --- Threads ---
 //
 // Only the read-ahead of the walk runs threads. Besides PlatformReadThrough, the calls it makes
 // from them are PlatformOpenFolder with an absolute name from FromWorkingFolder,
-// PlatformReadFolder and PlatformCloseFolder of the folders so opened: the system layers keep
-// these safe while the walk's own thread calls anything else.
+// PlatformReadFolder and PlatformCloseFolder of the folders so opened, and PlatformQueryName
+// relative to such a folder: the system layers keep these safe while the walk's own thread
+// calls anything else.
 
 using TThreadHandle = intptr_t;
 

@@ -380,7 +380,8 @@ bool StartsInCache(int fd, char* buffer, size_t size) {
 
 }  // namespace
 
-bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit,
+                         TPieceVisitor seen, void* context) {
     if (name.empty() || HoldsNul(name)) return false;
     int fd = openat(FolderOf(base), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
@@ -395,6 +396,7 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
             if (count < 0 && errno == EINTR) continue;
             if (count <= 0) break;
             left -= count;
+            if (seen != nullptr) seen(context, buffer, static_cast<size_t>(count));
         }
     }
     close(fd);

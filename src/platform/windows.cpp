@@ -768,7 +768,8 @@ void PlatformCloseFile(TFileHandle file) {
 // own would cost an opening for nothing more.
 void PlatformWillRead(TFolderHandle, const std::string&) {}
 
-bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit) {
+bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit,
+                         TPieceVisitor seen, void* context) {
     if (name.empty()) return false;
     TTarget target;
     if (Resolve(base, name, target).Outcome != OcOk) return false;
@@ -790,6 +791,7 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
                 DWORD count = 0;
                 if (!ReadFile(handle, buffer, wanted, &count, nullptr) || count == 0) break;
                 left -= count;
+                if (seen != nullptr) seen(context, buffer, count);
             }
         }
         CloseHandle(handle);

@@ -1,5 +1,6 @@
 #include "readahead.h"
 
+#include "aheadnames.h"
 #include "../files/output.h"
 #include "../platform/platform.h"
 
@@ -36,6 +37,14 @@ struct TWorker {
     size_t PlaylistsLeft = 0;
     TFolderHandle Folder = FromWorkingFolder;
     TThreadHandle Thread = 0;
+    // The names of the playlist being read through, and the folder they are relative to: open
+    // already (NamesBaseOpen), or opened at the first name from NamesFolder and closed after
+    // the playlist, so that a playlist found in the cache or naming nothing costs no opening.
+    TNameScan Scan;
+    std::string NamesFolder;
+    TFolderHandle NamesBase = FromWorkingFolder;
+    bool NamesBaseOpen = false;
+    bool NamesBaseOwned = false;
 };
 
 // The state the workers share with the walk's thread, behind Lock. Made once and never
@@ -78,13 +87,58 @@ bool TakeJob(TJob& job) {
     return true;
 }
 
+// Whether the workers also ask about the names that playlists' entries give. Not on Windows:
+// there the workers read every playlist through, warm or cold, since the system cannot tell
+// what its cache holds, so that every name would be asked about in a warm archive too.
+bool WarmsNames() {
+    return PlatformSeparator == '/';
+}
+
+void AskAbout(void* context, const std::string& name) {
+    TWorker& worker = *static_cast<TWorker*>(context);
+    if (!worker.NamesBaseOpen) {
+        if (PlatformOpenFolder(FromWorkingFolder, worker.NamesFolder, worker.NamesBase).Outcome != OcOk) {
+            // Nothing to ask relative to: the playlist's other names are passed over.
+            worker.Scan.Given = MostAheadNamesPerPlaylist;
+            return;
+        }
+        worker.NamesBaseOpen = true;
+        worker.NamesBaseOwned = true;
+    }
+    TNodeFacts facts;
+    PlatformQueryName(worker.NamesBase, name, facts);
+}
+
+void ScanPiece(void* context, const char* bytes, size_t count) {
+    ScanNames(static_cast<TWorker*>(context)->Scan, bytes, count);
+}
+
+// Reads the playlist `name` through, relative to `base`, and asks about the names it gives,
+// relative to the playlist's folder: `base` itself when `baseIsFolder`, otherwise the folder
+// of the absolute `name`. True when the playlist was in the cache already.
+bool ReadPlaylistThrough(TWorker& worker, TFolderHandle base, const std::string& name, bool baseIsFolder) {
+    size_t cut = name.rfind(PlatformSeparator);
+    if (!WarmsNames() || (!baseIsFolder && cut == std::string::npos))
+        return PlatformReadThrough(base, name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead);
+    worker.NamesBaseOpen = baseIsFolder;
+    worker.NamesBaseOwned = false;
+    worker.NamesBase = base;
+    if (!baseIsFolder) worker.NamesFolder.assign(name, 0, cut == 0 ? 1 : cut);
+    StartNameScan(worker.Scan, PlatformSeparator, AskAbout, &worker);
+    bool cached = PlatformReadThrough(base, name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead, ScanPiece, &worker);
+    EndNameScan(worker.Scan);
+    if (worker.NamesBaseOwned) PlatformCloseFolder(worker.NamesBase);
+    worker.NamesBaseOwned = false;
+    return cached;
+}
+
 void VisitListed(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
     TWorker& worker = *static_cast<TWorker*>(context);
     if (worker.PlaylistsLeft == 0 || type != EtFile || size == 0) return;
     worker.Name.assign(name, length);
     if (!Shared.IsPlaylist(worker.Name)) return;
     --worker.PlaylistsLeft;
-    NoteReadThrough(PlatformReadThrough(worker.Folder, worker.Name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead));
+    NoteReadThrough(ReadPlaylistThrough(worker, worker.Folder, worker.Name, true));
 }
 
 // The new-handler while workers run. A worker only warms the system's cache, so one that runs
@@ -101,8 +155,7 @@ void WorkOn(TWorker& worker) {
     while (TakeJob(job)) {
         switch (job.Kind) {
         case AkPlaylist:
-            NoteReadThrough(
-                PlatformReadThrough(FromWorkingFolder, job.Path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead));
+            NoteReadThrough(ReadPlaylistThrough(worker, FromWorkingFolder, job.Path, false));
             break;
         case AkFolder:
             if (PlatformOpenFolder(FromWorkingFolder, job.Path, worker.Folder).Outcome != OcOk) break;
@@ -152,6 +205,8 @@ size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist
         std::unique_ptr<TWorker> worker(new TWorker);
         worker->Buffer.reset(new char[WorkerBufferSize]);
         worker->Name.reserve(4096);
+        worker->NamesFolder.reserve(4096);
+        worker->Scan.Line.reserve(LongestAheadName + 1);
         if (!PlatformStartThread(Work, worker.get(), worker->Thread)) break;
         Shared.Workers.push_back(std::move(worker));
     }
