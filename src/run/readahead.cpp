@@ -87,9 +87,10 @@ bool TakeJob(TJob& job) {
     return true;
 }
 
-// Whether the workers also ask about the names that playlists' entries give. Not on Windows:
-// there the workers read every playlist through, warm or cold, since the system cannot tell
-// what its cache holds, so that every name would be asked about in a warm archive too.
+// Whether the workers also ask about the names that playlists' entries give. Not on Windows,
+// where it has not been measured: there the workers read every playlist through, warm or cold,
+// since the system cannot tell what its cache holds, so that every name would be asked about
+// in a warm archive too (as on a POSIX system that cannot tell either).
 bool WarmsNames() {
     return PlatformSeparator == '/';
 }

@@ -1,7 +1,6 @@
 // Work ahead of the walk, asked for with "--jobs": worker threads read the playlists the walk
-// will check next and list the folders it will enter next, and where the system can tell what
-// its cache holds (POSIX) ask about the names those playlists give, so that the system holds
-// them in its cache by the time the walk asks. The workers only warm that cache: the walk still makes
+// will check next and list the folders it will enter next, and on POSIX ask about the names
+// those playlists give, so that the system holds them in its cache by the time the walk asks. The workers only warm that cache: the walk still makes
 // every call of its own and reports every failure it meets itself, so that nothing it writes
 // depends on what the workers did, or when. A worker reports nothing.
 #pragma once
