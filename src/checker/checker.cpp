@@ -139,7 +139,7 @@ void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     // The folder as the walk names it: its listed name may hold what a path would split at.
     std::string folder = place.FolderPath;
     if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
-    SetFactsBase(place.Folder, folder, place.Listing);
+    SetFactsBase(place.Folder, folder, place.Listing, place.Lineage);
     StartPlaylistReports(place, isQpx);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     OpenPlaylist(place.Folder, place.Name, path);

@@ -2,6 +2,7 @@
 // whose report ends the run (in keep-going mode, only the playlist).
 #pragma once
 
+#include "../files/foldednames.h"
 #include "../files/listings.h"
 #include "../platform/platform.h"
 
@@ -18,6 +19,7 @@ struct TPlaylistPlace {
     std::string FolderPath;
     std::string Name;
     TListing* Listing = nullptr;  // the folder's kept listing, when the walk has one
+    TFolderLineage Lineage;       // the folder and those above it, as the walk came down
 };
 
 // Checks the playlist at `place`; `isQpx` for the ".QPX" extension, otherwise M3U. Its relative

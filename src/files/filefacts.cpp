@@ -126,10 +126,10 @@ bool ListedUnderOtherSpelling(const std::string& name) {
 
 }  // namespace
 
-void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing) {
+void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing, const TFolderLineage& lineage) {
     FactsBase = base;
     SetCurrentFolder(path);
-    SetNameBase(base, listing);
+    SetNameBase(base, listing, lineage);
     ForgetFileFacts();
 }
 

@@ -3,15 +3,17 @@
 #pragma once
 
 #include "../platform/platform.h"
+#include "foldednames.h"
 #include "listings.h"
 
 #include <cstdint>
 #include <string>
 
 // Names are taken relative to the open folder `base`, whose absolute path is `path` (also the
-// base of AbsolutePath); `listing`, when not null, is the folder's listing as the walk read it.
-// Forgets the facts remembered of the previous base.
-void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing);
+// base of AbsolutePath); `listing`, when not null, is the folder's listing as the walk read it,
+// and `lineage` the folders above it as the walk came down (SetNameBase). Forgets the facts
+// remembered of the previous base.
+void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing, const TFolderLineage& lineage = {});
 
 // True when the name denotes an existing file system object that is not a directory. A name
 // whose facts the system could not give counts as not existing.

@@ -9,6 +9,21 @@ namespace {
 
 TFolderHandle NameBase = FromWorkingFolder;
 
+// What the look at a folder part told, for every base that leads to the folder alike: the
+// key is the folder the part starts from (the base, or a folder above it that the base's
+// lineage shows) and the part below that one, written as it was. A listing kept of the folder
+// then answers for it from every such base without a look per base: a run answers for an
+// archive as each folder was when the run first read it.
+struct TSharedLook {
+    TNodeId Id;
+    TFolderStamp Stamp;
+    uint32_t QueriesWorthListing = 0;
+};
+using TSharedKey = std::pair<TNodeId, std::string>;
+std::map<TSharedKey, TSharedLook> SharedLooks;
+const size_t SharedLooksMost = 4096;
+std::vector<TNodeId> Lineage;  // of the base, as SetNameBase was given it
+
 // What is known of a folder part of names ('', 'sub', '../other', '/music') from the base
 // folder. Forgotten when the base changes.
 struct TFolderMemo {
@@ -23,6 +38,7 @@ struct TFolderMemo {
     std::unique_ptr<TListing> Racy;
     uint32_t Queries = 0;  // names in it asked of the system from this base, when not counted below
     uint32_t QueriesWorthListing = 0;
+    TSharedLook* Shared = nullptr;  // what other bases learn of the folder from this one
 };
 std::vector<TFolderMemo> FolderMemos;
 const size_t FolderMemosMost = 32;
@@ -60,6 +76,30 @@ bool IsSeparator(char c) {
     return c == '/' || c == PlatformSeparator;
 }
 
+// The key under which bases share what a folder part told: only for a part that goes up
+// the base's lineage ('..' at its start, no further than the lineage reaches) and then down by
+// plain names. A root, a drive, '.' or '..' further on, or an empty name between separators
+// leave the part to each base.
+bool SharedKeyOf(const std::string& part, TSharedKey& key) {
+    size_t up = 0, at = 0;
+    while (at + 2 <= part.size() && part[at] == '.' && part[at + 1] == '.' &&
+           (at + 2 == part.size() || IsSeparator(part[at + 2]))) {
+        ++up;
+        at = std::min(at + 3, part.size());
+    }
+    if (up >= Lineage.size()) return false;
+    for (size_t start = at; start < part.size();) {
+        size_t end = start;
+        while (end < part.size() && !IsSeparator(part[end])) ++end;
+        size_t length = end - start;
+        if (length == 0 || (part[start] == '.' && (length == 1 || (length == 2 && part[start + 1] == '.')))) return false;
+        if (PlatformHasDrives && std::memchr(part.data() + start, ':', length) != nullptr) return false;
+        start = end + 1;
+    }
+    key = TSharedKey{Lineage[up], part.substr(at)};
+    return true;
+}
+
 // The memo of a folder part as written. Trailing separators and a lone "." are dropped: they
 // name the same folder.
 TFolderMemo& FolderMemoOf(const char* text, size_t length) {
@@ -71,6 +111,20 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     FolderMemos.emplace_back();
     TFolderMemo& memo = FolderMemos.back();
     memo.Key.assign(text, length);
+    TSharedKey key;
+    bool shareable = SharedKeyOf(memo.Key, key);
+    if (shareable) {
+        auto found = SharedLooks.find(key);
+        if (found != SharedLooks.end()) {
+            memo.Searchable = true;
+            memo.Id = found->second.Id;
+            memo.Stamp = found->second.Stamp;
+            memo.Listing = KeptListing(memo.Id, memo.Stamp);
+            memo.QueriesWorthListing = found->second.QueriesWorthListing;
+            memo.Shared = &found->second;
+            return memo;
+        }
+    }
     // 'folder/.' resolves only where the system may look names up in the folder, so no
     // listing answers for a folder whose names a query would be refused.
     std::string probe = length == 0 ? std::string(".")
@@ -83,6 +137,8 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
         memo.Listing = KeptListing(memo.Id, memo.Stamp);
         // Read once the queries it would spare match its cost.
         memo.QueriesWorthListing = QueriesWorthListingOf(facts.Size);
+        if (shareable && SharedLooks.size() < SharedLooksMost)
+            memo.Shared = &SharedLooks.emplace(key, TSharedLook{memo.Id, memo.Stamp, memo.QueriesWorthListing}).first->second;
     }
     return memo;
 }
@@ -107,6 +163,8 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
         // because its read failed, must not answer.
         if (read.Outcome == OcOk && listing->Id == memo.Id) {
             memo.Listing = KeepListing(listing);
+            // Changed since the look: the other bases find the listing by its own stamp.
+            if (memo.Listing != nullptr && memo.Shared != nullptr) memo.Shared->Stamp = memo.Listing->Stamp;
             if (memo.Listing == nullptr && listing->Racy) {
                 memo.Racy = std::move(listing);
                 memo.Listing = memo.Racy.get();
@@ -153,9 +211,11 @@ bool FoldedPath(const std::string& name, std::string& resolved) {
 
 }  // namespace
 
-void SetNameBase(TFolderHandle base, TListing* listing) {
+void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& lineage) {
     NameBase = base;
     FolderMemos.clear();  // relative folder names now mean other folders
+    Lineage.assign(lineage.Ids, lineage.Ids + lineage.Count);
+    if (SharedLooks.size() >= SharedLooksMost) SharedLooks.clear();
     SetListingDropHandler(ForgetListingInMemos);
     if (listing == nullptr || !listing->Kept) return;
     FolderMemos.emplace_back();
@@ -202,4 +262,6 @@ void ResetFoldedNames() {
     NameBase = FromWorkingFolder;
     FolderMemos.clear();
     FolderQueries.clear();
+    SharedLooks.clear();
+    Lineage.clear();
 }

@@ -10,10 +10,22 @@
 
 #include <string>
 
+// The folder names are taken against and the folders above it, as the walk came down to them:
+// Ids[0] is the base itself, Ids[k] the folder k steps up, each the one that holds the folder
+// before it, for as far as the walk entered each by its own entry in the one above (never
+// through a link, after which '..' leads elsewhere). Count 0 where nothing is known of it.
+struct TFolderLineage {
+    const TNodeId* Ids = nullptr;
+    size_t Count = 0;
+};
+
 // The folder relative names are taken against from now on; `listing`, when not null, is that
 // folder's kept listing as the walk read it just now, which spares asking about the folder.
-// What was remembered of folder parts relative to the previous base is forgotten.
-void SetNameBase(TFolderHandle base, TListing* listing);
+// What was remembered of folder parts relative to the previous base is forgotten, except what
+// `lineage` shows to be the same folder from here: a folder part such as '../Artist' names
+// the same folder from every base below the same folder, so it is looked at once in a run,
+// and a listing kept of it answers for it from then on.
+void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& lineage = {});
 
 // The facts of `name` (in the system's form, no NUL byte, not empty): as written, else
 // case-folded where names are case-sensitive. Missing when neither names anything; failed

@@ -247,12 +247,28 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     // asked about a few of their names; the walk takes those listings as they are.
     EXPECT_EQ(FakeCalls(FcReadFolder), 6);
     EXPECT_EQ(FakeCalls(FcOpenFolder), 6 + 5);
-    // Names: 3 in each folder before its listing is worth reading; a look at each folder a
-    // playlist names, to tell whether its listing still answers (5 for the top, 4 per other
-    // playlist); the size of each playlist, which the walk needs; the target; each case slip
-    // as written, a look at the folder it is resolved through ('..') and again as stored.
-    const int64_t beforeListing = 5 * 3, looks = 5 + 5 * 4, playlists = 6, target = 1, slips = 5 * 3;
+    // Names: 3 in each folder before its listing is worth reading; a look at each folder the
+    // top playlist names, which the others name as '..\\f2' and find so from /n as well; the
+    // size of each playlist, which the walk needs; the target; each case slip as written and
+    // again as stored, and once a look at the folder they are resolved through ('..', /n).
+    const int64_t beforeListing = 5 * 3, looks = 5, playlists = 6, target = 1, slips = 5 * 2 + 1;
     EXPECT_EQ(FakeCalls(FcQueryName), beforeListing + looks + playlists + target + slips);
+}
+
+// '..' from a folder entered through a link leads to the link's target's parent: what a
+// sibling learnt of '..\\a' does not answer there.
+TEST(RunOverFake, FoldersAboveALinkAreNotTheWalksOwn) {
+    FakeReset();
+    FakeSizedFile("/n/a/x.pt3", 10);
+    FakeFile("/n/b/list.m3u", "..\\a\\x.pt3\r\n");
+    FakeSizedFile("/other/a/y.pt3", 10);
+    FakeFile("/other/c/list.m3u", "..\\a\\x.pt3\r\n");
+    FakeLink("/n/c", "/other/c");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+    TFakeResult run = RunFake({"/a", "/r", "/n"});
+    EXPECT_EQ(run.Output, Banner + Checked("/n/b/list.m3u") + "Analizing /n/c/list.m3u...\n" + NotFound(1) +
+                              "Checked 2 playlists: 1 with errors\n");
+    EXPECT_EQ(run.Status, 5);
 }
 
 // With every error and /r, the hints' index lists the whole target before the walk checks

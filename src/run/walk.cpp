@@ -24,6 +24,7 @@ struct TFrame {
     TFolderHandle Handle = FromWorkingFolder;
     bool Open = false;
     TNodeId Id;
+    bool ThroughLink = false;  // entered by a name the listing did not show as a folder
     std::unique_ptr<TListing> Own;  // a listing not kept for lookups
     TListing* Listing = nullptr;
     size_t Next = 0;
@@ -134,7 +135,7 @@ void PopFrame() {
     DropReadAheadBelow(Frames.size());
 }
 
-void EnterSubfolder(size_t parent, const std::string& name) {
+void EnterSubfolder(size_t parent, const std::string& name, bool throughLink) {
     if (!EnsureOpen(parent)) {
         Frames[parent].Next = ListingSize(*Frames[parent].Listing);
         return;
@@ -170,6 +171,7 @@ void EnterSubfolder(size_t parent, const std::string& name) {
     frame.PathLength = WalkPath.size();
     frame.Handle = handle;
     frame.Open = true;
+    frame.ThroughLink = throughLink;
     if (kept != nullptr) {
         frame.Id = kept->Id;
         frame.Listing = kept;
@@ -269,6 +271,19 @@ void KeepWorkersAhead(size_t index, size_t at) {
     ReadAhead(AheadWork);
 }
 
+// The frame's folder and those above it for as long as each was entered by its own entry:
+// '..' from each leads to the frame above it. The target's own parent is not known so.
+std::vector<TNodeId> LineageIds;
+
+TFolderLineage LineageOf(size_t index) {
+    LineageIds.clear();
+    for (size_t i = index + 1; i-- > 0;) {
+        LineageIds.push_back(Frames[i].Id);
+        if (Frames[i].ThroughLink) break;
+    }
+    return TFolderLineage{LineageIds.data(), LineageIds.size()};
+}
+
 void VisitEntry(size_t index, size_t at) {
     if (ReadingAhead()) KeepWorkersAhead(index, at);
     TFrame& frame = Frames[index];
@@ -277,11 +292,12 @@ void VisitEntry(size_t index, size_t at) {
     int64_t size = ListedSize(*frame.Listing, at);
     bool isQpx = false;
     bool isPlaylist = IsPlaylistName(name, isQpx);
+    bool listedFolder = type == EtFolder;
     if (type == EtUnknown && (Recurse || isPlaylist)) {
         if (!Resolve(index, name, isPlaylist, type, size)) return;
     }
     if (type == EtFolder) {
-        if (Recurse) EnterSubfolder(index, name);
+        if (Recurse) EnterSubfolder(index, name, !listedFolder);
         return;
     }
     if (!isPlaylist || type != EtFile) return;
@@ -297,6 +313,7 @@ void VisitEntry(size_t index, size_t at) {
     place.FolderPath = WalkPath;
     place.Name = name;
     place.Listing = Frames[index].Listing->Kept ? Frames[index].Listing : nullptr;
+    place.Lineage = LineageOf(index);
     CheckPlaylist(place, isQpx);
 }
 
@@ -352,6 +369,7 @@ void ResetWalk() {
     Frames.clear();
     ForgetEnteredFolders();
     WalkPath.clear();
+    LineageIds.clear();
     AheadWork.clear();
     Unsampled = 0;
 }
