@@ -18,11 +18,14 @@ struct TSharedLook {
     TNodeId Id;
     TFolderStamp Stamp;
     uint32_t QueriesWorthListing = 0;
+    bool Below = false;   // the part goes down from the walk's folders: the walk lists it too
+    bool Unkept = false;  // a listing read of it could not be kept (changing, unreadable)
 };
 using TSharedKey = std::pair<TNodeId, std::string>;
 std::map<TSharedKey, TSharedLook> SharedLooks;
 const size_t SharedLooksMost = 4096;
 std::vector<TNodeId> Lineage;  // of the base, as SetNameBase was given it
+bool WalkedBelow = false;
 
 // What is known of a folder part of names ('', 'sub', '../other', '/music') from the base
 // folder. Forgotten when the base changes.
@@ -42,6 +45,7 @@ struct TFolderMemo {
 };
 std::vector<TFolderMemo> FolderMemos;
 const size_t FolderMemosMost = 32;
+size_t LastMemo = 0;  // the one found last
 
 // Names asked of the system per folder, over the whole run: archives whose playlists name a
 // few tunes each of many neighbouring folders reach a folder's worth only together.
@@ -105,9 +109,18 @@ bool SharedKeyOf(const std::string& part, TSharedKey& key) {
 TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     while (length > 1 && IsSeparator(text[length - 1])) --length;
     if (length == 1 && text[0] == '.') length = 0;
-    for (TFolderMemo& memo : FolderMemos)
-        if (memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0) return memo;
+    auto isKey = [text, length](const TFolderMemo& memo) {
+        return memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0;
+    };
+    // A playlist's entries come folder by folder, mostly.
+    if (LastMemo < FolderMemos.size() && isKey(FolderMemos[LastMemo])) return FolderMemos[LastMemo];
+    for (size_t i = 0; i < FolderMemos.size(); ++i) {
+        if (!isKey(FolderMemos[i])) continue;
+        LastMemo = i;
+        return FolderMemos[i];
+    }
     if (FolderMemos.size() >= FolderMemosMost) FolderMemos.clear();
+    LastMemo = FolderMemos.size();
     FolderMemos.emplace_back();
     TFolderMemo& memo = FolderMemos.back();
     memo.Key.assign(text, length);
@@ -138,7 +151,8 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
         // Read once the queries it would spare match its cost.
         memo.QueriesWorthListing = QueriesWorthListingOf(facts.Size);
         if (shareable && SharedLooks.size() < SharedLooksMost)
-            memo.Shared = &SharedLooks.emplace(key, TSharedLook{memo.Id, memo.Stamp, memo.QueriesWorthListing}).first->second;
+            memo.Shared = &SharedLooks.emplace(key, TSharedLook{memo.Id, memo.Stamp, memo.QueriesWorthListing, !key.second.empty()})
+                               .first->second;
     }
     return memo;
 }
@@ -153,6 +167,9 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
     if (!memo.Searchable || memo.Unlistable) return nullptr;
     memo.Listing = KeptListing(memo.Id, memo.Stamp);
     if (memo.Listing != nullptr) return memo.Listing;
+    // A folder below the walk's own is read by the walk anyway: read now, its listing is the
+    // walk's when it gets there, unless it could not be kept.
+    if (memo.Shared != nullptr && memo.Shared->Below && !memo.Shared->Unkept && WalkedBelow) needed = true;
     if (!needed && ++QueriesOf(memo) < memo.QueriesWorthListing) return nullptr;
     TFolderHandle folder = FromWorkingFolder;
     std::unique_ptr<TListing> listing;
@@ -172,6 +189,7 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
         }
     }
     if (memo.Listing == nullptr) memo.Unlistable = true;
+    if (memo.Shared != nullptr && (memo.Listing == nullptr || memo.Listing == memo.Racy.get())) memo.Shared->Unkept = true;
     // A listing that could not be kept must be earned again, so that later bases naming one
     // name in the folder pay one query for it, not a listing.
     if (memo.Listing == nullptr || memo.Listing == memo.Racy.get()) QueriesOf(memo) = 0;
@@ -215,6 +233,7 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
     NameBase = base;
     FolderMemos.clear();  // relative folder names now mean other folders
     Lineage.assign(lineage.Ids, lineage.Ids + lineage.Count);
+    WalkedBelow = lineage.WalkedBelow;
     if (SharedLooks.size() >= SharedLooksMost) SharedLooks.clear();
     SetListingDropHandler(ForgetListingInMemos);
     if (listing == nullptr || !listing->Kept) return;
@@ -264,4 +283,5 @@ void ResetFoldedNames() {
     FolderQueries.clear();
     SharedLooks.clear();
     Lineage.clear();
+    WalkedBelow = false;
 }

@@ -17,6 +17,7 @@
 struct TFolderLineage {
     const TNodeId* Ids = nullptr;
     size_t Count = 0;
+    bool WalkedBelow = false;  // the walk lists every folder below the last of them as well
 };
 
 // The folder relative names are taken against from now on; `listing`, when not null, is that
@@ -24,7 +25,8 @@ struct TFolderLineage {
 // What was remembered of folder parts relative to the previous base is forgotten, except what
 // `lineage` shows to be the same folder from here: a folder part such as '../Artist' names
 // the same folder from every base below the same folder, so it is looked at once in a run,
-// and a listing kept of it answers for it from then on.
+// and a listing kept of it answers for it from then on. A folder the walk lists anyway is
+// listed at the first name asked in it, and the walk takes that listing when it gets there.
 void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& lineage = {});
 
 // The facts of `name` (in the system's form, no NUL byte, not empty): as written, else

@@ -243,16 +243,17 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     for (int folder = 1; folder <= 5; ++folder) expected += Checked("/n/f" + std::to_string(folder) + "/list.m3u");
     EXPECT_EQ(run.Output, expected);
     EXPECT_EQ(run.Status, 0);
-    // Every folder is read once, the top's by the walk, the others when the top playlist has
-    // asked about a few of their names; the walk takes those listings as they are.
+    // Every folder is read once, the top's by the walk, the others at the first name the top
+    // playlist asks about in them, since the walk would read them anyway; the walk takes
+    // those listings as they are.
     EXPECT_EQ(FakeCalls(FcReadFolder), 6);
     EXPECT_EQ(FakeCalls(FcOpenFolder), 6 + 5);
-    // Names: 3 in each folder before its listing is worth reading; a look at each folder the
-    // top playlist names, which the others name as '..\\f2' and find so from /n as well; the
-    // size of each playlist, which the walk needs; the target; each case slip as written and
-    // again as stored, and once a look at the folder they are resolved through ('..', /n).
-    const int64_t beforeListing = 5 * 3, looks = 5, playlists = 6, target = 1, slips = 5 * 2 + 1;
-    EXPECT_EQ(FakeCalls(FcQueryName), beforeListing + looks + playlists + target + slips);
+    // Names: a look at each folder the top playlist names, which the others name as '..\\f2'
+    // and find so from /n as well; the size of each playlist, which the walk needs; the
+    // target; each case slip as written and again as stored, and once a look at the folder
+    // they are resolved through ('..', /n). No name is asked of the system one by one.
+    const int64_t looks = 5, playlists = 6, target = 1, slips = 5 * 2 + 1;
+    EXPECT_EQ(FakeCalls(FcQueryName), looks + playlists + target + slips);
 }
 
 // '..' from a folder entered through a link leads to the link's target's parent: what a

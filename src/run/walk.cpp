@@ -281,7 +281,7 @@ TFolderLineage LineageOf(size_t index) {
         LineageIds.push_back(Frames[i].Id);
         if (Frames[i].ThroughLink) break;
     }
-    return TFolderLineage{LineageIds.data(), LineageIds.size()};
+    return TFolderLineage{LineageIds.data(), LineageIds.size(), Recurse};
 }
 
 void VisitEntry(size_t index, size_t at) {
