@@ -131,18 +131,41 @@ void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
     RunEntryLoop(entry, isQpx);
 }
 
+// Whether a playlist whose size the walk did not learn is passed over: empty as opened, or,
+// where it cannot be opened, empty as the system describes it (a file without read permission
+// that holds nothing). One the system cannot even describe (its folder listed but not
+// searched) is passed over too, said as a failure of the walk: no empty playlist is made of
+// it, and the run goes on.
+bool PassedOver(const TPlaylistPlace& place, const std::string& path, const TStatus& opened, int64_t size) {
+    if (opened.Outcome == OcOk) return size == 0;
+    TNodeFacts facts;
+    TStatus looked = PlatformQueryName(place.Folder, place.Name, facts);
+    if (looked.Outcome == OcFailed) {
+        WriteErrorLine(FailureLine(path, looked.Code));
+        NoteFailure(IoFailureStatus);
+        return true;
+    }
+    return looked.Outcome == OcOk && facts.Kind == NkFile && facts.Size == 0;
+}
+
 }  // namespace
 
 void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
-    ++FoundCount;
     const std::string path = place.FolderPath + place.Name;
+    int64_t size = 0;
+    TStatus opened = OpenPlaylist(place.Folder, place.Name, path, size);
+    if (place.MayBeEmpty && PassedOver(place, path, opened, size)) {
+        if (opened.Outcome == OcOk) ClosePlaylist();
+        return;
+    }
+    ++FoundCount;
     // The folder as the walk names it: its listed name may hold what a path would split at.
     std::string folder = place.FolderPath;
     if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
     SetFactsBase(place.Folder, folder, place.Listing, place.Lineage);
     StartPlaylistReports(place, isQpx);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
-    OpenPlaylist(place.Folder, place.Name, path);
+    if (opened.Outcome != OcOk) FailIo(path, opened.Code);
     CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && AsciiUpper(NameExtension(place.Name)) == ".M3U8");
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();

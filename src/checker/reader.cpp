@@ -22,6 +22,8 @@ struct TPlaylistText {
     char Buffer[BufferSize];
     size_t Position = 0;
     size_t Filled = 0;
+    int64_t Size = 0;  // as the open found it
+    int64_t Read = 0;  // bytes read so far
     bool Exhausted = false;
     // Where the next LF, CR and Ctrl-Z of the buffer were found by the search for long lines
     // (Filled when there is none).
@@ -40,8 +42,11 @@ bool HaveByte() {
     if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
     text.Position = 0;
     text.Filled = got;
+    text.Read += static_cast<int64_t>(got);
     for (size_t& next : text.NextBreak) next = NotSearched;
-    if (got == 0) text.Exhausted = true;
+    // A read of a regular file that gives less than asked, and all of the size the open
+    // found, has met the end: asking again would only say so.
+    if (got == 0 || (got < BufferSize && text.Read >= text.Size)) text.Exhausted = true;
     return got > 0;
 }
 
@@ -89,15 +94,18 @@ size_t NextLineBreak() {
 
 }  // namespace
 
-void OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path) {
+TStatus OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path, int64_t& size) {
     TPlaylistText& text = PlaylistText;
     text.Path = path;
     text.Position = text.Filled = 0;
+    text.Read = 0;
     text.Exhausted = false;
     for (size_t& next : text.NextBreak) next = NotSearched;
     text.Encoding = PeUtf8;
-    TStatus status = PlatformOpenFile(folder, name, text.Handle);
-    if (status.Outcome != OcOk) FailIo(path, status.Code);
+    text.Size = 0;
+    TStatus status = PlatformOpenFile(folder, name, text.Handle, &text.Size);
+    size = text.Size;
+    return status;
 }
 
 void ClosePlaylist() {

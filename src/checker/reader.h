@@ -8,9 +8,11 @@
 
 enum TPlaylistEncoding { PeUtf8, PeAnsi };
 
-// Opens the playlist `name` of the open folder `folder`; `path`, its absolute path, names it
-// in a failure, which ends the run as an input failure.
-void OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path);
+// Opens the playlist `name` of the open folder `folder`, reading nothing yet; `size` receives
+// its size in bytes as the open found it. A failure is returned, with nothing open; `path`,
+// the playlist's absolute path, names it in a failure of a later read, which ends the run as
+// an input failure.
+TStatus OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path, int64_t& size);
 
 void ClosePlaylist();
 

@@ -632,7 +632,7 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
     return StatusOf(code);
 }
 
-TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file) {
+TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file, int64_t* size) {
     ++Calls[FcOpenFile];
     if (HandlesExhausted()) return StatusOf(EMFILE);
     TResolved resolved = name.empty() ? Failed(ENOENT, "") : ResolveFrom(base, name);
@@ -651,6 +651,7 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
     handle.Id = resolved.Node->Id;
     handle.Bytes = resolved.Node->Bytes;
     handle.Size = resolved.Node->Size;
+    if (size != nullptr) *size = handle.Size;
     file = AddHandle(handle);
     return status;
 }

@@ -161,8 +161,10 @@ using TFileHandle = intptr_t;
 
 // Opens the regular file `name`, relative to `base` unless absolute, for reading. Whatever
 // else stands under the name (a folder, a FIFO, a device) fails, with a code of the
-// platform's choice, and is never read; opening never waits.
-TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file);
+// platform's choice, and is never read; opening never waits. When `size` is given it receives
+// the file's size in bytes as the open found it (the systems tell it with the check of what
+// was opened, at no further cost); it is untouched on a failure.
+TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file, int64_t* size = nullptr);
 
 // Reads up to `size` bytes; `got` is 0 at the end of the file.
 TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& got);

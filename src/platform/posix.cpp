@@ -310,7 +310,7 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
 #endif
 }
 
-TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file) {
+TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file, int64_t* size) {
     if (name.empty() || HoldsNul(name)) return TStatus{OcMissing, ENOENT};
     // O_NONBLOCK: a FIFO put in a playlist's place must not make the open wait.
     int fd = openat(FolderOf(base), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -323,6 +323,7 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
         close(fd);
         return TStatus{OcFailed, code};
     }
+    if (size != nullptr) *size = static_cast<int64_t>(info.st_size);
     file = fd;
     return TStatus{};
 }

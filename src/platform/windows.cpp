@@ -707,7 +707,7 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string& mask, TEntry
 // What is no file on a disk (a pipe, a console, a device) is closed unread and fails with
 // ERROR_INVALID_FUNCTION, a folder with ERROR_DIRECTORY. A pipe named here is never allowed
 // to act for the program (SECURITY_IDENTIFICATION).
-TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file) {
+TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file, int64_t* size) {
     if (name.empty()) return TStatus{OcMissing, ERROR_PATH_NOT_FOUND};
     TTarget target;
     TStatus status = Resolve(base, name, target);
@@ -729,10 +729,10 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
             return Failure(code);
         }
         DWORD refusal = 0;
+        FILE_STANDARD_INFO standard{};
         if (GetFileType(handle) != FILE_TYPE_DISK) {
             refusal = ERROR_INVALID_FUNCTION;
         } else {
-            FILE_STANDARD_INFO standard;
             if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
                 refusal = GetLastError();
             else if (standard.Directory)
@@ -742,6 +742,7 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
             CloseHandle(handle);
             return Failed(refusal);
         }
+        if (size != nullptr) *size = static_cast<int64_t>(standard.EndOfFile.QuadPart);
         file = reinterpret_cast<TFileHandle>(handle);
         return Ok();
     });

@@ -24,6 +24,22 @@ std::string NotFound(int line) {
     return "Error in line " + std::to_string(line) + ": File not found.\nAnalizing is stopped.\n";
 }
 
+// Empty playlists are passed over unseen, told by their opening where the listing gives no
+// size, or by a look at them where they cannot be opened.
+TEST(RunOverFake, EmptyPlaylistsArePassedOver) {
+    for (bool readable : {true, false}) {
+        FakeReset();
+        FakeSizedFile("/m/t.pt3", 10);
+        FakeFile("/m/a.m3u", "t.pt3\n");
+        FakeFile("/m/b.m3u", "");
+        if (!readable) FakeFail(FcOpenFile, "/m/b.m3u", EACCES);
+        TFakeResult run = RunFake({"/a", "/m"});
+        EXPECT_EQ(run.Output, Banner + Checked("/m/a.m3u") + "Checked 1 playlists: 0 with errors\n") << readable;
+        EXPECT_EQ(run.Errors, "") << readable;
+        EXPECT_EQ(run.Status, 0) << readable;
+    }
+}
+
 // A collection whose listings are trusted: its folders last changed well before the run.
 void Collection() {
     FakeReset();
@@ -45,6 +61,7 @@ struct TFailureCase {
     std::string Output;
     std::string Errors;
     int Status;
+    bool OpenFailsToo = false;  // PlatformOpenFile fails for the path as well
 };
 
 TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
@@ -61,8 +78,14 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
         {"a subfolder whose entries cannot be read",
          FcReadFolder, "/m/sub", ENOMEM, 0, Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"),
          "qpxlint: /m/sub: Cannot allocate memory\n", 217},
-        {"a playlist whose size cannot be read is no empty playlist",
+        {"a playlist that can be neither opened nor looked at is no empty playlist",
          FcQueryName, "/m/b.m3u", EACCES, 0, Checked("/m/a.m3u") + Checked("/m/c.m3u") + Checked("/m/sub/d.m3u"),
+         "qpxlint: /m/b.m3u: Permission denied\n", 217, true},
+        {"a read that fails after a short one, before the size the open found, is no end of the playlist",
+         FcReadFile, "/m/b.m3u", EIO, 3, Checked("/m/a.m3u") + "Analizing /m/b.m3u...\n",
+         "qpxlint: /m/b.m3u: Input/output error\n", 217},
+        {"a playlist that cannot be opened ends the run after its progress line",
+         FcOpenFile, "/m/b.m3u", EACCES, 0, Checked("/m/a.m3u") + "Analizing /m/b.m3u...\n",
          "qpxlint: /m/b.m3u: Permission denied\n", 217},
         {"a link the walk cannot follow may be a folder: its failure is said",
          FcQueryName, "/x/linked", EIO, 0, all, "qpxlint: /m/zlink: Input/output error\n", 217},
@@ -78,6 +101,7 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
         FakeLink("/m/zlink", "/x/linked");
         FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
         FakeFail(c.Call, c.Path, c.Code, c.After);
+        if (c.OpenFailsToo) FakeFail(FcOpenFile, c.Path, c.Code);
         TFakeResult run = RunFake({"/r", "/m"});
         EXPECT_EQ(run.Output, Banner + c.Output) << c.Why;
         EXPECT_EQ(run.Errors, c.Errors) << c.Why;
@@ -249,11 +273,15 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     EXPECT_EQ(FakeCalls(FcReadFolder), 6);
     EXPECT_EQ(FakeCalls(FcOpenFolder), 6 + 5);
     // Names: a look at each folder the top playlist names, which the others name as '..\\f2'
-    // and find so from /n as well; the size of each playlist, which the walk needs; the
-    // target; each case slip as written and again as stored, and once a look at the folder
-    // they are resolved through ('..', /n). No name is asked of the system one by one.
-    const int64_t looks = 5, playlists = 6, target = 1, slips = 5 * 2 + 1;
-    EXPECT_EQ(FakeCalls(FcQueryName), looks + playlists + target + slips);
+    // and find so from /n as well; the target; each case slip as written and again as stored,
+    // and once a look at the folder they are resolved through ('..', /n). No entry is asked
+    // of the system one by one, and no playlist: its opening tells its size.
+    const int64_t looks = 5, target = 1, slips = 5 * 2 + 1;
+    EXPECT_EQ(FakeCalls(FcQueryName), looks + target + slips);
+    // One read each: a read short of what was asked that brings the size the open found
+    // has met the end.
+    EXPECT_EQ(FakeCalls(FcOpenFile), 6);
+    EXPECT_EQ(FakeCalls(FcReadFile), 6);
 }
 
 // '..' from a folder entered through a link leads to the link's target's parent: what a

@@ -300,9 +300,7 @@ void VisitEntry(size_t index, size_t at) {
         if (Recurse) EnterSubfolder(index, name, !listedFolder);
         return;
     }
-    if (!isPlaylist || type != EtFile) return;
-    if (size < 0 && !Resolve(index, name, isPlaylist, type, size)) return;
-    if (type != EtFile || size <= 0) return;
+    if (!isPlaylist || type != EtFile || size == 0) return;
     if (!EnsureOpen(index)) {
         Frames[index].Next = ListingSize(*Frames[index].Listing);
         return;
@@ -314,6 +312,7 @@ void VisitEntry(size_t index, size_t at) {
     place.Name = name;
     place.Listing = Frames[index].Listing->Kept ? Frames[index].Listing : nullptr;
     place.Lineage = LineageOf(index);
+    place.MayBeEmpty = size < 0;
     CheckPlaylist(place, isQpx);
 }
 
