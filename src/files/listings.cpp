@@ -45,6 +45,25 @@ int CompareListed(const char* a, const char* b, size_t from) {
     return std::strcmp(a, b);
 }
 
+// Eight bytes at once with 'a' to 'z' upper-cased: a byte below 0x80 whose low seven bits
+// reach 'a' but not past 'z' loses its 0x20 bit. Seven-bit sums cannot carry into the next byte.
+uint64_t FoldWord(uint64_t word) {
+    const uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t High = 0x8080808080808080ull;
+    uint64_t low = word & ~High;
+    uint64_t fromA = low + (0x80 - 'a') * Ones;
+    uint64_t pastZ = low + (0x80 - 'z' - 1) * Ones;
+    uint64_t letters = fromA & ~pastZ & ~word & High;
+    return word ^ (letters >> 2);
+}
+
+// Eight bytes as a number whose order is theirs byte by byte.
+uint64_t BigEndianWord(const unsigned char* bytes) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
+    return word;
+}
+
 // Sorts a listing into the walk's order. The first sixteen upper-cased bytes, packed into two
 // numbers, decide most comparisons of a large folder without touching the names.
 void SortListing(TListing& listing) {
@@ -57,10 +76,15 @@ void SortListing(TListing& listing) {
     std::vector<TKeyed> keyed(listing.Order.size());
     for (size_t i = 0; i < keyed.size(); ++i) {
         const char* name = listing.Names.data() + listing.Order[i];
-        uint64_t key[2] = {0, 0};
-        for (size_t at = 0; at < 16 && name[at] != '\0'; ++at)
-            key[at / 8] |= uint64_t{static_cast<unsigned char>(UpperAscii(name[at]))} << (8 * (7 - at % 8));
-        keyed[i] = TKeyed{key[0], key[1], listing.Order[i], static_cast<uint32_t>(i)};
+        // Zeros after a shorter name: a name that ends first comes first.
+        uint64_t words[2] = {0, 0};
+        std::memcpy(words, name, std::min<size_t>(std::strlen(name), 16));
+        unsigned char folded[16];
+        for (int w = 0; w < 2; ++w) {
+            uint64_t upper = FoldWord(words[w]);
+            std::memcpy(folded + 8 * w, &upper, 8);
+        }
+        keyed[i] = TKeyed{BigEndianWord(folded), BigEndianWord(folded + 8), listing.Order[i], static_cast<uint32_t>(i)};
     }
     const char* names = listing.Names.data();
     std::sort(keyed.begin(), keyed.end(), [names](const TKeyed& a, const TKeyed& b) {
@@ -93,24 +117,16 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
         reading.Full = true;
         return;
     }
-    listing.Names += static_cast<char>(type);
-    listing.Order.push_back(static_cast<uint32_t>(listing.Names.size()));
-    listing.Names.append(name, length);
-    listing.Names += '\0';
+    // Its type, the name and a NUL, grown once.
+    size_t at = listing.Names.size();
+    listing.Names.resize(at + length + 2);
+    char* record = listing.Names.data() + at;
+    record[0] = static_cast<char>(type);
+    std::memcpy(record + 1, name, length);
+    record[length + 1] = '\0';
+    listing.Order.push_back(static_cast<uint32_t>(at + 1));
     if (size >= 0 && listing.Sizes.empty()) listing.Sizes.assign(listing.Order.size() - 1, -1);
     if (!listing.Sizes.empty()) listing.Sizes.push_back(size);
-}
-
-// Eight bytes at once with 'a' to 'z' upper-cased: a byte below 0x80 whose low seven bits
-// reach 'a' but not past 'z' loses its 0x20 bit. Seven-bit sums cannot carry into the next byte.
-uint64_t FoldWord(uint64_t word) {
-    const uint64_t Ones = 0x0101010101010101ull;
-    const uint64_t High = 0x8080808080808080ull;
-    uint64_t low = word & ~High;
-    uint64_t fromA = low + (0x80 - 'a') * Ones;
-    uint64_t pastZ = low + (0x80 - 'z' - 1) * Ones;
-    uint64_t letters = fromA & ~pastZ & ~word & High;
-    return word ^ (letters >> 2);
 }
 
 uint32_t FoldedHash(const char* name, size_t length) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,46 @@ TEST(RunOverFake, ReadAheadWithoutThreadsIsTheDefaultRun) {
         EXPECT_EQ(FakeWillReads(), hinted) << entry;
         EXPECT_EQ(FakeOpenHandles(), open) << entry;
     }
+}
+
+// The walk's order over names that agree far into their upper-cased forms or part just at
+// their end, with bytes on both sides of the letters ('_', digits, UTF-8), against a plain
+// comparison: upper-cased ASCII bytes, a name ending first coming first, ties by plain bytes.
+TEST(Listings, NamesAreSortedInTheWalksOrder) {
+    const std::string alphabet[] = {"a", "A", "b", "Z", "z", "_", "0", "9", " ", ".", "[", "`", "{", "\xC3\xA9", "\xC3\x89"};
+    FakeReset();
+    std::vector<std::string> names;
+    uint32_t random = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        // Common beginnings of 0 to 20 bytes make the first sixteen bytes agree often.
+        random = random * 1103515245u + 12345u;
+        std::string name = std::string((random >> 16) % 21, 'q');
+        size_t rest = 1 + (random >> 8) % 6;
+        for (size_t k = 0; k < rest; ++k) {
+            random = random * 1103515245u + 12345u;
+            name += alphabet[(random >> 16) % std::size(alphabet)];
+        }
+        if (name == "." || name == ".." || std::find(names.begin(), names.end(), name) != names.end()) continue;
+        names.push_back(name);
+        FakeSizedFile("/o/" + name, 1);
+    }
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            unsigned char x = static_cast<unsigned char>(upper(a[i])), y = static_cast<unsigned char>(upper(b[i]));
+            if (x != y) return x < y;
+        }
+        if (a.size() != b.size()) return a.size() < b.size();
+        return a < b;
+    });
+    ResetListings();
+    TFolderHandle folder = FromWorkingFolder;
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/o", folder).Outcome, OcOk);
+    std::unique_ptr<TListing> listing;
+    ASSERT_EQ(ReadListing(folder, "*", listing).Outcome, OcOk);
+    PlatformCloseFolder(folder);
+    ASSERT_EQ(ListingSize(*listing), names.size());
+    for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(ListedName(*listing, i), names[i]) << i;
 }
 
 // A listing read in the same tick as a change of its folder may have missed the change, and
