@@ -56,6 +56,8 @@ struct TRunConditions {
     bool WorkingFolderRemoved = false;  // the working folder (empty) is removed once the
                                         // program has been started in it
     int StackLimitKiB = 0;              // 0: the stack the tests have; otherwise at most this
+    int ThreadsStarted = -1;  // -1: what the system gives; otherwise it refuses threads after so many
+    std::string ThreadsRefusedLog;  // a byte is added to this file for each thread refused
 };
 
 // Runs qpxlint as RunQpxlint does, under `conditions`. Whatever the program inherits, a closed
@@ -63,7 +65,8 @@ struct TRunConditions {
 TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::string& workingFolder,
                      const TRunConditions& conditions, const TEnvironment& environment = {});
 
-// Whether VanishingPlaylist works here; a test that needs it skips where it does not.
+// Whether VanishingPlaylist and ThreadsStarted work here; a test that needs them skips where
+// they do not.
 bool CanMakeVanish();
 
 // Whether a process under `conditions` (Unprivileged counts) can open `path` for reading: a

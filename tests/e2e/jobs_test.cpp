@@ -163,6 +163,35 @@ TEST(Jobs, PlaylistRemovedAtItsOpening) {
     }
 }
 
+// A system that starts only some of the threads asked for, or none: the run goes on with the
+// workers it has and is the run without them.
+TEST(Jobs, ThreadsTheSystemRefuses) {
+    if (TargetIsWindows() || !CanMakeVanish()) GTEST_SKIP() << "no way to refuse threads here";
+    TTempTree tree;
+    CopyCollection(tree.Root, "samples", "");
+    MakeWideTree(tree);
+    MakeNeighbourTree(tree);
+    const std::vector<std::string> arguments = {"/r", "/e", "."};
+    TRun alone = RunQpxlint(With("--jobs=1", arguments), tree.Root);
+    TTempTree logs;
+    for (int started : {0, 3}) {
+        SCOPED_TRACE(std::to_string(started) + " threads started");
+        TRunConditions conditions;
+        conditions.ThreadsStarted = started;
+        conditions.ThreadsRefusedLog = logs.Root + "/refused-" + std::to_string(started);
+        conditions.TimeLimitSeconds = 120;
+        TRun ahead = RunQpxlintUnder(With("--jobs=8", arguments), tree.Root, conditions);
+        EXPECT_EQ(ahead.Output, alone.Output);
+        EXPECT_EQ(ahead.Errors, alone.Errors);
+        EXPECT_EQ(ahead.Status, alone.Status);
+        EXPECT_FALSE(ahead.TimedOut);
+        EXPECT_FALSE(ahead.Signalled);
+        // The workers are started one after another until the system refuses one.
+        std::error_code error;
+        EXPECT_EQ(fs::file_size(conditions.ThreadsRefusedLog, error), 1u);
+    }
+}
+
 std::string ReadSource(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;

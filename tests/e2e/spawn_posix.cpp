@@ -228,6 +228,12 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
         settings.emplace_back(VanishingVariable, conditions.VanishingPlaylist);
         settings.emplace_back(ReplacementVariable, conditions.ReplacedBy);
     }
+    if (conditions.ThreadsStarted >= 0) {
+        if (!CanMakeVanish()) throw std::runtime_error("no way to refuse threads here");
+        settings.emplace_back("LD_PRELOAD", QPXLINT_VANISH_LIBRARY);
+        settings.emplace_back("QPXLINT_THREADS_STARTED", std::to_string(conditions.ThreadsStarted));
+        settings.emplace_back("QPXLINT_THREADS_REFUSED", conditions.ThreadsRefusedLog);
+    }
     std::vector<std::string> variables = ChildEnvironment(settings);
 
     char outName[] = "/tmp/qpxlint-out-XXXXXX";

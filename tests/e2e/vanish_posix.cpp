@@ -1,17 +1,27 @@
-// Loaded into the program under test (LD_PRELOAD) to remove one playlist at the moment the
-// program opens it: after the walk has seen it, before the open reaches the file system. The
-// race that a download or a cleaning script wins at random is won here every time.
+// Loaded into the program under test (LD_PRELOAD) to play the system's part in what a real
+// system does only now and then.
+//
+// It removes one playlist at the moment the program opens it: after the walk has seen it,
+// before the open reaches the file system. The race that a download or a cleaning script wins
+// at random is won here every time.
 //
 // The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged,
 // and so do the openings of read-ahead (O_NOCTTY), hints and the workers of --jobs alike, which
 // report nothing: the checker's opening is the one put to the test. With QPXLINT_VANISHING_INTO set, a symbolic link to that
 // path takes the playlist's place.
+//
+// With QPXLINT_THREADS_STARTED=N it starts N threads and refuses every further one as a system
+// at its process limit does (EAGAIN), adding a byte to the file QPXLINT_THREADS_REFUSED names
+// for each refusal, so that a test can tell that refusals were met.
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +51,24 @@ TOpen Next(const char* name) {
 
 using TOpenPath = int (*)(const char*, int, ...);
 using TOpenAt = int (*)(int, const char*, int, ...);
+using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+std::atomic<long> ThreadsAsked{0};
+
+// Whether the system refuses this thread; a refusal is noted in the file the test reads.
+bool RefusesThread() {
+    const char* most = std::getenv("QPXLINT_THREADS_STARTED");
+    if (most == nullptr || ThreadsAsked.fetch_add(1) < std::atol(most)) return false;
+    const char* log = std::getenv("QPXLINT_THREADS_REFUSED");
+    if (log != nullptr) {
+        int fd = Next<TOpenPath>("open")(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            static_cast<void>(write(fd, "x", 1));
+            close(fd);
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -80,6 +108,11 @@ int openat64(int folder, const char* path, int flags, ...) {
     va_end(arguments);
     VanishIfNamed(path, flags);
     return Next<TOpenAt>("openat64")(folder, path, flags, mode);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* argument) {
+    if (RefusesThread()) return EAGAIN;
+    return Next<TCreate>("pthread_create")(thread, attributes, body, argument);
 }
 
 }  // extern "C"
