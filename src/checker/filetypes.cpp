@@ -1,6 +1,9 @@
 #include "filetypes.h"
 
+#include "../files/paths.h"
 #include "errors.h"
+
+#include <string>
 
 // Several types share an extension; a lookup by extension finds the first, so the order
 // of the rows is part of the format.
@@ -24,6 +27,41 @@ const int32_t AyRow = 4;
 const int32_t FirstYmRow = 21;
 const int32_t LastYmRow = 25;
 
+// An extension as one number: its bytes after the dot below its length, upper-cased when
+// `fold` says so; 0 for one no row holds (no dot, nothing or more than four bytes after it).
+// Every entry of a playlist is looked up, and numbers compare at once where strings do not.
+constexpr uint64_t ExtensionKey(const char* extension, size_t length, bool fold) {
+    if (length < 2 || length > 5 || extension[0] != '.') return 0;
+    uint64_t bytes = 0;
+    for (size_t at = 1; at < length; ++at) {
+        unsigned char c = static_cast<unsigned char>(extension[at]);
+        if (fold && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        bytes = bytes << 8 | c;
+    }
+    return uint64_t{length} << 32 | bytes;
+}
+
+struct TExtensionKeys {
+    uint64_t Row[FileTypeCount + 1];
+};
+
+constexpr TExtensionKeys ExtensionKeysOf(const TFileType* table) {
+    TExtensionKeys keys{};
+    for (int32_t row = 1; row <= FileTypeCount; ++row)
+        keys.Row[row] = ExtensionKey(table[row].Extension, std::char_traits<char>::length(table[row].Extension), false);
+    return keys;
+}
+
+constexpr TExtensionKeys ExtensionKeys = ExtensionKeysOf(FileTypeTable);
+
+int32_t LookupExtensionKey(uint64_t key) {
+    if (key != 0)
+        for (int32_t row = 1; row <= FileTypeCount; ++row)
+            if (ExtensionKeys.Row[row] == key) return row;  // the first row wins
+    ErrorFlag = true;
+    return 0;
+}
+
 // `text` equals the NUL-terminated `cell`, told at the first differing byte: every entry of a
 // playlist is looked up here.
 bool EqualsCell(const std::string& text, const char* cell) {
@@ -42,7 +80,12 @@ int32_t LookupColumn(const std::string& text, const char* TFileType::*column) {
 }  // namespace
 
 int32_t LookupExtension(const std::string& extension) {
-    return LookupColumn(extension, &TFileType::Extension);
+    return LookupExtensionKey(ExtensionKey(extension.data(), extension.size(), false));
+}
+
+int32_t LookupExtensionOf(const std::string& name) {
+    size_t start = NameExtensionStart(name.data(), name.size());
+    return LookupExtensionKey(ExtensionKey(name.data() + start, name.size() - start, true));
 }
 
 int32_t LookupTypeCode(const std::string& code) {
