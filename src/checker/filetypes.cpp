@@ -41,23 +41,44 @@ constexpr uint64_t ExtensionKey(const char* extension, size_t length, bool fold)
     return uint64_t{length} << 32 | bytes;
 }
 
-struct TExtensionKeys {
-    uint64_t Row[FileTypeCount + 1];
+// The rows by extension key in open addressing: a key stands at its hash's slot or the next
+// free one after it. Filled in row order, and a key already there is passed over, so the
+// first row of a shared extension is the one found.
+const size_t ExtensionSlotBits = 7;
+const size_t ExtensionSlotCount = size_t{1} << ExtensionSlotBits;  // about three times the rows
+static_assert(ExtensionSlotCount > 2 * FileTypeCount);
+
+struct TExtensionSlots {
+    uint64_t Key[ExtensionSlotCount];  // 0 for a free slot
+    int32_t Row[ExtensionSlotCount];
 };
 
-constexpr TExtensionKeys ExtensionKeysOf(const TFileType* table) {
-    TExtensionKeys keys{};
-    for (int32_t row = 1; row <= FileTypeCount; ++row)
-        keys.Row[row] = ExtensionKey(table[row].Extension, std::char_traits<char>::length(table[row].Extension), false);
-    return keys;
+constexpr size_t ExtensionSlotOf(uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - ExtensionSlotBits));
 }
 
-constexpr TExtensionKeys ExtensionKeys = ExtensionKeysOf(FileTypeTable);
+constexpr TExtensionSlots ExtensionSlotsOf(const TFileType* table) {
+    TExtensionSlots slots{};
+    for (int32_t row = 1; row <= FileTypeCount; ++row) {
+        const char* extension = table[row].Extension;
+        uint64_t key = ExtensionKey(extension, std::char_traits<char>::length(extension), false);
+        size_t slot = ExtensionSlotOf(key);
+        while (slots.Key[slot] != 0 && slots.Key[slot] != key) slot = (slot + 1) % ExtensionSlotCount;
+        if (slots.Key[slot] == 0) {
+            slots.Key[slot] = key;
+            slots.Row[slot] = row;
+        }
+    }
+    return slots;
+}
+
+constexpr TExtensionSlots ExtensionSlots = ExtensionSlotsOf(FileTypeTable);
 
 int32_t LookupExtensionKey(uint64_t key) {
-    if (key != 0)
-        for (int32_t row = 1; row <= FileTypeCount; ++row)
-            if (ExtensionKeys.Row[row] == key) return row;  // the first row wins
+    if (key != 0) {
+        for (size_t slot = ExtensionSlotOf(key); ExtensionSlots.Key[slot] != 0; slot = (slot + 1) % ExtensionSlotCount)
+            if (ExtensionSlots.Key[slot] == key) return ExtensionSlots.Row[slot];
+    }
     ErrorFlag = true;
     return 0;
 }

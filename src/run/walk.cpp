@@ -319,9 +319,11 @@ bool IsPlaylistName(const char* name, bool& isQpx) {
 bool IsPlaylistName(const char* name, size_t length, bool& isQpx) {
     isQpx = false;
     // Most names of an archive cannot be a playlist's, told by their fourth-last byte (the
-    // fifth-last for ".m3u8").
-    bool four = length >= 4 && name[length - 4] == '.';
-    bool five = OtherPlayers && length >= 5 && name[length - 5] == '.';
+    // fifth-last for ".m3u8") and their last.
+    if (length < 4) return false;
+    char last = name[length - 1];
+    bool four = name[length - 4] == '.' && (last == 'x' || last == 'X' || last == 'u' || last == 'U');
+    bool five = OtherPlayers && length >= 5 && name[length - 5] == '.' && last == '8';
     if (!four && !five) return false;
     isQpx = four && HasExtension(name, length, ".QPX");
     return isQpx || (four && HasExtension(name, length, ".M3U")) || (five && HasExtension(name, length, ".M3U8"));
