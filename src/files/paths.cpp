@@ -3,6 +3,7 @@
 #include "../platform/platform.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -34,14 +35,26 @@ size_t NameStart(const std::string& path) {
     return 0;
 }
 
+// The end of the segment at `start`: the next separator of either kind, or the end of `text`.
+// Left to the library's byte search, which takes many bytes at a time: most names of a
+// playlist hold no separator at all.
+size_t SegmentEnd(const std::string& text, size_t start) {
+    const char* begin = text.data() + start;
+    size_t length = text.size() - start;
+    for (char separator : {'/', '\\'}) {
+        const void* found = std::memchr(begin, separator, length);
+        if (found != nullptr) length = static_cast<size_t>(static_cast<const char*>(found) - begin);
+    }
+    return start + length;
+}
+
 // Appends the segments of `text` from `start` on to `result`, an absolute path whose root
 // takes its first `rootLength` bytes, resolving '.' and '..' (which never climbs above the root)
 // and dropping empty ones. Segments hold no separator, so the last one ends at the last
 // separator past the root.
 void AppendSegments(const std::string& text, size_t start, size_t rootLength, std::string& result) {
     while (start < text.size()) {
-        size_t end = start;
-        while (end < text.size() && !IsSlash(text[end])) ++end;
+        size_t end = SegmentEnd(text, start);
         size_t length = end - start;
         if (length == 2 && text[start] == '.' && text[start + 1] == '.') {
             size_t last = result.size() > rootLength ? result.rfind(PlatformSeparator) : std::string::npos;
@@ -97,11 +110,8 @@ bool IsPlainRelative(const std::string& path) {
 bool IsNormalAbsolute(const std::string& path) {
     if (PlatformHasDrives || path[0] != PlatformSeparator) return false;
     for (size_t start = 1; start < path.size();) {
-        size_t end = start;
-        while (end < path.size() && path[end] != PlatformSeparator) {
-            if (IsSlash(path[end])) return false;
-            ++end;
-        }
+        size_t end = SegmentEnd(path, start);
+        if (end < path.size() && path[end] != PlatformSeparator) return false;
         size_t length = end - start;
         if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.'))))
             return false;
