@@ -83,8 +83,7 @@ int32_t LookupExtensionKey(uint64_t key) {
     return 0;
 }
 
-// `text` equals the NUL-terminated `cell`, told at the first differing byte: every entry of a
-// playlist is looked up here.
+// `text` equals the NUL-terminated `cell`, told at the first differing byte.
 bool EqualsCell(const std::string& text, const char* cell) {
     for (size_t at = 0; at < text.size(); ++at)
         if (cell[at] != text[at] || cell[at] == '\0') return false;

@@ -41,7 +41,8 @@ struct TKeywordLengths {
 
 constexpr TKeywordLengths KeywordLengthsOf(const char* const* table) {
     TKeywordLengths lengths{};
-    for (int32_t index = 0; index < KeywordCount; ++index) lengths.Of[index] = std::char_traits<char>::length(table[index]);
+    for (int32_t index = 0; index < KeywordCount; ++index)
+        lengths.Of[index] = std::char_traits<char>::length(table[index]);
     return lengths;
 }
 
