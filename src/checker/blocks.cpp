@@ -16,7 +16,7 @@ const int64_t FxmAllowance = 6;
 const int64_t TsLinkTrailer = 16;
 
 bool IsFxm(const std::string& name) {
-    return AsciiUpper(NameExtension(name)) == ".FXM";
+    return HasExtension(name, ".FXM");
 }
 
 // Checks a global block's parameter line: only the playlist-wide keywords are allowed.
@@ -150,7 +150,7 @@ void HandleEntryBlock(TEntryState& entry) {
         ReadPlaylistLine(CurrentLine);
         if (CurrentLine == ">") {
             if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
-                entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(entry.FullName)));
+                entry.TypeIndex = LookupExtensionOf(entry.FullName);
                 if (ErrorFlag) {
                     ReportError(ErUnkType);
                     if (PlaylistFailed) return;

@@ -82,7 +82,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
             if (PlaylistFailed) return;
         } else {
             WarnOfLetterCase(*name, LineNumber - 1);
-            entry.TypeIndex = LookupExtension(AsciiUpper(NameExtension(*name)));
+            entry.TypeIndex = LookupExtensionOf(*name);
             if (ErrorFlag) {
                 ReportErrorAt(ErUnkType, LineNumber - 1);
                 if (PlaylistFailed) return;
@@ -166,7 +166,7 @@ void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     StartPlaylistReports(place, isQpx);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     if (opened.Outcome != OcOk) FailIo(path, opened.Code);
-    CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && AsciiUpper(NameExtension(place.Name)) == ".M3U8");
+    CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();
     if (ReportForm == RfPlain) {

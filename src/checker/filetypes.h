@@ -18,6 +18,9 @@ extern const TFileType FileTypeTable[FileTypeCount + 1];
 // and returns 0 when none does.
 int32_t LookupExtension(const std::string& extension);
 
+// The same for the extension of the path `name` (NameExtension), ASCII case ignored.
+int32_t LookupExtensionOf(const std::string& name);
+
 // The first row whose code equals `code`; sets ErrorFlag and returns 0 when none does.
 int32_t LookupTypeCode(const std::string& code);
 

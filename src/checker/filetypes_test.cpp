@@ -1,6 +1,7 @@
 // The file type table's lookups: the rows where order, case or sharing decide the answer.
 #include "filetypes.h"
 
+#include "../files/paths.h"
 #include "checker.h"
 #include "errors.h"
 
@@ -53,6 +54,35 @@ TEST(FileTypes, LookupExtensionFindsTheFirstRow) {
         {".", 0},
     };
     ExpectLookups(LookupExtension, "LookupExtension", cases, std::size(cases));
+}
+
+// By a path's extension in place, in any ASCII case: every extension of the table is found
+// at the row the upper-cased lookup finds.
+TEST(FileTypes, LookupExtensionOfFindsEveryExtensionInAnyCase) {
+    for (int32_t row = 1; row <= FileTypeCount; ++row) {
+        const std::string extension = FileTypeTable[row].Extension;
+        ResetChecker();
+        const int32_t first = LookupExtension(extension);
+        for (const std::string& name : {"tune" + extension, "Tune" + AsciiLower(extension),
+                                        "a.b/tune" + extension.substr(0, 2) + AsciiLower(extension.substr(2))}) {
+            ResetChecker();
+            EXPECT_EQ(LookupExtensionOf(name), first) << Shown(name);
+            EXPECT_FALSE(ErrorFlag) << Shown(name);
+        }
+    }
+    const TLookupCase misses[] = {
+        {"tune", 0},             // no extension
+        {"tune.pt3/x", 0},       // the dot lies in a folder's name
+        {".pt3", 0},             // a leading dot starts none
+        {"music/.pt3", 0},
+        {"tune.pt3 ", 0},
+        {"tune.pt", 0},
+        {"tune.zxays", 0},       // longer than any extension
+        {"tune.pt3\0"sv, 0},
+        {"tune.", 0},
+        {"", 0},
+    };
+    ExpectLookups(LookupExtensionOf, "LookupExtensionOf", misses, std::size(misses));
 }
 
 TEST(FileTypes, LookupTypeCodeIsCaseSensitive) {

@@ -2,9 +2,11 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
-const char* const KeywordTable[KeywordCount] = {
+constexpr const char* KeywordTable[KeywordCount] = {
     "ChipType", "Channels", "ChannelsAllocation", "ChipFrequency", "PlayerFrequency",
     "Offset", "Length", "Address", "Loop", "Time", "Original",
     "Name", "Author", "Program", "Computer", "Date", "Comment", "Tracker",
@@ -31,27 +33,36 @@ int DigitValue(char c) {
     return -1;
 }
 
-// The first `length` bytes of `line` spell `keyword`, told at the first differing byte.
-bool IsKeyword(const std::string& line, size_t length, const char* keyword) {
-    for (size_t at = 0; at < length; ++at)
-        if (keyword[at] != line[at] || keyword[at] == '\0') return false;
-    return keyword[length] == '\0';
+// Each keyword's length, so that a key is compared only with the keywords as long as it:
+// every line of a block is looked up.
+struct TKeywordLengths {
+    size_t Of[KeywordCount];
+};
+
+constexpr TKeywordLengths KeywordLengthsOf(const char* const* table) {
+    TKeywordLengths lengths{};
+    for (int32_t index = 0; index < KeywordCount; ++index)
+        lengths.Of[index] = std::char_traits<char>::length(table[index]);
+    return lengths;
 }
+
+constexpr TKeywordLengths KeywordLengths = KeywordLengthsOf(KeywordTable);
 
 }  // namespace
 
 TParameter ParseParameter(const std::string& line) {
     TParameter parameter{-1, ""};
-    size_t sign = 0;
-    while (sign < LongestKeyWithSign && sign < line.size() && line[sign] != '=') ++sign;
-    if (sign >= line.size() || sign >= LongestKeyWithSign) {
+    const void* found = std::memchr(line.data(), '=', std::min(line.size(), LongestKeyWithSign));
+    if (found == nullptr) {
         ErrorFlag = true;
         return parameter;
     }
+    size_t sign = static_cast<size_t>(static_cast<const char*>(found) - line.data());
     for (int32_t index = 0; index < KeywordCount; ++index) {
-        if (IsKeyword(line, sign, KeywordTable[index])) {
+        const char* keyword = KeywordTable[index];
+        if (KeywordLengths.Of[index] == sign && keyword[0] == line[0] && std::memcmp(line.data(), keyword, sign) == 0) {
             parameter.KeywordIndex = index;
-            parameter.Value = line.substr(sign + 1);
+            parameter.Value.assign(line, sign + 1);
             return parameter;
         }
     }

@@ -6,6 +6,7 @@
 #include "otherplayers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -68,14 +69,17 @@ size_t NextLineBreak() {
         if (at + 8 <= near) {
             uint64_t word;
             std::memcpy(&word, text.Buffer + at, 8);
-            // No byte below 0x1B, the highest line break, among these eight.
-            if (((word - 0x1B * Ones) & ~word & High) == 0) {
+            // Marks the bytes below 0x1B, the highest line break, among these eight; the
+            // lowest mark is exact (a wrong one only follows a right one).
+            uint64_t below = (word - 0x1B * Ones) & ~word & High;
+            if (below == 0) {
                 at += 8;
                 continue;
             }
+            if constexpr (std::endian::native == std::endian::little) at += std::countr_zero(below) / 8;
         }
-        for (size_t stop = std::min(at + 8, near); at < stop; ++at)
-            if (IsLineBreak(text.Buffer[at])) return at;
+        if (IsLineBreak(text.Buffer[at])) return at;
+        ++at;
     }
     if (at >= text.Filled) return text.Filled;
     // A long line: each break byte is searched for once per buffer, not once per line.
@@ -141,14 +145,13 @@ bool AtEnd() {
 
 void ReadPlaylistLine(std::string& line) {
     TPlaylistText& text = PlaylistText;
-    std::string& raw = text.Encoding == PeUtf8 ? line : RawLine;
-    raw.clear();
+    line.clear();
     while (HaveByte()) {
         const char* start = text.Buffer + text.Position;
         const char* end = text.Buffer + text.Filled;
         const char* stop = text.Buffer + NextLineBreak();
-        size_t room = raw.size() < LongestKeptLine ? LongestKeptLine - raw.size() : 0;
-        raw.append(start, std::min(room, static_cast<size_t>(stop - start)));
+        size_t room = line.size() < LongestKeptLine ? LongestKeptLine - line.size() : 0;
+        line.append(start, std::min(room, static_cast<size_t>(stop - start)));
         text.Position += static_cast<size_t>(stop - start);
         if (stop == end) continue;
         if (*stop == CtrlZ) break;  // left in place: the playlist is at its end
@@ -156,6 +159,10 @@ void ReadPlaylistLine(std::string& line) {
         if (*stop == '\r' && HaveByte() && text.Buffer[text.Position] == '\n') ++text.Position;
         break;
     }
-    if (text.Encoding == PeAnsi) AnsiToUtf8(raw, line);
+    // ASCII reads the same in every code page: most lines are not copied to be converted.
+    if (text.Encoding == PeAnsi && !IsAscii(line)) {
+        RawLine.swap(line);
+        AnsiToUtf8(RawLine, line);
+    }
     MoveLineNumber(1);
 }

@@ -3,7 +3,7 @@
 #include "../platform/platform.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -15,13 +15,17 @@ bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool IsSplitColon(const std::string& path, size_t at) {
+bool IsSplitColon(const char* path, size_t at) {
     if (path[at] != ':') return false;
     return PlatformColonSplits || (at == 1 && IsAsciiLetter(path[0]));
 }
 
-bool IsSplitPoint(const std::string& path, size_t at) {
+bool IsSplitPoint(const char* path, size_t at) {
     return IsSlash(path[at]) || IsSplitColon(path, at);
+}
+
+bool IsSplitPoint(const std::string& path, size_t at) {
+    return IsSplitPoint(path.data(), at);
 }
 
 // The index just past the last separator or colon; 0 when there is none.
@@ -31,18 +35,33 @@ size_t NameStart(const std::string& path) {
     return 0;
 }
 
-// Splits the part after a root into segments, resolving '.' and '..' (which never climbs
-// above the root) and dropping empty ones.
-void AddSegments(const std::string& text, std::vector<std::string>& segments) {
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = start;
-        while (end < text.size() && !IsSlash(text[end])) ++end;
-        std::string segment = text.substr(start, end - start);
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
+// The end of the segment at `start`: the next separator of either kind, or the end of `text`.
+// Left to the library's byte search, which takes many bytes at a time: most names of a
+// playlist hold no separator at all.
+size_t SegmentEnd(const std::string& text, size_t start) {
+    const char* begin = text.data() + start;
+    size_t length = text.size() - start;
+    for (char separator : {'/', '\\'}) {
+        const void* found = std::memchr(begin, separator, length);
+        if (found != nullptr) length = static_cast<size_t>(static_cast<const char*>(found) - begin);
+    }
+    return start + length;
+}
+
+// Appends the segments of `text` from `start` on to `result`, an absolute path whose root
+// takes its first `rootLength` bytes, resolving '.' and '..' (which never climbs above the root)
+// and dropping empty ones. Segments hold no separator, so the last one ends at the last
+// separator past the root.
+void AppendSegments(const std::string& text, size_t start, size_t rootLength, std::string& result) {
+    while (start < text.size()) {
+        size_t end = SegmentEnd(text, start);
+        size_t length = end - start;
+        if (length == 2 && text[start] == '.' && text[start + 1] == '.') {
+            size_t last = result.size() > rootLength ? result.rfind(PlatformSeparator) : std::string::npos;
+            if (last != std::string::npos) result.resize(std::max(last, rootLength));
+        } else if (length > 0 && !(length == 1 && text[start] == '.')) {
+            if (result.size() > rootLength) result += PlatformSeparator;
+            result.append(text, start, length);
         }
         start = end + 1;
     }
@@ -78,30 +97,11 @@ bool IsAbsolute(const std::string& path) {
     return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSlash(path[2]);
 }
 
-std::string Joined(const std::string& root, const std::vector<std::string>& segments,
-                   bool trailing) {
-    std::string result = root;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        if (i > 0) result += PlatformSeparator;
-        result += segments[i];
-    }
-    if (trailing && !segments.empty()) result += PlatformSeparator;
-    return result;
-}
-
-// True for a relative path without a drive that climbs no folder: against an absolute base
-// it only appends its segments, which spares splitting the base for each playlist entry.
-bool IsClimbFreeRelative(const std::string& path) {
+// True for a relative path without a drive: against an absolute base it only appends its
+// segments, which spares splitting the base for each playlist entry.
+bool IsPlainRelative(const std::string& path) {
     if (IsAbsolute(path) || IsSlash(path[0])) return false;
-    if (PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') return false;
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t end = start;
-        while (end < path.size() && !IsSlash(path[end])) ++end;
-        if (end - start == 2 && path[start] == '.' && path[start + 1] == '.') return false;
-        start = end + 1;
-    }
-    return true;
+    return !(PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':');
 }
 
 // True for an absolute path already in the form AbsolutePathFrom gives, where there are no
@@ -110,11 +110,8 @@ bool IsClimbFreeRelative(const std::string& path) {
 bool IsNormalAbsolute(const std::string& path) {
     if (PlatformHasDrives || path[0] != PlatformSeparator) return false;
     for (size_t start = 1; start < path.size();) {
-        size_t end = start;
-        while (end < path.size() && path[end] != PlatformSeparator) {
-            if (IsSlash(path[end])) return false;
-            ++end;
-        }
+        size_t end = SegmentEnd(path, start);
+        if (end < path.size() && path[end] != PlatformSeparator) return false;
         size_t length = end - start;
         if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.'))))
             return false;
@@ -127,45 +124,67 @@ bool IsNormalAbsolute(const std::string& path) {
 struct TNormalBase {
     std::string Given;
     std::string Normal;
-    bool HasSegments = false;
+    size_t RootLength = 0;
     bool Valid = false;
 };
 TNormalBase NormalBase;
 
 const TNormalBase& NormalBaseOf(const std::string& workingDirectory) {
     if (!NormalBase.Valid || NormalBase.Given != workingDirectory) {
-        size_t rootLength = 0;
-        std::string root = RootOf(workingDirectory, rootLength);
-        std::vector<std::string> segments;
-        AddSegments(workingDirectory.substr(std::min(rootLength, workingDirectory.size())), segments);
+        size_t taken = 0;
+        NormalBase.Normal = RootOf(workingDirectory, taken);
+        NormalBase.RootLength = NormalBase.Normal.size();
+        AppendSegments(workingDirectory, std::min(taken, workingDirectory.size()), NormalBase.RootLength,
+                       NormalBase.Normal);
         NormalBase.Given = workingDirectory;
-        NormalBase.Normal = Joined(root, segments, false);
-        NormalBase.HasSegments = !segments.empty();
         NormalBase.Valid = true;
     }
     return NormalBase;
 }
 
-std::string ClimbFreeAbsolute(const std::string& path, const std::string& workingDirectory) {
-    const TNormalBase& base = NormalBaseOf(workingDirectory);
-    std::string result;
-    result.reserve(base.Normal.size() + path.size() + 1);
-    result = base.Normal;
-    bool segments = base.HasSegments;
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t end = start;
-        while (end < path.size() && !IsSlash(path[end])) ++end;
-        size_t length = end - start;
-        if (length > 0 && !(length == 1 && path[start] == '.')) {
-            if (segments) result += PlatformSeparator;
-            result.append(path, start, length);
-            segments = true;
-        }
-        start = end + 1;
+// AbsolutePathFrom into `result`, whose buffer is reused: every entry with a parameter block
+// is made absolute.
+void AbsolutePathInto(const std::string& path, const std::string& workingDirectory, std::string& result) {
+    if (path.empty()) {
+        result = WithTrailingSeparator(workingDirectory);
+        return;
     }
-    if (segments && IsSlash(path.back())) result += PlatformSeparator;
-    return result;
+    size_t rootLength = 0;
+    if (IsPlainRelative(path)) {
+        const TNormalBase& base = NormalBaseOf(workingDirectory);
+        result = base.Normal;
+        rootLength = base.RootLength;
+        AppendSegments(path, 0, rootLength, result);
+    } else if (IsNormalAbsolute(path)) {
+        result = path;
+        return;
+    } else {
+        std::string base;
+        size_t restStart = 0;
+        if (IsAbsolute(path)) {
+            base = path;
+            restStart = path.size();
+        } else if (IsSlash(path[0])) {
+            // Where there are drives: the root of the working directory's drive.
+            size_t taken = 0;
+            base = RootOf(workingDirectory, taken);
+            restStart = 1;
+        } else {
+            // The working directory serves its own drive; every other drive has its own.
+            bool ownDrive = workingDirectory.size() >= 2 && workingDirectory[1] == ':' &&
+                            AsciiUpper(workingDirectory.substr(0, 1)) == AsciiUpper(path.substr(0, 1));
+            base = workingDirectory;
+            if (!ownDrive && PlatformDriveFolder(path[0], base).Outcome != OcOk)
+                base = std::string{path[0], ':', PlatformSeparator};
+            restStart = 2;
+        }
+        size_t taken = 0;
+        result = RootOf(base, taken);
+        rootLength = result.size();
+        AppendSegments(base, std::min(taken, base.size()), rootLength, result);
+        AppendSegments(path, restStart, rootLength, result);
+    }
+    if (IsSlash(path.back()) && result.size() > rootLength) result += PlatformSeparator;
 }
 
 }  // namespace
@@ -184,15 +203,36 @@ std::string NamePartOf(const std::string& path) {
     return path.substr(NameStart(path));
 }
 
-std::string NameExtension(const std::string& path) {
-    for (size_t at = path.size(); at > 0; --at) {
+size_t NameExtensionStart(const char* path, size_t length) {
+    for (size_t at = length; at > 0; --at) {
         size_t dot = at - 1;
-        if (IsSplitPoint(path, dot)) return "";
+        if (IsSplitPoint(path, dot)) return length;
         if (path[dot] != '.') continue;
-        if (dot == 0 || IsSlash(path[dot - 1])) return "";
-        return path.substr(dot);
+        if (dot == 0 || IsSlash(path[dot - 1])) return length;
+        return dot;
     }
-    return "";
+    return length;
+}
+
+std::string NameExtension(const std::string& path) {
+    return path.substr(NameExtensionStart(path.data(), path.size()));
+}
+
+bool HasExtension(const char* path, size_t length, std::string_view extension) {
+    // The last bytes first: most names end otherwise.
+    size_t size = extension.size();
+    if (size == 0 || size > length) return false;
+    size_t start = length - size;
+    for (size_t at = 0; at < size; ++at) {
+        char c = path[start + at];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != extension[at]) return false;
+    }
+    return NameExtensionStart(path, length) == start;
+}
+
+bool HasExtension(const std::string& path, std::string_view extension) {
+    return HasExtension(path.data(), path.size(), extension);
 }
 
 std::string WithTrailingSeparator(const std::string& path) {
@@ -222,51 +262,25 @@ const std::string& CurrentFolder() {
     return CurrentFolderPath;
 }
 
-std::string AbsolutePath(const std::string& path) {
+const std::string& AbsolutePath(const std::string& path) {
     // An entry with a parameter block is made absolute by the block reader and again by the
     // file facts, which compare it with the name asked about last.
-    static std::string lastPath, lastBase, lastResult;
+    static std::string lastPath, lastBase, lastResult, made;
     const std::string& base = CurrentFolder();
     if (path != lastPath || base != lastBase || lastBase.empty()) {
-        lastResult = AbsolutePathFrom(path, base);
+        AbsolutePathInto(path, base, made);
+        // `path` may be the last result itself: it is copied before that changes.
         lastPath = path;
         lastBase = base;
+        lastResult.swap(made);
     }
     return lastResult;
 }
 
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {
-    if (path.empty()) return WithTrailingSeparator(workingDirectory);
-    if (IsClimbFreeRelative(path)) return ClimbFreeAbsolute(path, workingDirectory);
-    if (IsNormalAbsolute(path)) return path;
-    std::string base;
-    std::string rest = path;
-    if (!IsAbsolute(path)) {
-        if (PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-            // The working directory serves its own drive; every other drive has its own.
-            bool ownDrive = workingDirectory.size() >= 2 && workingDirectory[1] == ':' &&
-                            AsciiUpper(workingDirectory.substr(0, 1)) == AsciiUpper(path.substr(0, 1));
-            base = workingDirectory;
-            if (!ownDrive && PlatformDriveFolder(path[0], base).Outcome != OcOk)
-                base = std::string{path[0], ':', PlatformSeparator};
-            rest = path.substr(2);
-        } else if (PlatformHasDrives && IsSlash(path[0])) {
-            size_t rootLength = 0;
-            base = RootOf(workingDirectory, rootLength);
-            rest = path.substr(1);
-        } else {
-            base = workingDirectory;
-        }
-    } else {
-        base = path;
-        rest.clear();
-    }
-    size_t rootLength = 0;
-    std::string root = RootOf(base, rootLength);
-    std::vector<std::string> segments;
-    AddSegments(base.substr(std::min(rootLength, base.size())), segments);
-    AddSegments(rest, segments);
-    return Joined(root, segments, IsSlash(path.back()));
+    std::string result;
+    AbsolutePathInto(path, workingDirectory, result);
+    return result;
 }
 
 bool IsAbsolutePath(const std::string& path) {

@@ -6,7 +6,9 @@
 // second character after an ASCII letter.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // The path up to and including its last separator or colon; empty when it has none.
 std::string PathPrefixOf(const std::string& path);
@@ -23,13 +25,23 @@ std::string NamePartOf(const std::string& path);
 // name that starts with its only dot ('.qpx') has none.
 std::string NameExtension(const std::string& path);
 
+// Where NameExtension's result starts in the `length` bytes at `path`: its dot, or `length`
+// when there is none.
+size_t NameExtensionStart(const char* path, size_t length);
+
+// True when NameExtension of the path, upper-cased, is `extension` (upper case, dot included,
+// not empty). Looked at in place: the walk asks it of every name it lists.
+bool HasExtension(const char* path, size_t length, std::string_view extension);
+bool HasExtension(const std::string& path, std::string_view extension);
+
 // The path with the platform separator appended, unless it already ends with one.
 std::string WithTrailingSeparator(const std::string& path);
 
 // The absolute form of `path` against the working directory, in the platform's separators,
 // with '.' and '..' segments resolved. A trailing separator stays only when `path` had one;
-// the empty path gives the working directory with a trailing separator.
-std::string AbsolutePath(const std::string& path);
+// the empty path gives the working directory with a trailing separator. The result is a
+// buffer that the next call may change.
+const std::string& AbsolutePath(const std::string& path);
 
 // The folder relative names are taken against by AbsolutePath: until it is set, the working
 // folder (the root where the system cannot name one); the run sets it to the folder of the

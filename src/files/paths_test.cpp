@@ -98,8 +98,17 @@ struct TExtensionCase {
 };
 
 void ExpectExtensions(const TExtensionCase* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        EXPECT_EQ(NameExtension(cases[i].Path), cases[i].Extension) << Shown(cases[i].Path);
+    for (size_t i = 0; i < count; ++i) {
+        const TExtensionCase& c = cases[i];
+        EXPECT_EQ(NameExtension(c.Path), c.Extension) << Shown(c.Path);
+        // The test in place finds the same extension, and only that one.
+        const std::string upper = AsciiUpper(c.Extension);
+        if (!upper.empty()) {
+            EXPECT_TRUE(HasExtension(c.Path, upper)) << Shown(c.Path);
+        }
+        EXPECT_EQ(HasExtension(c.Path, ".QPX"), upper == ".QPX") << Shown(c.Path);
+        EXPECT_EQ(HasExtension(c.Path, ".M3U"), upper == ".M3U") << Shown(c.Path);
+    }
 }
 
 const TExtensionCase SharedExtensionCases[] = {
@@ -120,6 +129,34 @@ const TExtensionCase SharedExtensionCases[] = {
 
 TEST(Paths, NameExtension) {
     ExpectExtensions(SharedExtensionCases, std::size(SharedExtensionCases));
+}
+
+// The extension compared in place with an upper-case one: the walk's test of every name.
+TEST(Paths, HasExtensionFoldsOnlyTheNamesAsciiCase) {
+    const struct {
+        const char* Path;
+        const char* Extension;
+        bool Has;
+    } cases[] = {
+        {"list.QpX", ".QPX", true},
+        {"LIST.M3U8", ".M3U8", true},
+        {"list.qpx", ".qpx", false},     // only the name is folded
+        {"list.m3u8", ".M3U", false},    // its last bytes are not enough
+        {"list.m3u", ".M3U8", false},
+        {"list.xqpx", ".QPX", false},
+        {"listqpx", ".QPX", false},
+        {"qpx", ".QPX", false},          // shorter than the extension
+        {".qpx", ".QPX", false},         // the tail matches, but a leading dot starts none
+        {"music/.qpx", ".QPX", false},
+        {"music\\.qpx", ".QPX", false},
+        {"a.b.qpx", ".QPX", true},
+        {"list.qpx ", ".QPX", false},
+        {"\xD0\x92\xD0\xB5\xD1\x81\xD0\xBD\xD0\xB0.Qpx", ".QPX", true},  // a name in Cyrillic
+        {"name.", ".", true},
+        {"list.qpx", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasExtension(c.Path, c.Extension), c.Has) << Shown(c.Path) << " " << c.Extension;
 }
 
 const TExtensionCase ColonInNameExtensionCases[] = {
@@ -210,6 +247,9 @@ const TAbsoluteCase SharedAbsoluteCases[] = {
     {"/music/../", "/srv/tunes", "/"},
     {"a/..", "/srv/tunes", "/srv/tunes"},
     {"a/../", "/srv/tunes", "/srv/tunes/"},
+    {"../a", "/srv/./tunes/x/..", "/srv/a"},         // the base's own dots resolve first
+    {"a/../../..", "/srv//tunes/", "/"},
+    {"a", "/srv/tunes/", "/srv/tunes/a"},            // a base with a trailing separator
 };
 
 TEST(Paths, AbsolutePathFrom) {
@@ -258,6 +298,10 @@ TEST(Paths, AbsolutePathUsesTheWorkingDirectory) {
     EXPECT_EQ(AbsolutePath(""), WithTrailingSeparator(working));
     EXPECT_EQ(AbsolutePath("."), working);
     EXPECT_EQ(AbsolutePath("a/../tune.pt3"), WithTrailingSeparator(working) + "tune.pt3");
+    // Its result is a buffer it reuses: given back to it, it is read before it changes.
+    const std::string absolute = AbsolutePath("sub/tune.pt3");
+    EXPECT_EQ(AbsolutePath(AbsolutePath("sub/tune.pt3")), absolute);
+    EXPECT_EQ(AbsolutePath(AbsolutePath("sub/../tune.pt3")), WithTrailingSeparator(working) + "tune.pt3");
 }
 
 // --- AsciiUpper, AsciiLower ---

@@ -9,6 +9,7 @@
 #include "enteredfolders.h"
 #include "readahead.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -324,15 +325,24 @@ bool IsPlaylistName(const std::string& name) {
 }
 
 bool IsPlaylistName(const std::string& name, bool& isQpx) {
+    return IsPlaylistName(name.data(), name.size(), isQpx);
+}
+
+bool IsPlaylistName(const char* name, bool& isQpx) {
+    return IsPlaylistName(name, std::strlen(name), isQpx);
+}
+
+bool IsPlaylistName(const char* name, size_t length, bool& isQpx) {
     isQpx = false;
     // Most names of an archive cannot be a playlist's, told by their fourth-last byte (the
-    // fifth-last for ".m3u8").
-    bool four = name.size() >= 4 && name[name.size() - 4] == '.';
-    bool five = OtherPlayers && name.size() >= 5 && name[name.size() - 5] == '.';
+    // fifth-last for ".m3u8") and their last.
+    if (length < 4) return false;
+    char last = name[length - 1];
+    bool four = name[length - 4] == '.' && (last == 'x' || last == 'X' || last == 'u' || last == 'U');
+    bool five = OtherPlayers && length >= 5 && name[length - 5] == '.' && last == '8';
     if (!four && !five) return false;
-    std::string extension = AsciiUpper(NameExtension(name));
-    isQpx = extension == ".QPX";
-    return isQpx || extension == ".M3U" || (OtherPlayers && extension == ".M3U8");
+    isQpx = four && HasExtension(name, length, ".QPX");
+    return isQpx || (four && HasExtension(name, length, ".M3U")) || (five && HasExtension(name, length, ".M3U8"));
 }
 
 TStatus ScanFolder(TFolderHandle folder, const std::string& path) {

@@ -25,6 +25,9 @@ TStatus ScanFolder(TFolderHandle folder, const std::string& path);
 // or with "/x" (OtherPlayers) ".M3U8". Sets `isQpx` for the first.
 bool IsPlaylistName(const std::string& name, bool& isQpx);
 bool IsPlaylistName(const std::string& name);
+// The same for a listed name or `length` bytes at `name`, looked at where they are.
+bool IsPlaylistName(const char* name, bool& isQpx);
+bool IsPlaylistName(const char* name, size_t length, bool& isQpx);
 
 // Forgets the folders entered, as at the start of a run.
 void ResetWalk();
