@@ -288,11 +288,14 @@ TFolderLineage LineageOf(size_t index) {
 void VisitEntry(size_t index, size_t at) {
     if (ReadingAhead()) KeepWorkersAhead(index, at);
     TFrame& frame = Frames[index];
-    const std::string name = ListedName(*frame.Listing, at);
+    const char* listed = ListedName(*frame.Listing, at);
     TEntryType type = ListedType(*frame.Listing, at);
     int64_t size = ListedSize(*frame.Listing, at);
     bool isQpx = false;
-    bool isPlaylist = IsPlaylistName(name, isQpx);
+    bool isPlaylist = IsPlaylistName(listed, isQpx);
+    // Most entries of an archive are music files, passed over as listed, with no copy made.
+    if (!isPlaylist && !(Recurse && type != EtFile)) return;
+    const std::string name = listed;
     bool listedFolder = type == EtFolder;
     if (type == EtUnknown && (Recurse || isPlaylist)) {
         if (!Resolve(index, name, isPlaylist, type, size)) return;
