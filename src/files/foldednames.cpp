@@ -63,8 +63,9 @@ uint32_t& QueriesOf(TFolderMemo& memo) {
 // A listing costs a few calls (open, facts, a read or two, close), then about a third of a
 // query per name, and a folder's recorded size is near 48 bytes per name. Its first block
 // is no measure (ext4 records every small folder as 4096 bytes): it counts as the few calls.
+const int64_t FewCalls = 4;
+
 uint32_t QueriesWorthListingOf(int64_t folderSize) {
-    const int64_t FewCalls = 4;
     const int64_t FirstBlock = 4096;
     int64_t names = std::max<int64_t>(0, folderSize - FirstBlock) / 128;
     return static_cast<uint32_t>(std::min<int64_t>(FewCalls + names, UINT32_MAX));
@@ -167,9 +168,12 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
     if (!memo.Searchable || memo.Unlistable) return nullptr;
     memo.Listing = KeptListing(memo.Id, memo.Stamp);
     if (memo.Listing != nullptr) return memo.Listing;
-    // A folder below the walk's own is read by the walk anyway: read now, its listing is the
-    // walk's when it gets there, unless it could not be kept.
-    if (memo.Shared != nullptr && memo.Shared->Below && !memo.Shared->Unkept && WalkedBelow) needed = true;
+    // A small folder below the walk's own is read by the walk anyway: read now, its listing
+    // is the walk's when it gets there, unless it could not be kept. A large one might be
+    // dropped from the kept listings before the walk comes, and be read twice.
+    if (memo.Shared != nullptr && memo.Shared->Below && !memo.Shared->Unkept && WalkedBelow &&
+        memo.QueriesWorthListing <= 2 * FewCalls)
+        needed = true;
     if (!needed && ++QueriesOf(memo) < memo.QueriesWorthListing) return nullptr;
     TFolderHandle folder = FromWorkingFolder;
     std::unique_ptr<TListing> listing;
