@@ -282,7 +282,8 @@ TFolderLineage LineageOf(size_t index) {
         LineageIds.push_back(Frames[i].Id);
         if (Frames[i].ThroughLink) break;
     }
-    return TFolderLineage{LineageIds.data(), LineageIds.size(), Recurse};
+    // With a mask the walk reads its own listings of what the mask takes: none is shared.
+    return TFolderLineage{LineageIds.data(), LineageIds.size(), Recurse && IsAllMask(FileMask)};
 }
 
 void VisitEntry(size_t index, size_t at) {
