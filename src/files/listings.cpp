@@ -117,14 +117,10 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
         reading.Full = true;
         return;
     }
-    // Its type, the name and a NUL, grown once.
-    size_t at = listing.Names.size();
-    listing.Names.resize(at + length + 2);
-    char* record = listing.Names.data() + at;
-    record[0] = static_cast<char>(type);
-    std::memcpy(record + 1, name, length);
-    record[length + 1] = '\0';
-    listing.Order.push_back(static_cast<uint32_t>(at + 1));
+    // Its type, then the name with the NUL the platform gives after it.
+    listing.Names.push_back(static_cast<char>(type));
+    listing.Order.push_back(static_cast<uint32_t>(listing.Names.size()));
+    listing.Names.append(name, length + 1);
     if (size >= 0 && listing.Sizes.empty()) listing.Sizes.assign(listing.Order.size() - 1, -1);
     if (!listing.Sizes.empty()) listing.Sizes.push_back(size);
 }
@@ -259,7 +255,10 @@ TStatus ReadListingWithFacts(TFolderHandle folder, const std::string& mask, cons
     TStatus status;
     listing->Id = facts.Id;
     listing->Stamp = TFolderStamp{facts.Modified, facts.Changed};
-    // Grown as names come: a folder's recorded size can be far beyond what it holds now.
+    // Grown as names come: a folder's recorded size can be far beyond what it holds now. A
+    // start of the size of a small folder spares most of the steps of growth.
+    listing->Names.reserve(1024);
+    listing->Order.reserve(32);
     TReading reading{listing.get(), &mask, IsAllMask(mask), false};
     status = PlatformReadFolder(folder, mask, AddEntry, &reading);
     listing->Racy = IsRacy(listing->Stamp, PlatformNow());
