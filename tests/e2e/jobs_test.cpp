@@ -186,9 +186,11 @@ TEST(Jobs, ThreadsTheSystemRefuses) {
         EXPECT_EQ(ahead.Status, alone.Status);
         EXPECT_FALSE(ahead.TimedOut);
         EXPECT_FALSE(ahead.Signalled);
-        // The workers are started one after another until the system refuses one.
+        // The workers are started one after another until the system refuses one (a
+        // sanitizer's runtime may ask for a thread of its own as well).
         std::error_code error;
-        EXPECT_EQ(fs::file_size(conditions.ThreadsRefusedLog, error), 1u);
+        EXPECT_GE(fs::file_size(conditions.ThreadsRefusedLog, error), 1u);
+        EXPECT_FALSE(error);
     }
 }
 
