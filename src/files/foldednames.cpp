@@ -43,9 +43,22 @@ struct TFolderMemo {
     uint32_t QueriesWorthListing = 0;
     TSharedLook* Shared = nullptr;  // what other bases learn of the folder from this one
 };
+// The first MemoCount are the base's; those after it keep their storage for the next base.
 std::vector<TFolderMemo> FolderMemos;
+size_t MemoCount = 0;
 const size_t FolderMemosMost = 32;
 size_t LastMemo = 0;  // the one found last
+
+// A memo for a new folder part. When there are too many, the base's memos are forgotten.
+TFolderMemo& NewMemo() {
+    if (MemoCount >= FolderMemosMost) MemoCount = 0;
+    if (MemoCount == FolderMemos.size()) FolderMemos.emplace_back();
+    TFolderMemo& memo = FolderMemos[MemoCount++];
+    std::string key = std::move(memo.Key);
+    memo = TFolderMemo{};
+    memo.Key = std::move(key);
+    return memo;
+}
 
 // Names asked of the system per folder, over the whole run: archives whose playlists name a
 // few tunes each of many neighbouring folders reach a folder's worth only together.
@@ -72,8 +85,8 @@ uint32_t QueriesWorthListingOf(int64_t folderSize) {
 }
 
 void ForgetListingInMemos(const TListing* dropped) {
-    for (TFolderMemo& memo : FolderMemos)
-        if (memo.Listing == dropped) memo.Listing = nullptr;
+    for (size_t i = 0; i < MemoCount; ++i)
+        if (FolderMemos[i].Listing == dropped) FolderMemos[i].Listing = nullptr;
 }
 
 // Where the system's separator is the backslash (Windows), the slash separates as well.
@@ -101,7 +114,8 @@ bool SharedKeyOf(const std::string& part, TSharedKey& key) {
         if (PlatformHasDrives && std::memchr(part.data() + start, ':', length) != nullptr) return false;
         start = end + 1;
     }
-    key = TSharedKey{Lineage[up], part.substr(at)};
+    key.first = Lineage[up];
+    key.second.assign(part, at, std::string::npos);
     return true;
 }
 
@@ -114,18 +128,16 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
         return memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0;
     };
     // A playlist's entries come folder by folder, mostly.
-    if (LastMemo < FolderMemos.size() && isKey(FolderMemos[LastMemo])) return FolderMemos[LastMemo];
-    for (size_t i = 0; i < FolderMemos.size(); ++i) {
+    if (LastMemo < MemoCount && isKey(FolderMemos[LastMemo])) return FolderMemos[LastMemo];
+    for (size_t i = 0; i < MemoCount; ++i) {
         if (!isKey(FolderMemos[i])) continue;
         LastMemo = i;
         return FolderMemos[i];
     }
-    if (FolderMemos.size() >= FolderMemosMost) FolderMemos.clear();
-    LastMemo = FolderMemos.size();
-    FolderMemos.emplace_back();
-    TFolderMemo& memo = FolderMemos.back();
+    TFolderMemo& memo = NewMemo();
+    LastMemo = MemoCount - 1;
     memo.Key.assign(text, length);
-    TSharedKey key;
+    static TSharedKey key;  // its storage serves every part asked about
     bool shareable = SharedKeyOf(memo.Key, key);
     if (shareable) {
         auto found = SharedLooks.find(key);
@@ -235,14 +247,14 @@ bool FoldedPath(const std::string& name, std::string& resolved) {
 
 void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& lineage) {
     NameBase = base;
-    FolderMemos.clear();  // relative folder names now mean other folders
+    MemoCount = 0;  // relative folder names now mean other folders
     Lineage.assign(lineage.Ids, lineage.Ids + lineage.Count);
     WalkedBelow = lineage.WalkedBelow;
     if (SharedLooks.size() >= SharedLooksMost) SharedLooks.clear();
     SetListingDropHandler(ForgetListingInMemos);
     if (listing == nullptr || !listing->Kept) return;
-    FolderMemos.emplace_back();
-    TFolderMemo& memo = FolderMemos.back();
+    TFolderMemo& memo = NewMemo();
+    memo.Key.clear();
     memo.Searchable = true;
     memo.Id = listing->Id;
     memo.Stamp = listing->Stamp;
@@ -284,6 +296,8 @@ int ListedAnswer(const std::string& name, int64_t& size) {
 void ResetFoldedNames() {
     NameBase = FromWorkingFolder;
     FolderMemos.clear();
+    MemoCount = 0;
+    LastMemo = 0;
     FolderQueries.clear();
     SharedLooks.clear();
     Lineage.clear();
