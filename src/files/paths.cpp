@@ -306,7 +306,8 @@ const std::string& SystemFormOf(const std::string& name) {
     // One buffer for every name translated: an M3U entry is asked about on every line.
     static std::string translated;
     translated = name;
-    std::replace(translated.begin(), translated.end(), '\\', '/');
+    // Every byte written, so that the loop goes many bytes at a time.
+    for (char& c : translated) c = c == '\\' ? '/' : c;
     return translated;
 }
 
