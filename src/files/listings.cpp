@@ -135,8 +135,13 @@ uint32_t FoldedHash(const char* name, size_t length) {
         hash ^= hash >> 29;
     }
     if (at < length) {
+        // The last eight bytes, overlapping those hashed already: a copy of a length not known
+        // here would cost a call. A shorter name goes byte by byte.
         uint64_t word = 0;
-        std::memcpy(&word, name + at, length - at);
+        if (length >= 8)
+            std::memcpy(&word, name + length - 8, 8);
+        else
+            for (size_t i = 0; i < length; ++i) word |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
         hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
         hash ^= hash >> 29;
     }
