@@ -3,6 +3,7 @@
 #include "masks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 
@@ -57,11 +58,12 @@ uint64_t FoldWord(uint64_t word) {
     return word ^ (letters >> 2);
 }
 
-// Eight bytes as a number whose order is theirs byte by byte.
-uint64_t BigEndianWord(const unsigned char* bytes) {
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
-    return word;
+// Eight bytes loaded in the machine's order, as a number whose order is theirs byte by byte.
+uint64_t InByteOrder(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) return word;
+    word = (word & 0x00000000FFFFFFFFull) << 32 | (word & 0xFFFFFFFF00000000ull) >> 32;
+    word = (word & 0x0000FFFF0000FFFFull) << 16 | (word & 0xFFFF0000FFFF0000ull) >> 16;
+    return (word & 0x00FF00FF00FF00FFull) << 8 | (word & 0xFF00FF00FF00FF00ull) >> 8;
 }
 
 // Sorts a listing into the walk's order. The first sixteen upper-cased bytes, packed into two
@@ -79,12 +81,8 @@ void SortListing(TListing& listing) {
         // Zeros after a shorter name: a name that ends first comes first.
         uint64_t words[2] = {0, 0};
         std::memcpy(words, name, std::min<size_t>(std::strlen(name), 16));
-        unsigned char folded[16];
-        for (int w = 0; w < 2; ++w) {
-            uint64_t upper = FoldWord(words[w]);
-            std::memcpy(folded + 8 * w, &upper, 8);
-        }
-        keyed[i] = TKeyed{BigEndianWord(folded), BigEndianWord(folded + 8), listing.Order[i], static_cast<uint32_t>(i)};
+        keyed[i] = TKeyed{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), listing.Order[i],
+                          static_cast<uint32_t>(i)};
     }
     const char* names = listing.Names.data();
     std::sort(keyed.begin(), keyed.end(), [names](const TKeyed& a, const TKeyed& b) {
