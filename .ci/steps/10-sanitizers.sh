@@ -16,14 +16,5 @@ chmod 1777 "$reports"  # some tests run the program as an unprivileged user
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:exitcode=86:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1:exitcode=87"
 
-status=0
-ctest --test-dir "$build" --output-on-failure --parallel 2 || status=$?
-if compgen -G "$reports/*" > /dev/null; then
-  echo "Sanitizer reports:"
-  for report in "$reports"/*; do
-    echo "--- $report"
-    cat "$report"
-  done
-  status=1
-fi
-exit "$status"
+. .ci/sanitizer-reports.sh
+run_and_check_reports Sanitizer ctest --test-dir "$build" --output-on-failure --parallel 2

@@ -16,14 +16,5 @@ chmod 1777 "$reports"  # some tests run the program as an unprivileged user
 export TSAN_OPTIONS="log_path=$reports/tsan:halt_on_error=1:exitcode=88:second_deadlock_stack=1"
 export QPXLINT_E2E_JOBS=8
 
-status=0
-"$build/tests/e2e_tests" || status=$?
-if compgen -G "$reports/*" > /dev/null; then
-  echo "ThreadSanitizer reports:"
-  for report in "$reports"/*; do
-    echo "--- $report"
-    cat "$report"
-  done
-  status=1
-fi
-exit "$status"
+. .ci/sanitizer-reports.sh
+run_and_check_reports ThreadSanitizer "$build/tests/e2e_tests"

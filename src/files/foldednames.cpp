@@ -24,6 +24,7 @@ struct TSharedLook {
 using TSharedKey = std::pair<TNodeId, std::string>;
 std::map<TSharedKey, TSharedLook> SharedLooks;
 const size_t SharedLooksMost = 4096;
+TSharedKey AskedKey;  // the key of the part asked about last: its storage serves every part
 std::vector<TNodeId> Lineage;  // of the base, as SetNameBase was given it
 bool WalkedBelow = false;
 
@@ -137,7 +138,7 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     TFolderMemo& memo = NewMemo();
     LastMemo = MemoCount - 1;
     memo.Key.assign(text, length);
-    static TSharedKey key;  // its storage serves every part asked about
+    TSharedKey& key = AskedKey;
     bool shareable = SharedKeyOf(memo.Key, key);
     if (shareable) {
         auto found = SharedLooks.find(key);
