@@ -305,6 +305,18 @@ TEST(PlatformContract, ReadFolderGivesEveryEntryOnce) {
     ASSERT_EQ(ReadEntries(FromWorkingFolder, TreePath("many"), entries).Outcome, OcOk);
     EXPECT_EQ(entries.size(), many.size());
     EXPECT_EQ(NamesOf(entries), many);
+
+    // A folder read again through the same handle gives every entry again, the empty one none.
+    for (const char* name : {"many", "folder"}) {
+        TFolderHandle folder = 0;
+        ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, TreePath(name), folder).Outcome, OcOk);
+        std::vector<TEntry> first, second;
+        EXPECT_EQ(PlatformReadFolder(folder, "*", KeepEntry, &first).Outcome, OcOk);
+        EXPECT_EQ(PlatformReadFolder(folder, "*", KeepEntry, &second).Outcome, OcOk);
+        PlatformCloseFolder(folder);
+        EXPECT_EQ(NamesOf(second), NamesOf(first)) << name;
+        EXPECT_EQ(second.size(), std::string(name) == "many" ? many.size() : 0) << name;
+    }
 }
 
 TEST(PlatformContract, FolderIdentity) {

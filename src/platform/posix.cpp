@@ -261,16 +261,30 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
     if (IsSearchOnly(fd)) return TStatus{OcFailed, EACCES};
 #if defined(__linux__)
     // Straight from the system in large pieces: opendir and fdopendir add a stat of their own.
-    if (lseek(fd, 0, SEEK_SET) < 0) return TStatus{OcFailed, errno};
     // One buffer per thread, made when the thread first lists a folder.
     const size_t BufferSize = 1 << 16;
     thread_local std::unique_ptr<char[]> held;
     if (held == nullptr) held.reset(new char[BufferSize]);
     char* buffer = held.get();
+    // A folder just opened is read from its start. One read before leaves the handle at its
+    // end, which the first piece shows as empty (a folder holds "." and ".." at least): only
+    // then is the handle rewound, so that each folder costs no call for it.
+    bool first = true;
     for (;;) {
         ssize_t got = getdents64(fd, buffer, BufferSize);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return TStatus{OcFailed, errno};
+        if (got < 0) {
+            int code = errno;
+            // A later read of the handle starts over rather than where this one broke off.
+            lseek(fd, 0, SEEK_SET);
+            return TStatus{OcFailed, code};
+        }
+        if (got == 0 && first) {
+            first = false;
+            if (lseek(fd, 0, SEEK_SET) < 0) return TStatus{OcFailed, errno};
+            continue;
+        }
+        first = false;
         if (got == 0) return TStatus{};
         for (ssize_t at = 0; at < got;) {
             const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
