@@ -10,10 +10,11 @@ namespace {
 TFolderHandle NameBase = FromWorkingFolder;
 
 // What the look at a folder part told, for every base that leads to the folder alike: the
-// key is the folder the part starts from (the base, or a folder above it that the base's
-// lineage shows) and the part below that one, written as it was. A listing kept of the folder
-// then answers for it from every such base without a look per base: a run answers for an
-// archive as each folder was when the run first read it.
+// key is the top of the base's lineage and the path from there down to the folder, through
+// the lineage as far as the part goes up it, then by the part's own names. So every base of
+// the lineage that names the folder, and the walk's playlists in the folder itself, find one
+// key. A listing kept of the folder then answers for it from every such base without a look
+// per base: a run answers for an archive as each folder was when the run first read it.
 struct TSharedLook {
     TNodeId Id;
     TFolderStamp Stamp;
@@ -26,6 +27,8 @@ std::map<TSharedKey, TSharedLook> SharedLooks;
 const size_t SharedLooksMost = 4096;
 TSharedKey AskedKey;  // the key of the part asked about last: its storage serves every part
 std::vector<TNodeId> Lineage;  // of the base, as SetNameBase was given it
+std::string LineageBelow;      // the path from its top down to the base, in slashes
+std::vector<size_t> LineageEnds;
 bool WalkedBelow = false;
 
 // What is known of a folder part of names ('', 'sub', '../other', '/music') from the base
@@ -97,9 +100,9 @@ bool IsSeparator(char c) {
 
 // The key under which bases share what a folder part told: only for a part that goes up
 // the base's lineage ('..' at its start, no further than the lineage reaches) and then down by
-// plain names. A root, a drive, '.' or '..' further on, or an empty name between separators
-// leave the part to each base.
-bool SharedKeyOf(const std::string& part, TSharedKey& key) {
+// plain names; `down` tells whether it goes below the lineage. A root, a drive, '.' or '..'
+// further on, or an empty name between separators leave the part to each base.
+bool SharedKeyOf(const std::string& part, TSharedKey& key, bool& down) {
     size_t up = 0, at = 0;
     while (at + 2 <= part.size() && part[at] == '.' && part[at + 1] == '.' &&
            (at + 2 == part.size() || IsSeparator(part[at + 2]))) {
@@ -107,16 +110,19 @@ bool SharedKeyOf(const std::string& part, TSharedKey& key) {
         at = std::min(at + 3, part.size());
     }
     if (up >= Lineage.size()) return false;
+    key.first = Lineage.back();
+    key.second.assign(LineageBelow, 0, LineageEnds[up]);
+    down = at < part.size();
     for (size_t start = at; start < part.size();) {
         size_t end = start;
         while (end < part.size() && !IsSeparator(part[end])) ++end;
         size_t length = end - start;
         if (length == 0 || (part[start] == '.' && (length == 1 || (length == 2 && part[start + 1] == '.')))) return false;
         if (PlatformHasDrives && std::memchr(part.data() + start, ':', length) != nullptr) return false;
+        if (!key.second.empty()) key.second += '/';
+        key.second.append(part, start, length);
         start = end + 1;
     }
-    key.first = Lineage[up];
-    key.second.assign(part, at, std::string::npos);
     return true;
 }
 
@@ -139,7 +145,8 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     LastMemo = MemoCount - 1;
     memo.Key.assign(text, length);
     TSharedKey& key = AskedKey;
-    bool shareable = SharedKeyOf(memo.Key, key);
+    bool down = false;
+    bool shareable = SharedKeyOf(memo.Key, key, down);
     if (shareable) {
         auto found = SharedLooks.find(key);
         if (found != SharedLooks.end()) {
@@ -165,7 +172,7 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
         // Read once the queries it would spare match its cost.
         memo.QueriesWorthListing = QueriesWorthListingOf(facts.Size);
         if (shareable && SharedLooks.size() < SharedLooksMost)
-            memo.Shared = &SharedLooks.emplace(key, TSharedLook{memo.Id, memo.Stamp, memo.QueriesWorthListing, !key.second.empty()})
+            memo.Shared = &SharedLooks.emplace(key, TSharedLook{memo.Id, memo.Stamp, memo.QueriesWorthListing, down})
                                .first->second;
     }
     return memo;
@@ -250,6 +257,9 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
     NameBase = base;
     MemoCount = 0;  // relative folder names now mean other folders
     Lineage.assign(lineage.Ids, lineage.Ids + lineage.Count);
+    LineageEnds.assign(lineage.Ends, lineage.Ends + lineage.Count);
+    LineageBelow.assign(lineage.Below, lineage.Count > 0 ? lineage.Ends[0] : 0);
+    std::replace(LineageBelow.begin(), LineageBelow.end(), PlatformSeparator, '/');
     WalkedBelow = lineage.WalkedBelow;
     if (SharedLooks.size() >= SharedLooksMost) SharedLooks.clear();
     SetListingDropHandler(ForgetListingInMemos);
@@ -260,6 +270,11 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
     memo.Id = listing->Id;
     memo.Stamp = listing->Stamp;
     memo.Listing = listing;
+    // What the walk read of the base answers for it from the other folders of the lineage as
+    // well, as a look at it would. The walk has been in it: no listing of it is read ahead.
+    if (!Lineage.empty())
+        SharedLooks.emplace(TSharedKey{Lineage.back(), LineageBelow},
+                            TSharedLook{memo.Id, memo.Stamp, QueriesWorthListingOf(listing->RecordedSize), false});
 }
 
 TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts) {
@@ -302,5 +317,7 @@ void ResetFoldedNames() {
     FolderQueries.clear();
     SharedLooks.clear();
     Lineage.clear();
+    LineageBelow.clear();
+    LineageEnds.clear();
     WalkedBelow = false;
 }

@@ -14,9 +14,14 @@
 // Ids[0] is the base itself, Ids[k] the folder k steps up, each the one that holds the folder
 // before it, for as far as the walk entered each by its own entry in the one above (never
 // through a link, after which '..' leads elsewhere). Count 0 where nothing is known of it.
+// `Below` is the walk's path from the last of them down to the base, the names it entered
+// separated by PlatformSeparator; the path to Ids[k] is its first Ends[k] bytes (Ends[0] all
+// of it, Ends[Count - 1] none).
 struct TFolderLineage {
     const TNodeId* Ids = nullptr;
     size_t Count = 0;
+    const char* Below = nullptr;
+    const size_t* Ends = nullptr;
     bool WalkedBelow = false;  // the walk lists every folder below the last of them as well
 };
 

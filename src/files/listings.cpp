@@ -258,6 +258,7 @@ TStatus ReadListingWithFacts(TFolderHandle folder, const std::string& mask, cons
     TStatus status;
     listing->Id = facts.Id;
     listing->Stamp = TFolderStamp{facts.Modified, facts.Changed};
+    listing->RecordedSize = facts.Size;
     // Grown as names come: a folder's recorded size can be far beyond what it holds now. A
     // start of the size of a small folder spares most of the steps of growth.
     listing->Names.reserve(1024);

@@ -275,15 +275,47 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     EXPECT_EQ(FakeCalls(FcReadFolder), 6);
     EXPECT_EQ(FakeCalls(FcOpenFolder), 6 + 5);
     // Names: a look at each folder the top playlist names, which the others name as '..\\f2'
-    // and find so from /n as well; the target; each case slip as written and again as stored,
-    // and once a look at the folder they are resolved through ('..', /n). No entry is asked
-    // of the system one by one, and no playlist: its opening tells its size.
-    const int64_t looks = 5, target = 1, slips = 5 * 2 + 1;
+    // and find so from /n as well; the target; each case slip as written and again as stored
+    // (the folder they are resolved through, '..', is /n, known from the walk's playlist
+    // there). No entry is asked of the system one by one, and no playlist: its opening tells
+    // its size.
+    const int64_t looks = 5, target = 1, slips = 5 * 2;
     EXPECT_EQ(FakeCalls(FcQueryName), looks + target + slips);
     // One read each: a read short of what was asked that brings the size the open found
     // has met the end.
     EXPECT_EQ(FakeCalls(FcOpenFile), 6);
     EXPECT_EQ(FakeCalls(FcReadFile), 6);
+}
+
+// A folder is looked at once in a run, whatever level of the walk names it and however: from
+// above, from a sibling, from inside; a folder the walk has been in is not looked at again.
+TEST(RunOverFake, AFolderIsLookedAtOnceFromEveryLevel) {
+    struct TCase {
+        const char* Why;
+        std::vector<std::pair<const char*, const char*>> Playlists;  // path, text, in the walk's order
+        int64_t Queries;  // the target's, and those of the looks at folders
+    };
+    const TCase cases[] = {
+        {"named from the top, from its parent and from a sibling: one look",
+         {{"/t/0.m3u", "g\\a\\x.pt3\r\n"}, {"/t/g/0.m3u", "a\\x.pt3\r\n"}, {"/t/g/b/sib.m3u", "..\\a\\x.pt3\r\n"}},
+         1 + 1},
+        {"named from a sibling after the walk's playlist in it: none",
+         {{"/t/g/a/own.m3u", "x.pt3\r\n"}, {"/t/g/b/sib.m3u", "..\\a\\x.pt3\r\n..\\..\\g\\a\\x.pt3\r\n"}},
+         1},
+    };
+    for (const TCase& c : cases) {
+        FakeReset();
+        FakeSizedFile("/t/g/a/x.pt3", 10);
+        std::string expected = Banner;
+        for (const auto& [path, text] : c.Playlists) {
+            FakeFile(path, text);
+            expected += Checked(path);
+        }
+        FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+        TFakeResult run = RunFake({"/r", "/t"});
+        EXPECT_EQ(run.Output, expected) << c.Why;
+        EXPECT_EQ(FakeCalls(FcQueryName), c.Queries) << c.Why;
+    }
 }
 
 // '..' from a folder entered through a link leads to the link's target's parent: what a

@@ -275,15 +275,26 @@ void KeepWorkersAhead(size_t index, size_t at) {
 // The frame's folder and those above it for as long as each was entered by its own entry:
 // '..' from each leads to the frame above it. The target's own parent is not known so.
 std::vector<TNodeId> LineageIds;
+std::vector<size_t> LineageEnds;
 
 TFolderLineage LineageOf(size_t index) {
     LineageIds.clear();
+    size_t top = index;
     for (size_t i = index + 1; i-- > 0;) {
         LineageIds.push_back(Frames[i].Id);
+        top = i;
         if (Frames[i].ThroughLink) break;
     }
+    // Each frame's path ends with a separator, which the path below the top leaves out.
+    size_t start = Frames[top].PathLength;
+    LineageEnds.clear();
+    for (size_t i = index + 1; i-- > top;) LineageEnds.push_back(i == top ? 0 : Frames[i].PathLength - 1 - start);
+    TFolderLineage lineage{LineageIds.data(), LineageIds.size()};
+    lineage.Below = WalkPath.data() + start;
+    lineage.Ends = LineageEnds.data();
     // With a mask the walk reads its own listings of what the mask takes: none is shared.
-    return TFolderLineage{LineageIds.data(), LineageIds.size(), Recurse && IsAllMask(FileMask)};
+    lineage.WalkedBelow = Recurse && IsAllMask(FileMask);
+    return lineage;
 }
 
 void VisitEntry(size_t index, size_t at) {
@@ -383,6 +394,7 @@ void ResetWalk() {
     ForgetEnteredFolders();
     WalkPath.clear();
     LineageIds.clear();
+    LineageEnds.clear();
     AheadWork.clear();
     Unsampled = 0;
 }
