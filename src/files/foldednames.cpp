@@ -46,6 +46,10 @@ struct TFolderMemo {
     uint32_t Queries = 0;  // names in it asked of the system from this base, when not counted below
     uint32_t QueriesWorthListing = 0;
     TSharedLook* Shared = nullptr;  // what other bases learn of the folder from this one
+    // The folder opened by the look, with its facts, until its listing is read or not.
+    bool Open = false;
+    TFolderHandle Handle = FromWorkingFolder;
+    TNodeFacts Facts;
 };
 // The first MemoCount are the base's; those after it keep their storage for the next base.
 std::vector<TFolderMemo> FolderMemos;
@@ -164,7 +168,25 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     std::string probe = length == 0 ? std::string(".")
                                     : memo.Key + (IsSeparator(memo.Key.back()) ? "." : std::string(1, PlatformSeparator) + ".");
     TNodeFacts facts;
-    if (PlatformQueryName(NameBase, probe, facts).Outcome == OcOk && facts.Kind == NkFolder) {
+    bool found = false;
+    if (shareable && down && WalkedBelow) {
+        // A folder the walk lists as well is mostly listed at once: the look opens it, and
+        // the listing is read through that handle.
+        TFolderHandle folder = FromWorkingFolder;
+        if (PlatformOpenFolder(NameBase, probe, folder).Outcome == OcOk) {
+            found = PlatformFolderFacts(folder, facts).Outcome == OcOk;
+            if (found) {
+                memo.Open = true;
+                memo.Handle = folder;
+                memo.Facts = facts;
+            } else {
+                PlatformCloseFolder(folder);
+            }
+        }
+    } else {
+        found = PlatformQueryName(NameBase, probe, facts).Outcome == OcOk && facts.Kind == NkFolder;
+    }
+    if (found) {
         memo.Searchable = true;
         memo.Id = facts.Id;
         memo.Stamp = TFolderStamp{facts.Modified, facts.Changed};
@@ -178,9 +200,24 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     return memo;
 }
 
+void CloseLookHandle(TFolderMemo& memo) {
+    if (!memo.Open) return;
+    PlatformCloseFolder(memo.Handle);
+    memo.Open = false;
+}
+
+TListing* ReadListingOf(TFolderMemo& memo, bool needed);
+
 // The complete listing of a memo's folder: one kept already, or read now when `needed` or
-// when enough of its names have been asked about. Null when there is none.
+// when enough of its names have been asked about. Null when there is none. A handle the look
+// left open is closed here, used or not.
 TListing* ListingOf(TFolderMemo& memo, bool needed) {
+    TListing* listing = ReadListingOf(memo, needed);
+    CloseLookHandle(memo);
+    return listing;
+}
+
+TListing* ReadListingOf(TFolderMemo& memo, bool needed) {
     if (memo.Listing != nullptr) {
         TouchListing(*memo.Listing);
         return memo.Listing;
@@ -195,21 +232,27 @@ TListing* ListingOf(TFolderMemo& memo, bool needed) {
         memo.QueriesWorthListing <= 2 * FewCalls)
         needed = true;
     if (!needed && ++QueriesOf(memo) < memo.QueriesWorthListing) return nullptr;
-    TFolderHandle folder = FromWorkingFolder;
     std::unique_ptr<TListing> listing;
-    if (PlatformOpenFolder(NameBase, memo.Key, folder).Outcome == OcOk) {
-        TStatus read = ReadListing(folder, "*", listing);
-        PlatformCloseFolder(folder);
-        // A listing of another folder than the one the memo found, or one missing names
-        // because its read failed, must not answer.
-        if (read.Outcome == OcOk && listing->Id == memo.Id) {
-            memo.Listing = KeepListing(listing);
-            // Changed since the look: the other bases find the listing by its own stamp.
-            if (memo.Listing != nullptr && memo.Shared != nullptr) memo.Shared->Stamp = memo.Listing->Stamp;
-            if (memo.Listing == nullptr && listing->Racy) {
-                memo.Racy = std::move(listing);
-                memo.Listing = memo.Racy.get();
-            }
+    bool read = false;
+    if (memo.Open) {
+        read = ReadListing(memo.Handle, "*", memo.Facts, listing).Outcome == OcOk;
+        CloseLookHandle(memo);
+    } else {
+        TFolderHandle folder = FromWorkingFolder;
+        if (PlatformOpenFolder(NameBase, memo.Key, folder).Outcome == OcOk) {
+            read = ReadListing(folder, "*", listing).Outcome == OcOk;
+            PlatformCloseFolder(folder);
+        }
+    }
+    // A listing of another folder than the one the memo found (opened again by name), or one
+    // missing names because its read failed, must not answer.
+    if (read && listing->Id == memo.Id) {
+        memo.Listing = KeepListing(listing);
+        // Changed since the look: the other bases find the listing by its own stamp.
+        if (memo.Listing != nullptr && memo.Shared != nullptr) memo.Shared->Stamp = memo.Listing->Stamp;
+        if (memo.Listing == nullptr && listing->Racy) {
+            memo.Racy = std::move(listing);
+            memo.Listing = memo.Racy.get();
         }
     }
     if (memo.Listing == nullptr) memo.Unlistable = true;

@@ -282,6 +282,12 @@ TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_p
     return ReadListingWithFacts(folder, mask, facts, listing);
 }
 
+TStatus ReadListing(TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
+                    std::unique_ptr<TListing>& listing) {
+    listing = std::make_unique<TListing>();
+    return ReadListingWithFacts(folder, mask, facts, listing);
+}
+
 TStatus ReadListingUnlessKept(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing,
                               TListing*& kept) {
     kept = nullptr;

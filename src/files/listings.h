@@ -60,6 +60,10 @@ bool IsAllMask(const std::string& mask);
 // with nothing read.
 TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing);
 
+// As ReadListing, with the facts the caller has just read of the open folder.
+TStatus ReadListing(TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
+                    std::unique_ptr<TListing>& listing);
+
 // As ReadListing, except that with a mask taking every name a kept listing of the folder as it
 // is now answers instead: then `kept` points to it, `listing` is null and nothing is read.
 // `kept` is null otherwise.

@@ -274,13 +274,13 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     // those listings as they are.
     EXPECT_EQ(FakeCalls(FcReadFolder), 6);
     EXPECT_EQ(FakeCalls(FcOpenFolder), 6 + 5);
-    // Names: a look at each folder the top playlist names, which the others name as '..\\f2'
-    // and find so from /n as well; the target; each case slip as written and again as stored
-    // (the folder they are resolved through, '..', is /n, known from the walk's playlist
-    // there). No entry is asked of the system one by one, and no playlist: its opening tells
-    // its size.
-    const int64_t looks = 5, target = 1, slips = 5 * 2;
-    EXPECT_EQ(FakeCalls(FcQueryName), looks + target + slips);
+    // Names: the target; each case slip as written and again as stored (the folder they are
+    // resolved through, '..', is /n, known from the walk's playlist there). The look at each
+    // folder the top playlist names is the opening of the listing; the others name them as
+    // '..\\f2' and find them so from /n as well. No entry is asked of the system one by one,
+    // and no playlist: its opening tells its size.
+    const int64_t target = 1, slips = 5 * 2;
+    EXPECT_EQ(FakeCalls(FcQueryName), target + slips);
     // One read each: a read short of what was asked that brings the size the open found
     // has met the end.
     EXPECT_EQ(FakeCalls(FcOpenFile), 6);
@@ -293,15 +293,15 @@ TEST(RunOverFake, AFolderIsLookedAtOnceFromEveryLevel) {
     struct TCase {
         const char* Why;
         std::vector<std::pair<const char*, const char*>> Playlists;  // path, text, in the walk's order
-        int64_t Queries;  // the target's, and those of the looks at folders
+        int64_t Asked;  // names asked about and folders opened: the target, the walk's four
     };
     const TCase cases[] = {
-        {"named from the top, from its parent and from a sibling: one look",
+        {"named from the top, from its parent and from a sibling: one look, which lists it",
          {{"/t/0.m3u", "g\\a\\x.pt3\r\n"}, {"/t/g/0.m3u", "a\\x.pt3\r\n"}, {"/t/g/b/sib.m3u", "..\\a\\x.pt3\r\n"}},
-         1 + 1},
-        {"named from a sibling after the walk's playlist in it: none",
+         1 + 4 + 1},
+        {"named from a sibling, twice over, after the walk's playlist in it: no look",
          {{"/t/g/a/own.m3u", "x.pt3\r\n"}, {"/t/g/b/sib.m3u", "..\\a\\x.pt3\r\n..\\..\\g\\a\\x.pt3\r\n"}},
-         1},
+         1 + 4},
     };
     for (const TCase& c : cases) {
         FakeReset();
@@ -314,7 +314,7 @@ TEST(RunOverFake, AFolderIsLookedAtOnceFromEveryLevel) {
         FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
         TFakeResult run = RunFake({"/r", "/t"});
         EXPECT_EQ(run.Output, expected) << c.Why;
-        EXPECT_EQ(FakeCalls(FcQueryName), c.Queries) << c.Why;
+        EXPECT_EQ(FakeCalls(FcQueryName) + FakeCalls(FcOpenFolder), c.Asked) << c.Why;
     }
 }
 
