@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,7 +26,17 @@ struct TSharedLook {
     bool Unkept = false;  // a listing read of it could not be kept (changing, unreadable)
 };
 using TSharedKey = std::pair<TNodeId, std::string>;
-std::map<TSharedKey, TSharedLook> SharedLooks;
+// Found by hashing: the keys of one archive share long beginnings ("Genre 01/Artist 07/..."),
+// which an ordered search compares again at every step.
+struct TSharedKeyHash {
+    size_t operator()(const TSharedKey& key) const {
+        uint64_t hash = std::hash<std::string_view>{}(key.second);
+        for (uint64_t part : {key.first.Volume, key.first.NodeHigh, key.first.Node})
+            hash = (hash ^ part) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(hash ^ (hash >> 32));
+    }
+};
+std::unordered_map<TSharedKey, TSharedLook, TSharedKeyHash> SharedLooks;
 const size_t SharedLooksMost = 4096;
 TSharedKey AskedKey;  // the key of the part asked about last: its storage serves every part
 std::vector<TNodeId> Lineage;  // of the base, as SetNameBase was given it
@@ -135,8 +148,10 @@ bool SharedKeyOf(const std::string& part, TSharedKey& key, bool& down) {
 TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     while (length > 1 && IsSeparator(text[length - 1])) --length;
     if (length == 1 && text[0] == '.') length = 0;
+    // The parts one playlist names differ mostly at their ends ("Album 01", "Album 02").
     auto isKey = [text, length](const TFolderMemo& memo) {
-        return memo.Key.size() == length && std::memcmp(memo.Key.data(), text, length) == 0;
+        return memo.Key.size() == length &&
+               (length == 0 || (memo.Key.back() == text[length - 1] && std::memcmp(memo.Key.data(), text, length) == 0));
     };
     // A playlist's entries come folder by folder, mostly.
     if (LastMemo < MemoCount && isKey(FolderMemos[LastMemo])) return FolderMemos[LastMemo];
