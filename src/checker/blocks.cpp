@@ -146,9 +146,10 @@ void HandleEntryBlock(TEntryState& entry) {
     entry.FullName = AbsolutePath(CurrentLine);
     if (first) entry.FirstLengthKnown = false;
     bool typeGiven = false;  // a Type line, good or bad: the extension does not count then
+    // The block's lines are read where they lie: no rule keeps one beyond its own line.
     while (!AtEnd()) {
-        ReadPlaylistLine(CurrentLine);
-        if (CurrentLine == ">") {
+        const std::string_view line = ReadPlaylistLineInPlace();
+        if (line == ">") {
             if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
                 entry.TypeIndex = LookupExtensionOf(entry.FullName);
                 if (ErrorFlag) {
@@ -159,7 +160,7 @@ void HandleEntryBlock(TEntryState& entry) {
             }
             break;
         }
-        TParameter parameter = ParseParameter(CurrentLine);
+        TParameter parameter = ParseParameter(line);
         if (ErrorFlag) {
             ReportError(ErUnrKWrd);
             if (PlaylistFailed) return;

@@ -84,13 +84,13 @@ int32_t LookupExtensionKey(uint64_t key) {
 }
 
 // `text` equals the NUL-terminated `cell`, told at the first differing byte.
-bool EqualsCell(const std::string& text, const char* cell) {
+bool EqualsCell(std::string_view text, const char* cell) {
     for (size_t at = 0; at < text.size(); ++at)
         if (cell[at] != text[at] || cell[at] == '\0') return false;
     return cell[text.size()] == '\0';
 }
 
-int32_t LookupColumn(const std::string& text, const char* TFileType::*column) {
+int32_t LookupColumn(std::string_view text, const char* TFileType::*column) {
     for (int32_t row = 1; row <= FileTypeCount; ++row)
         if (EqualsCell(text, FileTypeTable[row].*column)) return row;
     ErrorFlag = true;
@@ -99,16 +99,16 @@ int32_t LookupColumn(const std::string& text, const char* TFileType::*column) {
 
 }  // namespace
 
-int32_t LookupExtension(const std::string& extension) {
+int32_t LookupExtension(std::string_view extension) {
     return LookupExtensionKey(ExtensionKey(extension.data(), extension.size(), false));
 }
 
-int32_t LookupExtensionOf(const std::string& name) {
+int32_t LookupExtensionOf(std::string_view name) {
     size_t start = NameExtensionStart(name.data(), name.size());
     return LookupExtensionKey(ExtensionKey(name.data() + start, name.size() - start, true));
 }
 
-int32_t LookupTypeCode(const std::string& code) {
+int32_t LookupTypeCode(std::string_view code) {
     return LookupColumn(code, &TFileType::Code);
 }
 

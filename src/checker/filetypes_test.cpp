@@ -24,7 +24,7 @@ struct TLookupCase {
     int32_t Row;  // 0: no row matches
 };
 
-void ExpectLookups(int32_t (*lookup)(const std::string&), const char* name, const TLookupCase* cases,
+void ExpectLookups(int32_t (*lookup)(std::string_view), const char* name, const TLookupCase* cases,
                    size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const TLookupCase& c = cases[i];

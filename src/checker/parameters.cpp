@@ -20,9 +20,9 @@ namespace {
 const size_t LongestKeyWithSign = 19;
 const size_t LongestNumberText = 255;
 
-bool EqualsOneOf(const std::string& value, std::initializer_list<const char*> accepted) {
-    for (const char* text : accepted)
-        if (value.size() == std::strlen(text) && value.compare(text) == 0) return true;
+bool EqualsOneOf(std::string_view value, std::initializer_list<std::string_view> accepted) {
+    for (std::string_view text : accepted)
+        if (value == text) return true;
     return false;
 }
 
@@ -33,60 +33,62 @@ int DigitValue(char c) {
     return -1;
 }
 
-// Each keyword's length, so that a key is compared only with the keywords as long as it:
-// every line of a block is looked up.
-struct TKeywordLengths {
-    size_t Of[KeywordCount];
+// The keywords by length, so that a key is compared only with the keywords as long as it:
+// every line of a block is looked up. Each length's first keyword, and after each keyword the
+// next one as long; -1 ends a chain.
+struct TKeywordsByLength {
+    int32_t First[LongestKeyWithSign];
+    int32_t Next[KeywordCount];
 };
 
-constexpr TKeywordLengths KeywordLengthsOf(const char* const* table) {
-    TKeywordLengths lengths{};
-    for (int32_t index = 0; index < KeywordCount; ++index)
-        lengths.Of[index] = std::char_traits<char>::length(table[index]);
-    return lengths;
+constexpr TKeywordsByLength KeywordsByLengthOf(const char* const* table) {
+    TKeywordsByLength chains{};
+    for (int32_t& first : chains.First) first = -1;
+    for (int32_t index = KeywordCount - 1; index >= 0; --index) {
+        size_t length = std::char_traits<char>::length(table[index]);
+        chains.Next[index] = chains.First[length];
+        chains.First[length] = index;
+    }
+    return chains;
 }
 
-constexpr TKeywordLengths KeywordLengths = KeywordLengthsOf(KeywordTable);
+constexpr TKeywordsByLength KeywordsByLength = KeywordsByLengthOf(KeywordTable);
 
 }  // namespace
 
-TParameter ParseParameter(const std::string& line) {
-    TParameter parameter{-1, ""};
-    const void* found = std::memchr(line.data(), '=', std::min(line.size(), LongestKeyWithSign));
-    if (found == nullptr) {
-        ErrorFlag = true;
-        return parameter;
-    }
-    size_t sign = static_cast<size_t>(static_cast<const char*>(found) - line.data());
-    for (int32_t index = 0; index < KeywordCount; ++index) {
-        const char* keyword = KeywordTable[index];
-        if (KeywordLengths.Of[index] == sign && keyword[0] == line[0] && std::memcmp(line.data(), keyword, sign) == 0) {
-            parameter.KeywordIndex = index;
-            parameter.Value.assign(line, sign + 1);
-            return parameter;
+TParameter ParseParameter(std::string_view line) {
+    const size_t limit = std::min(line.size(), LongestKeyWithSign);
+    size_t sign = 0;
+    while (sign < limit && line[sign] != '=') ++sign;
+    if (sign < limit) {
+        for (int32_t index = KeywordsByLength.First[sign]; index >= 0; index = KeywordsByLength.Next[index]) {
+            const char* keyword = KeywordTable[index];
+            if (keyword[0] == line[0] && std::memcmp(line.data(), keyword, sign) == 0)
+                return TParameter{index, line.substr(sign + 1)};
         }
     }
     ErrorFlag = true;
-    return parameter;
+    return TParameter{-1, {}};
 }
 
-void CheckChipType(const std::string& value) {
+void CheckChipType(std::string_view value) {
     if (!EqualsOneOf(value, {"AY", "YM"})) ErrorFlag = true;
 }
 
-void CheckChannels(const std::string& value) {
+void CheckChannels(std::string_view value) {
     if (!EqualsOneOf(value, {"Mono", "Stereo"})) ErrorFlag = true;
 }
 
-void CheckChannelsAllocation(const std::string& value) {
+void CheckChannelsAllocation(std::string_view value) {
     if (EqualsOneOf(value, {"Mono", "ABC", "ACB", "BAC", "BCA", "CAB", "CBA"})) return;
     // Six volumes 0 to 255; whatever follows the sixth is not examined.
-    const std::string text = value + ",";
+    const std::string text = std::string(value) + ",";
+    const std::string_view rest = text;
     size_t start = 0;
     for (int count = 0; count < 6; ++count) {
-        size_t comma = text.find(',', start);
+        size_t comma = rest.find(',', start);
         int32_t volume = 0;
-        if (comma == std::string::npos || ParseInteger(text.substr(start, comma - start), volume) != 0 ||
+        if (comma == std::string_view::npos || ParseInteger(rest.substr(start, comma - start), volume) != 0 ||
             static_cast<uint32_t>(volume) >= 256) {
             ErrorFlag = true;
             return;
@@ -95,7 +97,7 @@ void CheckChannelsAllocation(const std::string& value) {
     }
 }
 
-int32_t CheckNumber(const std::string& value) {
+int32_t CheckNumber(std::string_view value) {
     int32_t result = 0;
     if (ParseInteger(value, result) != 0) {
         ErrorFlag = true;
@@ -104,7 +106,7 @@ int32_t CheckNumber(const std::string& value) {
     return result;
 }
 
-int ParseInteger(const std::string& text, int32_t& result) {
+int ParseInteger(std::string_view text, int32_t& result) {
     result = 0;
     const size_t size = text.size();
     if (size > LongestNumberText) return 1;

@@ -5,6 +5,7 @@
 #include "../platform/platform.h"
 
 #include <string>
+#include <string_view>
 
 enum TPlaylistEncoding { PeUtf8, PeAnsi };
 
@@ -30,9 +31,14 @@ bool FirstBlockLooksUtf8();
 // True when no byte is left or the next byte is Ctrl-Z.
 bool AtEnd();
 
-// Empties `line`, reads the next line into it and adds 1 to LineNumber. Only the first
-// LongestKeptLine bytes of a longer line are kept (before an ANSI line is converted): no check
-// can use more, and a name that long names no file.
+// Reads the next line and adds 1 to LineNumber. Only the first LongestKeptLine bytes of a
+// longer line are kept (before an ANSI line is converted): no check can use more, and a name
+// that long names no file. At the end of the playlist the line is empty.
+//
+// The view is the line where it lies, in the reader's buffer or its copy: it holds until the
+// next call of either procedure, or of AtEnd, SkipByteOrderMark or FirstBlockLooksUtf8.
+std::string_view ReadPlaylistLineInPlace();
+// The same line, copied into `line`.
 void ReadPlaylistLine(std::string& line);
 
 // Above the longest name any system takes (32,767 UTF-16 units on Windows, at most 98,301

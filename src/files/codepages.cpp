@@ -41,7 +41,7 @@ void ReplaceC1Controls(std::string& utf8) {
 }  // namespace
 
 // Eight bytes at a time: every line of an M3U playlist is asked about.
-bool IsAscii(const std::string& text) {
+bool IsAscii(std::string_view text) {
     const uint64_t High = 0x8080808080808080ull;
     size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
