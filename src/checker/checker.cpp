@@ -45,16 +45,20 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
         if (entry.BlockNumber < 0) ResetEntryValues(entry);
         ++entry.BlockNumber;
         if (entry.BlockNumber == 0) {
-            if (AtEnd()) {
+            std::string_view next;
+            entry.BlockFollows = false;
+            if (!ReadNextLineInPlace(next)) {
                 // The line that is not there is counted, so that reports name the entry's line.
                 LookaheadLine.clear();
                 MoveLineNumber(1);
                 entry.Done = true;
+            } else if (isQpx && next == "<") {
+                entry.BlockFollows = true;
             } else {
-                ReadPlaylistLine(LookaheadLine);
+                LookaheadLine.assign(next);
             }
         }
-        if (isQpx && LookaheadLine == "<") {
+        if (entry.BlockFollows) {
             HandleEntryBlock(entry);
             if (PlaylistFailed) return;
             continue;

@@ -16,8 +16,6 @@ static_assert(sizeof KeywordTable / sizeof KeywordTable[0] == 21);
 
 namespace {
 
-// Keys are at most 18 characters: the equals sign must come within the first 19.
-const size_t LongestKeyWithSign = 19;
 const size_t LongestNumberText = 255;
 
 bool EqualsOneOf(std::string_view value, std::initializer_list<std::string_view> accepted) {
@@ -33,38 +31,40 @@ int DigitValue(char c) {
     return -1;
 }
 
-// The keywords by length, so that a key is compared only with the keywords as long as it:
-// every line of a block is looked up. Each length's first keyword, and after each keyword the
-// next one as long; -1 ends a chain.
-struct TKeywordsByLength {
-    int32_t First[LongestKeyWithSign];
+// The keywords by their first byte, so that a line is compared only with the keywords it can
+// be: every line of a block is looked up. Each byte's first keyword, and after each keyword
+// the next one that starts alike; -1 ends a chain.
+struct TKeywordChains {
+    int32_t First[256];
     int32_t Next[KeywordCount];
+    size_t Length[KeywordCount];
 };
 
-constexpr TKeywordsByLength KeywordsByLengthOf(const char* const* table) {
-    TKeywordsByLength chains{};
+constexpr TKeywordChains KeywordChainsOf(const char* const* table) {
+    TKeywordChains chains{};
     for (int32_t& first : chains.First) first = -1;
     for (int32_t index = KeywordCount - 1; index >= 0; --index) {
-        size_t length = std::char_traits<char>::length(table[index]);
-        chains.Next[index] = chains.First[length];
-        chains.First[length] = index;
+        unsigned char lead = static_cast<unsigned char>(table[index][0]);
+        chains.Length[index] = std::char_traits<char>::length(table[index]);
+        chains.Next[index] = chains.First[lead];
+        chains.First[lead] = index;
     }
     return chains;
 }
 
-constexpr TKeywordsByLength KeywordsByLength = KeywordsByLengthOf(KeywordTable);
+constexpr TKeywordChains KeywordChains = KeywordChainsOf(KeywordTable);
 
 }  // namespace
 
+// No keyword holds an equals sign: a line whose key is a keyword has its first one right after
+// the key, within the first 19 characters, and no search for the sign is needed.
 TParameter ParseParameter(std::string_view line) {
-    const size_t limit = std::min(line.size(), LongestKeyWithSign);
-    size_t sign = 0;
-    while (sign < limit && line[sign] != '=') ++sign;
-    if (sign < limit) {
-        for (int32_t index = KeywordsByLength.First[sign]; index >= 0; index = KeywordsByLength.Next[index]) {
-            const char* keyword = KeywordTable[index];
-            if (keyword[0] == line[0] && std::memcmp(line.data(), keyword, sign) == 0)
-                return TParameter{index, line.substr(sign + 1)};
+    if (!line.empty()) {
+        for (int32_t index = KeywordChains.First[static_cast<unsigned char>(line[0])]; index >= 0;
+             index = KeywordChains.Next[index]) {
+            const size_t length = KeywordChains.Length[index];
+            if (length < line.size() && line[length] == '=' && std::memcmp(line.data(), KeywordTable[index], length) == 0)
+                return TParameter{index, line.substr(length + 1)};
         }
     }
     ErrorFlag = true;
@@ -106,6 +106,17 @@ int32_t CheckNumber(std::string_view value) {
     return result;
 }
 
+// The most significant digits a 32-bit pattern has in each base: a longer number is out of
+// range, and one no longer cannot overflow a 64-bit accumulator.
+size_t MostDigitsIn(uint32_t base) {
+    switch (base) {
+    case 2: return 32;
+    case 8: return 11;
+    case 10: return 10;
+    }
+    return 8;
+}
+
 int ParseInteger(std::string_view text, int32_t& result) {
     result = 0;
     const size_t size = text.size();
@@ -135,16 +146,25 @@ int ParseInteger(std::string_view text, int32_t& result) {
     if (at >= size) return 1;
     if (text[at] == '\0') return at > 0 && text[at - 1] == '0' ? 0 : 1;
 
-    // The bound is checked on a 64-bit accumulator, which a 32-bit magnitude times 16 plus
-    // a digit cannot overflow.
-    const uint64_t bound = base != 10 ? 0xFFFFFFFFu : negative ? 2147483648u : 2147483647u;
+    const size_t first = at;
     uint64_t magnitude = 0;
-    for (; at < size && text[at] != '\0'; ++at) {
-        int digit = DigitValue(text[at]);
-        if (digit < 0 || static_cast<uint32_t>(digit) >= base) return 1;
-        magnitude = magnitude * base + static_cast<uint32_t>(digit);
-        if (magnitude > bound) return 1;
+    if (base == 10) {
+        for (; at < size && text[at] != '\0'; ++at) {
+            const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(text[at])) - '0';
+            if (digit >= 10) return 1;
+            magnitude = magnitude * 10 + digit;
+            if (at - first >= MostDigitsIn(10)) return 1;
+        }
+    } else {
+        for (; at < size && text[at] != '\0'; ++at) {
+            const int digit = DigitValue(text[at]);
+            if (digit < 0 || static_cast<uint32_t>(digit) >= base) return 1;
+            magnitude = magnitude * base + static_cast<uint32_t>(digit);
+            if (at - first >= MostDigitsIn(base)) return 1;
+        }
     }
+    const uint64_t bound = base != 10 ? 0xFFFFFFFFu : negative ? 2147483648u : 2147483647u;
+    if (magnitude > bound) return 1;
     uint32_t pattern = static_cast<uint32_t>(magnitude);
     if (negative) pattern = 0u - pattern;
     result = static_cast<int32_t>(pattern);

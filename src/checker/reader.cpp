@@ -109,7 +109,7 @@ std::string_view ReadLineInPieces(size_t stop) {
             break;
         }
         if (!HaveByte()) break;
-        stop = text.Buffer[text.Position] == CtrlZ ? text.Position : LongLineBreak(text.Position);
+        stop = LongLineBreak(text.Position);
     }
     return Converted(CopiedLine);
 }
@@ -161,47 +161,63 @@ bool AtEnd() {
     return !HaveByte() || PlaylistText.Buffer[PlaylistText.Position] == CtrlZ;
 }
 
-// Most lines are short and lie whole in the buffer: they are found by looking at a word at a
-// time, their bytes told ASCII or not on the way, and read where they are.
-std::string_view ReadPlaylistLineInPlace() {
+namespace {
+
+// The line at Position, a byte being there. Most lines are short and lie whole in the buffer:
+// they are found by looking at a word at a time, their bytes told ASCII or not on the way, and
+// read where they are.
+std::string_view ReadLineAtPosition() {
     TPlaylistText& text = PlaylistText;
     const uint64_t Ones = 0x0101010101010101ull;
     const uint64_t High = 0x8080808080808080ull;
-    MoveLineNumber(1);
-    if (!HaveByte()) return {};
     const size_t start = text.Position;
     uint64_t passed = 0;  // the words before the one holding the break, OR-ed
     for (size_t at = start; at < start + ShortLine; at += 8) {
         // The LF behind the bytes read ends the scan at Filled, inside the buffer's spare word.
         uint64_t word;
         std::memcpy(&word, text.Buffer + at, 8);
-        // Marks the bytes below 0x1B, the highest line break, among these eight; the lowest
-        // mark is exact, and a wrong one only follows a right one.
+        // Marks the bytes below 0x1B, the highest line break, among these eight.
         uint64_t below = (word - 0x1B * Ones) & ~word & High;
         if (below == 0) {
             passed |= word;
             continue;
         }
-        for (size_t lane = 0; lane < 8; ++lane) {
-            if constexpr (std::endian::native == std::endian::little) {
-                if (below == 0) break;
-                lane = static_cast<size_t>(std::countr_zero(below)) / 8;
-                below &= below - 1;
-            }
-            const size_t stop = at + lane;
-            const char end = text.Buffer[stop];
-            if (!IsLineBreak(end)) continue;
-            if (stop + 1 >= text.Filled && (stop == text.Filled || end == '\r')) return ReadLineInPieces(stop);
-            // The bits below the break's: the bytes before it.
-            const uint64_t before = lane == 0 ? 0 : word & (~uint64_t{0} >> (64 - 8 * lane));
-            text.Position = end == CtrlZ ? stop : stop + 1;  // Ctrl-Z is left: the playlist is at its end
-            if (end == '\r' && text.Buffer[text.Position] == '\n') ++text.Position;
-            const std::string_view line(text.Buffer + start, stop - start);
-            return ((passed | before) & High) == 0 ? line : Converted(line);
+        // Every byte below 0x1B is marked, and a wrong mark stands only on a 0x1B: the first
+        // mark in the line's order is a line break only where the line ends.
+        size_t lane = 0;
+        uint64_t before = word;  // the bytes before the break, all eight where lanes are not told apart
+        if constexpr (std::endian::native == std::endian::little) {
+            lane = static_cast<size_t>(std::countr_zero(below)) / 8;
+            before = word & ((below & (0 - below)) - 1);
+        } else {
+            lane = static_cast<size_t>(std::countl_zero(below)) / 8;
         }
-        passed |= word;
+        const size_t stop = at + lane;
+        const char end = text.Buffer[stop];
+        // Another control byte (a tab, say) is rare: the line's end is then searched for as a long
+        // line's is.
+        if (!IsLineBreak(end)) return ReadLineInPieces(LongLineBreak(stop));
+        if (stop + 1 >= text.Filled && (stop == text.Filled || end == '\r')) return ReadLineInPieces(stop);
+        text.Position = end == CtrlZ ? stop : stop + 1;  // Ctrl-Z is left: the playlist is at its end
+        if (end == '\r' && text.Buffer[text.Position] == '\n') ++text.Position;
+        const std::string_view line(text.Buffer + start, stop - start);
+        return ((passed | before) & High) == 0 ? line : Converted(line);
     }
     return ReadLineInPieces(LongLineBreak(start + ShortLine));
+}
+
+}  // namespace
+
+std::string_view ReadPlaylistLineInPlace() {
+    MoveLineNumber(1);
+    return HaveByte() ? ReadLineAtPosition() : std::string_view();
+}
+
+bool ReadNextLineInPlace(std::string_view& line) {
+    if (AtEnd()) return false;
+    MoveLineNumber(1);
+    line = ReadLineAtPosition();
+    return true;
 }
 
 void ReadPlaylistLine(std::string& line) {

@@ -38,6 +38,9 @@ bool AtEnd();
 // The view is the line where it lies, in the reader's buffer or its copy: it holds until the
 // next call of either procedure, or of AtEnd, SkipByteOrderMark or FirstBlockLooksUtf8.
 std::string_view ReadPlaylistLineInPlace();
+// False, reading nothing, at the end of the playlist (see AtEnd); otherwise reads the next line
+// as ReadPlaylistLineInPlace does.
+bool ReadNextLineInPlace(std::string_view& line);
 // The same line, copied into `line`.
 void ReadPlaylistLine(std::string& line);
 
