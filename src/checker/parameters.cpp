@@ -31,6 +31,16 @@ int DigitValue(char c) {
     return -1;
 }
 
+// The most digits, leading zeros aside, of a 32-bit pattern in each base.
+size_t MostDigitsIn(uint32_t base) {
+    switch (base) {
+    case 2: return 32;
+    case 8: return 11;
+    case 10: return 10;
+    }
+    return 8;
+}
+
 // The keywords by their first byte, so that a line is compared only with the keywords it can
 // be: every line of a block is looked up. Each byte's first keyword, and after each keyword
 // the next one that starts alike; -1 ends a chain.
@@ -106,62 +116,48 @@ int32_t CheckNumber(std::string_view value) {
     return result;
 }
 
-// The most significant digits a 32-bit pattern has in each base: a longer number is out of
-// range, and one no longer cannot overflow a 64-bit accumulator.
-size_t MostDigitsIn(uint32_t base) {
-    switch (base) {
-    case 2: return 32;
-    case 8: return 11;
-    case 10: return 10;
-    }
-    return 8;
-}
-
 int ParseInteger(std::string_view text, int32_t& result) {
     result = 0;
-    const size_t size = text.size();
-    if (size > LongestNumberText) return 1;
-    size_t at = 0;
-    while (at < size && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (text.size() > LongestNumberText) return 1;
+    const char* at = text.data();
+    const char* const end = at + text.size();
     bool negative = false;
-    if (at < size && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
     uint32_t base = 10;
-    if (at < size) {
-        char c = text[at];
-        if (c == '$' || c == 'x' || c == 'X') {
-            base = 16;
-            ++at;
-        } else if (c == '%') {
-            base = 2;
-            ++at;
-        } else if (c == '&') {
-            base = 8;
-            ++at;
-        } else if (c == '0' && at + 1 < size && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
-            base = 16;
-            at += 2;
+    // Most numbers are plain decimals without a leading zero: nothing comes before their digits.
+    if (at == end || *at < '1' || *at > '9') {
+        while (at < end && (*at == ' ' || *at == '\t')) ++at;
+        if (at < end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+        if (at < end) {
+            const char c = *at;
+            if (c == '$' || c == 'x' || c == 'X') {
+                base = 16;
+                ++at;
+            } else if (c == '%') {
+                base = 2;
+                ++at;
+            } else if (c == '&') {
+                base = 8;
+                ++at;
+            } else if (c == '0' && end - at > 1 && (at[1] == 'x' || at[1] == 'X')) {
+                base = 16;
+                at += 2;
+            }
         }
+        while (end - at > 1 && *at == '0') ++at;
+        if (at >= end) return 1;
+        if (*at == '\0') return at > text.data() && at[-1] == '0' ? 0 : 1;
     }
-    while (at + 1 < size && text[at] == '0') ++at;
-    if (at >= size) return 1;
-    if (text[at] == '\0') return at > 0 && text[at - 1] == '0' ? 0 : 1;
 
-    const size_t first = at;
+    // Leading zeros are passed: a number with more digits than the base allows is out of range,
+    // and one with no more cannot overflow the 64-bit accumulator.
+    const char* const first = at;
+    const size_t most = MostDigitsIn(base);
     uint64_t magnitude = 0;
-    if (base == 10) {
-        for (; at < size && text[at] != '\0'; ++at) {
-            const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(text[at])) - '0';
-            if (digit >= 10) return 1;
-            magnitude = magnitude * 10 + digit;
-            if (at - first >= MostDigitsIn(10)) return 1;
-        }
-    } else {
-        for (; at < size && text[at] != '\0'; ++at) {
-            const int digit = DigitValue(text[at]);
-            if (digit < 0 || static_cast<uint32_t>(digit) >= base) return 1;
-            magnitude = magnitude * base + static_cast<uint32_t>(digit);
-            if (at - first >= MostDigitsIn(base)) return 1;
-        }
+    for (; at < end && *at != '\0'; ++at) {
+        const uint32_t digit = base == 10 ? static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0'
+                                          : static_cast<uint32_t>(DigitValue(*at));
+        if (digit >= base || static_cast<size_t>(at - first) == most) return 1;
+        magnitude = magnitude * base + digit;
     }
     const uint64_t bound = base != 10 ? 0xFFFFFFFFu : negative ? 2147483648u : 2147483647u;
     if (magnitude > bound) return 1;
