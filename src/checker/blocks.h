@@ -9,9 +9,8 @@
 struct TEntryState {
     // The line under examination: an entry's file name, or a parameter line inside a block.
     std::string CurrentLine;
-    // The line that follows the current entry's file name, unless it opens a QPX block: that
-    // is only marked, the block's lines being read where they lie.
-    std::string LookaheadLine;
+    // The line that follows the current entry's file name opens a block, which is read where
+    // it lies; another line there is the next entry's name.
     bool BlockFollows = false;
     int32_t TypeIndex = 0;     // the entry's row of the file type table; 0 until found
     int32_t BlockNumber = -1;  // -1 between entries, 0 for the first block, 1 for a second

@@ -40,23 +40,20 @@ TM3uLine OtherPlayersLine(const std::string& line, std::string& name) {
 
 void RunEntryLoop(TEntryState& entry, bool isQpx) {
     std::string& CurrentLine = entry.CurrentLine;
-    std::string& LookaheadLine = entry.LookaheadLine;
+    // The line after the entry's name, where the reader holds it: nothing reads the playlist
+    // until the name is done with, and then it becomes the next entry's name.
+    std::string_view next;
     while (!entry.Done) {
         if (entry.BlockNumber < 0) ResetEntryValues(entry);
         ++entry.BlockNumber;
         if (entry.BlockNumber == 0) {
-            std::string_view next;
-            entry.BlockFollows = false;
             if (!ReadNextLineInPlace(next)) {
                 // The line that is not there is counted, so that reports name the entry's line.
-                LookaheadLine.clear();
+                next = {};
                 MoveLineNumber(1);
                 entry.Done = true;
-            } else if (isQpx && next == "<") {
-                entry.BlockFollows = true;
-            } else {
-                LookaheadLine.assign(next);
             }
+            entry.BlockFollows = isQpx && next == "<";
         }
         if (entry.BlockFollows) {
             HandleEntryBlock(entry);
@@ -72,7 +69,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
                 if (PlaylistFailed) return;
             }
             if (kind != MlEntry) {
-                CurrentLine.swap(LookaheadLine);
+                CurrentLine.assign(next);
                 entry.BlockNumber = -1;
                 continue;
             }
@@ -92,7 +89,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
                 if (PlaylistFailed) return;
             }
         }
-        CurrentLine.swap(LookaheadLine);
+        CurrentLine.assign(next);
         entry.BlockNumber = -1;
     }
 }

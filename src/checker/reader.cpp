@@ -170,12 +170,13 @@ std::string_view ReadLineAtPosition() {
     TPlaylistText& text = PlaylistText;
     const uint64_t Ones = 0x0101010101010101ull;
     const uint64_t High = 0x8080808080808080ull;
-    const size_t start = text.Position;
+    const char* const start = text.Buffer + text.Position;
     uint64_t passed = 0;  // the words before the one holding the break, OR-ed
-    for (size_t at = start; at < start + ShortLine; at += 8) {
+    for (size_t scanned = 0; scanned < ShortLine; scanned += 8) {
         // The LF behind the bytes read ends the scan at Filled, inside the buffer's spare word.
+        const char* const at = start + scanned;
         uint64_t word;
-        std::memcpy(&word, text.Buffer + at, 8);
+        std::memcpy(&word, at, 8);
         // Marks the bytes below 0x1B, the highest line break, among these eight.
         uint64_t below = (word - 0x1B * Ones) & ~word & High;
         if (below == 0) {
@@ -192,18 +193,18 @@ std::string_view ReadLineAtPosition() {
         } else {
             lane = static_cast<size_t>(std::countl_zero(below)) / 8;
         }
-        const size_t stop = at + lane;
-        const char end = text.Buffer[stop];
+        const size_t stop = static_cast<size_t>(at + lane - text.Buffer);
+        const char end = at[lane];
         // Another control byte (a tab, say) is rare: the line's end is then searched for as a long
         // line's is.
         if (!IsLineBreak(end)) return ReadLineInPieces(LongLineBreak(stop));
         if (stop + 1 >= text.Filled && (stop == text.Filled || end == '\r')) return ReadLineInPieces(stop);
         text.Position = end == CtrlZ ? stop : stop + 1;  // Ctrl-Z is left: the playlist is at its end
-        if (end == '\r' && text.Buffer[text.Position] == '\n') ++text.Position;
-        const std::string_view line(text.Buffer + start, stop - start);
+        if (end == '\r' && at[lane + 1] == '\n') ++text.Position;
+        const std::string_view line(start, static_cast<size_t>(at + lane - start));
         return ((passed | before) & High) == 0 ? line : Converted(line);
     }
-    return ReadLineInPieces(LongLineBreak(start + ShortLine));
+    return ReadLineInPieces(LongLineBreak(text.Position + ShortLine));
 }
 
 }  // namespace
