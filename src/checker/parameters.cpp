@@ -2,9 +2,9 @@
 
 #include "errors.h"
 
-#include <algorithm>
-#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 constexpr const char* KeywordTable[KeywordCount] = {
     "ChipType", "Channels", "ChannelsAllocation", "ChipFrequency", "PlayerFrequency",
@@ -73,8 +73,12 @@ TParameter ParseParameter(std::string_view line) {
         for (int32_t index = KeywordChains.First[static_cast<unsigned char>(line[0])]; index >= 0;
              index = KeywordChains.Next[index]) {
             const size_t length = KeywordChains.Length[index];
-            if (length < line.size() && line[length] == '=' && std::memcmp(line.data(), KeywordTable[index], length) == 0)
-                return TParameter{index, line.substr(length + 1)};
+            if (length >= line.size() || line[length] != '=') continue;
+            // Keys are short: compared here, not by a call. The first bytes are alike.
+            const char* keyword = KeywordTable[index];
+            size_t at = 1;
+            while (at < length && line[at] == keyword[at]) ++at;
+            if (at == length) return TParameter{index, line.substr(length + 1)};
         }
     }
     ErrorFlag = true;
