@@ -33,9 +33,8 @@ struct TPlaylistText {
     size_t NextBreak[3] = {NotSearched, NotSearched, NotSearched};
 };
 TPlaylistText PlaylistText;
-// A line that does not lie whole in the buffer; an ANSI line before and after its conversion.
+// A line that does not lie whole in the buffer; an ANSI line after its conversion.
 std::string CopiedLine;
-std::string RawLine;
 std::string ConvertedLine;
 
 // Makes sure a byte is buffered unless the file is exhausted; false at the end of the file.
@@ -48,7 +47,7 @@ bool HaveByte() {
     if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
     text.Position = 0;
     text.Filled = got;
-    text.Buffer[got] = '\n';  // see NextLineBreak
+    text.Buffer[got] = '\n';  // see ReadLineAtPosition
     text.Read += static_cast<int64_t>(got);
     for (size_t& next : text.NextBreak) next = NotSearched;
     // A read of a regular file that gives less than asked, and all of the size the open
@@ -87,8 +86,7 @@ size_t LongLineBreak(size_t at) {
 std::string_view Converted(std::string_view line) {
     // ASCII reads the same in every code page: most lines are not copied to be converted.
     if (PlaylistText.Encoding != PeAnsi || IsAscii(line)) return line;
-    RawLine.assign(line);
-    AnsiToUtf8(RawLine, ConvertedLine);
+    AnsiToUtf8(line, ConvertedLine);
     return ConvertedLine;
 }
 
@@ -209,11 +207,6 @@ std::string_view ReadLineAtPosition() {
 
 }  // namespace
 
-std::string_view ReadPlaylistLineInPlace() {
-    MoveLineNumber(1);
-    return HaveByte() ? ReadLineAtPosition() : std::string_view();
-}
-
 bool ReadNextLineInPlace(std::string_view& line) {
     if (AtEnd()) return false;
     MoveLineNumber(1);
@@ -222,7 +215,7 @@ bool ReadNextLineInPlace(std::string_view& line) {
 }
 
 void ReadPlaylistLine(std::string& line) {
-    std::string_view read = ReadPlaylistLineInPlace();
-    line.clear();
-    line.append(read.data(), read.size());
+    MoveLineNumber(1);
+    const std::string_view read = HaveByte() ? ReadLineAtPosition() : std::string_view();
+    line.assign(read.data(), read.size());
 }

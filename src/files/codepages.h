@@ -16,7 +16,7 @@ int CodePageOfLocale(const std::string& locale);
 // Converts a line from the ANSI code page to UTF-8. A byte the code page leaves undefined
 // becomes U+FFFD; where the platform cannot convert from the page, Windows-1252 stands in,
 // and where it cannot convert at all the bytes stay as they are.
-void AnsiToUtf8(const std::string& bytes, std::string& utf8);
+void AnsiToUtf8(std::string_view bytes, std::string& utf8);
 
 // True when every byte of `text` is below 0x80: such text reads the same in every code page
 // the program meets, and needs no conversion.
