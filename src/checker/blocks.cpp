@@ -146,9 +146,10 @@ void HandleEntryBlock(TEntryState& entry) {
     entry.FullName = AbsolutePath(CurrentLine);
     if (first) entry.FirstLengthKnown = false;
     bool typeGiven = false;  // a Type line, good or bad: the extension does not count then
-    while (!AtEnd()) {
-        ReadPlaylistLine(CurrentLine);
-        if (CurrentLine == ">") {
+    // The block's lines are read where they lie: no rule keeps one beyond its own line.
+    std::string_view line;
+    while (ReadNextLineInPlace(line)) {
+        if (line == ">") {
             if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
                 entry.TypeIndex = LookupExtensionOf(entry.FullName);
                 if (ErrorFlag) {
@@ -159,7 +160,7 @@ void HandleEntryBlock(TEntryState& entry) {
             }
             break;
         }
-        TParameter parameter = ParseParameter(CurrentLine);
+        TParameter parameter = ParseParameter(line);
         if (ErrorFlag) {
             ReportError(ErUnrKWrd);
             if (PlaylistFailed) return;
@@ -174,8 +175,8 @@ void HandleEntryBlock(TEntryState& entry) {
             entry.RulesSkipped = true;
         }
     }
-    bool atEnd = AtEnd();
-    if (!atEnd) ReadPlaylistLine(CurrentLine);
+    const bool atEnd = !ReadNextLineInPlace(line);
+    if (!atEnd) CurrentLine.assign(line);
     if (entry.BlockNumber == 1) {
         if (!entry.RulesSkipped) ApplyTsLinkRule(entry);
         if (PlaylistFailed) return;
@@ -183,7 +184,7 @@ void HandleEntryBlock(TEntryState& entry) {
     } else if (!atEnd && CurrentLine == "<") {
         // A second block follows for the same file: the next iteration handles it.
         CurrentLine = entry.FullName;
-        entry.LookaheadLine.assign(1, '<');
+        entry.BlockFollows = true;
     } else {
         entry.BlockNumber = -1;
         if (!entry.RulesSkipped) ApplySizeRule(entry);

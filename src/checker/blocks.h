@@ -9,8 +9,9 @@
 struct TEntryState {
     // The line under examination: an entry's file name, or a parameter line inside a block.
     std::string CurrentLine;
-    // The line that follows the current entry's file name.
-    std::string LookaheadLine;
+    // The line that follows the current entry's file name opens a block, which is read where
+    // it lies; another line there is the next entry's name.
+    bool BlockFollows = false;
     int32_t TypeIndex = 0;     // the entry's row of the file type table; 0 until found
     int32_t BlockNumber = -1;  // -1 between entries, 0 for the first block, 1 for a second
     bool Done = false;         // the loop ends after the current iteration
@@ -39,7 +40,7 @@ void ResetEntryValues(TEntryState& entry);
 // PlaylistFailed; in every-error mode a bad line is reported and the block read on.
 void ReadGlobalBlock(TEntryState& entry);
 
-// One iteration of the entry loop for an entry whose LookaheadLine is "<": reads its block,
+// One iteration of the entry loop for an entry a block follows (BlockFollows): reads its block,
 // applies the size or TS-link rule, and leaves CurrentLine on the next entry's file name.
 // Returns at once after a report that sets PlaylistFailed. In every-error mode a missing file
 // or a bad line is reported and the block read on, and the entry's rule is then skipped; a

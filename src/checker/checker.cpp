@@ -40,21 +40,22 @@ TM3uLine OtherPlayersLine(const std::string& line, std::string& name) {
 
 void RunEntryLoop(TEntryState& entry, bool isQpx) {
     std::string& CurrentLine = entry.CurrentLine;
-    std::string& LookaheadLine = entry.LookaheadLine;
+    // The line after the entry's name, where the reader holds it: nothing reads the playlist
+    // until the name is done with, and then it becomes the next entry's name.
+    std::string_view next;
     while (!entry.Done) {
         if (entry.BlockNumber < 0) ResetEntryValues(entry);
         ++entry.BlockNumber;
         if (entry.BlockNumber == 0) {
-            if (AtEnd()) {
+            if (!ReadNextLineInPlace(next)) {
                 // The line that is not there is counted, so that reports name the entry's line.
-                LookaheadLine.clear();
+                next = {};
                 MoveLineNumber(1);
                 entry.Done = true;
-            } else {
-                ReadPlaylistLine(LookaheadLine);
             }
+            entry.BlockFollows = isQpx && next == "<";
         }
-        if (isQpx && LookaheadLine == "<") {
+        if (entry.BlockFollows) {
             HandleEntryBlock(entry);
             if (PlaylistFailed) return;
             continue;
@@ -68,7 +69,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
                 if (PlaylistFailed) return;
             }
             if (kind != MlEntry) {
-                CurrentLine.swap(LookaheadLine);
+                CurrentLine.assign(next);
                 entry.BlockNumber = -1;
                 continue;
             }
@@ -88,7 +89,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
                 if (PlaylistFailed) return;
             }
         }
-        CurrentLine.swap(LookaheadLine);
+        CurrentLine.assign(next);
         entry.BlockNumber = -1;
     }
 }

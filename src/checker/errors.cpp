@@ -32,10 +32,6 @@ const char* const ErrorKindNames[8] = {
 bool ErrorFlag = false;
 int64_t LineNumber = 0;
 
-void MoveLineNumber(int64_t delta) {
-    LineNumber += delta;
-}
-
 TReportForm ReportForm = RfPlain;
 bool KeepGoing = false;
 bool EveryError = false;

@@ -33,7 +33,10 @@ extern bool ErrorFlag;
 // bits: a file of line breaks passes 2^31 lines long before it passes any size limit.
 extern int64_t LineNumber;
 
-void MoveLineNumber(int64_t delta);
+// Inline: every line read moves it.
+inline void MoveLineNumber(int64_t delta) {
+    LineNumber += delta;
+}
 
 // The exit status that stands for a kind of error.
 int StatusOf(TErrors kind);

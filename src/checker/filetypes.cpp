@@ -27,43 +27,49 @@ const int32_t AyRow = 4;
 const int32_t FirstYmRow = 21;
 const int32_t LastYmRow = 25;
 
-// An extension as one number: its bytes after the dot below its length, upper-cased when
-// `fold` says so; 0 for one no row holds (no dot, nothing or more than four bytes after it).
-// Every entry of a playlist is looked up, and numbers compare at once where strings do not.
-constexpr uint64_t ExtensionKey(const char* extension, size_t length, bool fold) {
-    if (length < 2 || length > 5 || extension[0] != '.') return 0;
+// A text of one to four bytes as one number: its bytes below its length, upper-cased when
+// `fold` says so; 0 for any other text, which no row holds. Every entry of a playlist is looked
+// up, and numbers compare at once where strings do not.
+constexpr uint64_t ShortTextKey(const char* text, size_t length, bool fold) {
+    if (length < 1 || length > 4) return 0;
     uint64_t bytes = 0;
-    for (size_t at = 1; at < length; ++at) {
-        unsigned char c = static_cast<unsigned char>(extension[at]);
+    for (size_t at = 0; at < length; ++at) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
         if (fold && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
         bytes = bytes << 8 | c;
     }
     return uint64_t{length} << 32 | bytes;
 }
 
-// The rows by extension key in open addressing: a key stands at its hash's slot or the next
-// free one after it. Filled in row order, and a key already there is passed over, so the
-// first row of a shared extension is the one found.
-const size_t ExtensionSlotBits = 7;
-const size_t ExtensionSlotCount = size_t{1} << ExtensionSlotBits;  // about three times the rows
-static_assert(ExtensionSlotCount > 2 * FileTypeCount);
-
-struct TExtensionSlots {
-    uint64_t Key[ExtensionSlotCount];  // 0 for a free slot
-    int32_t Row[ExtensionSlotCount];
-};
-
-constexpr size_t ExtensionSlotOf(uint64_t key) {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - ExtensionSlotBits));
+// An extension's key is that of its bytes after the dot; 0 without a dot.
+constexpr uint64_t ExtensionKey(const char* extension, size_t length, bool fold) {
+    return length > 0 && extension[0] == '.' ? ShortTextKey(extension + 1, length - 1, fold) : 0;
 }
 
-constexpr TExtensionSlots ExtensionSlotsOf(const TFileType* table) {
-    TExtensionSlots slots{};
+// The rows by the key of one column in open addressing: a key stands at its hash's slot or the
+// next free one after it. Filled in row order, and a key already there is passed over, so the
+// first row of a shared extension is the one found.
+const size_t KeySlotBits = 7;
+const size_t KeySlotCount = size_t{1} << KeySlotBits;  // about three times the rows
+static_assert(KeySlotCount > 2 * FileTypeCount);
+
+struct TKeySlots {
+    uint64_t Key[KeySlotCount];  // 0 for a free slot
+    int32_t Row[KeySlotCount];
+};
+
+constexpr size_t KeySlotOf(uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - KeySlotBits));
+}
+
+constexpr TKeySlots KeySlotsOf(const TFileType* table, bool byExtension) {
+    TKeySlots slots{};
     for (int32_t row = 1; row <= FileTypeCount; ++row) {
-        const char* extension = table[row].Extension;
-        uint64_t key = ExtensionKey(extension, std::char_traits<char>::length(extension), false);
-        size_t slot = ExtensionSlotOf(key);
-        while (slots.Key[slot] != 0 && slots.Key[slot] != key) slot = (slot + 1) % ExtensionSlotCount;
+        const char* cell = byExtension ? table[row].Extension : table[row].Code;
+        const size_t length = std::char_traits<char>::length(cell);
+        uint64_t key = byExtension ? ExtensionKey(cell, length, false) : ShortTextKey(cell, length, false);
+        size_t slot = KeySlotOf(key);
+        while (slots.Key[slot] != 0 && slots.Key[slot] != key) slot = (slot + 1) % KeySlotCount;
         if (slots.Key[slot] == 0) {
             slots.Key[slot] = key;
             slots.Row[slot] = row;
@@ -72,44 +78,31 @@ constexpr TExtensionSlots ExtensionSlotsOf(const TFileType* table) {
     return slots;
 }
 
-constexpr TExtensionSlots ExtensionSlots = ExtensionSlotsOf(FileTypeTable);
+constexpr TKeySlots ExtensionSlots = KeySlotsOf(FileTypeTable, true);
+constexpr TKeySlots CodeSlots = KeySlotsOf(FileTypeTable, false);
 
-int32_t LookupExtensionKey(uint64_t key) {
+int32_t LookupKey(const TKeySlots& slots, uint64_t key) {
     if (key != 0) {
-        for (size_t slot = ExtensionSlotOf(key); ExtensionSlots.Key[slot] != 0; slot = (slot + 1) % ExtensionSlotCount)
-            if (ExtensionSlots.Key[slot] == key) return ExtensionSlots.Row[slot];
+        for (size_t slot = KeySlotOf(key); slots.Key[slot] != 0; slot = (slot + 1) % KeySlotCount)
+            if (slots.Key[slot] == key) return slots.Row[slot];
     }
-    ErrorFlag = true;
-    return 0;
-}
-
-// `text` equals the NUL-terminated `cell`, told at the first differing byte.
-bool EqualsCell(const std::string& text, const char* cell) {
-    for (size_t at = 0; at < text.size(); ++at)
-        if (cell[at] != text[at] || cell[at] == '\0') return false;
-    return cell[text.size()] == '\0';
-}
-
-int32_t LookupColumn(const std::string& text, const char* TFileType::*column) {
-    for (int32_t row = 1; row <= FileTypeCount; ++row)
-        if (EqualsCell(text, FileTypeTable[row].*column)) return row;
     ErrorFlag = true;
     return 0;
 }
 
 }  // namespace
 
-int32_t LookupExtension(const std::string& extension) {
-    return LookupExtensionKey(ExtensionKey(extension.data(), extension.size(), false));
+int32_t LookupExtension(std::string_view extension) {
+    return LookupKey(ExtensionSlots, ExtensionKey(extension.data(), extension.size(), false));
 }
 
-int32_t LookupExtensionOf(const std::string& name) {
+int32_t LookupExtensionOf(std::string_view name) {
     size_t start = NameExtensionStart(name.data(), name.size());
-    return LookupExtensionKey(ExtensionKey(name.data() + start, name.size() - start, true));
+    return LookupKey(ExtensionSlots, ExtensionKey(name.data() + start, name.size() - start, true));
 }
 
-int32_t LookupTypeCode(const std::string& code) {
-    return LookupColumn(code, &TFileType::Code);
+int32_t LookupTypeCode(std::string_view code) {
+    return LookupKey(CodeSlots, ShortTextKey(code.data(), code.size(), false));
 }
 
 bool IsSizeExempt(int32_t typeIndex) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TFileType {
     const char* Code;       // compared case-sensitively: "YM3b" ends in a lower-case letter
@@ -16,13 +17,13 @@ extern const TFileType FileTypeTable[FileTypeCount + 1];
 
 // The first row whose extension equals `extension` (already upper-cased); sets ErrorFlag
 // and returns 0 when none does.
-int32_t LookupExtension(const std::string& extension);
+int32_t LookupExtension(std::string_view extension);
 
 // The same for the extension of the path `name` (NameExtension), ASCII case ignored.
-int32_t LookupExtensionOf(const std::string& name);
+int32_t LookupExtensionOf(std::string_view name);
 
 // The first row whose code equals `code`; sets ErrorFlag and returns 0 when none does.
-int32_t LookupTypeCode(const std::string& code);
+int32_t LookupTypeCode(std::string_view code);
 
 // True for the rows whose files have no size rule: AY and the YM types.
 bool IsSizeExempt(int32_t typeIndex);

@@ -24,7 +24,7 @@ struct TLookupCase {
     int32_t Row;  // 0: no row matches
 };
 
-void ExpectLookups(int32_t (*lookup)(const std::string&), const char* name, const TLookupCase* cases,
+void ExpectLookups(int32_t (*lookup)(std::string_view), const char* name, const TLookupCase* cases,
                    size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const TLookupCase& c = cases[i];
@@ -106,8 +106,20 @@ TEST(FileTypes, LookupTypeCodeIsCaseSensitive) {
         {"AY ", 0},
         {"AY\0"sv, 0},
         {"", 0},
+        {"ZXAYZ", 0},      // a code with one byte more
+        {"XZXAY", 0},
+        {"Y", 0},
     };
     ExpectLookups(LookupTypeCode, "LookupTypeCode", cases, std::size(cases));
+}
+
+// Codes are unique: each finds its own row.
+TEST(FileTypes, LookupTypeCodeFindsEveryRow) {
+    for (int32_t row = 1; row <= FileTypeCount; ++row) {
+        ResetChecker();
+        EXPECT_EQ(LookupTypeCode(FileTypeTable[row].Code), row) << FileTypeTable[row].Code;
+        EXPECT_FALSE(ErrorFlag) << FileTypeTable[row].Code;
+    }
 }
 
 TEST(FileTypes, SizeExemptTypes) {

@@ -2,9 +2,9 @@
 
 #include "errors.h"
 
-#include <algorithm>
-#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 constexpr const char* KeywordTable[KeywordCount] = {
     "ChipType", "Channels", "ChannelsAllocation", "ChipFrequency", "PlayerFrequency",
@@ -16,13 +16,11 @@ static_assert(sizeof KeywordTable / sizeof KeywordTable[0] == 21);
 
 namespace {
 
-// Keys are at most 18 characters: the equals sign must come within the first 19.
-const size_t LongestKeyWithSign = 19;
 const size_t LongestNumberText = 255;
 
-bool EqualsOneOf(const std::string& value, std::initializer_list<const char*> accepted) {
-    for (const char* text : accepted)
-        if (value.size() == std::strlen(text) && value.compare(text) == 0) return true;
+bool EqualsOneOf(std::string_view value, std::initializer_list<std::string_view> accepted) {
+    for (std::string_view text : accepted)
+        if (value == text) return true;
     return false;
 }
 
@@ -33,60 +31,78 @@ int DigitValue(char c) {
     return -1;
 }
 
-// Each keyword's length, so that a key is compared only with the keywords as long as it:
-// every line of a block is looked up.
-struct TKeywordLengths {
-    size_t Of[KeywordCount];
-};
-
-constexpr TKeywordLengths KeywordLengthsOf(const char* const* table) {
-    TKeywordLengths lengths{};
-    for (int32_t index = 0; index < KeywordCount; ++index)
-        lengths.Of[index] = std::char_traits<char>::length(table[index]);
-    return lengths;
+// The most digits, leading zeros aside, of a 32-bit pattern in each base.
+size_t MostDigitsIn(uint32_t base) {
+    switch (base) {
+    case 2: return 32;
+    case 8: return 11;
+    case 10: return 10;
+    }
+    return 8;
 }
 
-constexpr TKeywordLengths KeywordLengths = KeywordLengthsOf(KeywordTable);
+// The keywords by their first byte, so that a line is compared only with the keywords it can
+// be: every line of a block is looked up. Each byte's first keyword, and after each keyword
+// the next one that starts alike; -1 ends a chain.
+struct TKeywordChains {
+    int32_t First[256];
+    int32_t Next[KeywordCount];
+    size_t Length[KeywordCount];
+};
+
+constexpr TKeywordChains KeywordChainsOf(const char* const* table) {
+    TKeywordChains chains{};
+    for (int32_t& first : chains.First) first = -1;
+    for (int32_t index = KeywordCount - 1; index >= 0; --index) {
+        unsigned char lead = static_cast<unsigned char>(table[index][0]);
+        chains.Length[index] = std::char_traits<char>::length(table[index]);
+        chains.Next[index] = chains.First[lead];
+        chains.First[lead] = index;
+    }
+    return chains;
+}
+
+constexpr TKeywordChains KeywordChains = KeywordChainsOf(KeywordTable);
 
 }  // namespace
 
-TParameter ParseParameter(const std::string& line) {
-    TParameter parameter{-1, ""};
-    const void* found = std::memchr(line.data(), '=', std::min(line.size(), LongestKeyWithSign));
-    if (found == nullptr) {
-        ErrorFlag = true;
-        return parameter;
-    }
-    size_t sign = static_cast<size_t>(static_cast<const char*>(found) - line.data());
-    for (int32_t index = 0; index < KeywordCount; ++index) {
-        const char* keyword = KeywordTable[index];
-        if (KeywordLengths.Of[index] == sign && keyword[0] == line[0] && std::memcmp(line.data(), keyword, sign) == 0) {
-            parameter.KeywordIndex = index;
-            parameter.Value.assign(line, sign + 1);
-            return parameter;
+// No keyword holds an equals sign: a line whose key is a keyword has its first one right after
+// the key, within the first 19 characters, and no search for the sign is needed.
+TParameter ParseParameter(std::string_view line) {
+    if (!line.empty()) {
+        for (int32_t index = KeywordChains.First[static_cast<unsigned char>(line[0])]; index >= 0;
+             index = KeywordChains.Next[index]) {
+            const size_t length = KeywordChains.Length[index];
+            if (length >= line.size() || line[length] != '=') continue;
+            // Keys are short: compared here, not by a call. The first bytes are alike.
+            const char* keyword = KeywordTable[index];
+            size_t at = 1;
+            while (at < length && line[at] == keyword[at]) ++at;
+            if (at == length) return TParameter{index, line.substr(length + 1)};
         }
     }
     ErrorFlag = true;
-    return parameter;
+    return TParameter{-1, {}};
 }
 
-void CheckChipType(const std::string& value) {
+void CheckChipType(std::string_view value) {
     if (!EqualsOneOf(value, {"AY", "YM"})) ErrorFlag = true;
 }
 
-void CheckChannels(const std::string& value) {
+void CheckChannels(std::string_view value) {
     if (!EqualsOneOf(value, {"Mono", "Stereo"})) ErrorFlag = true;
 }
 
-void CheckChannelsAllocation(const std::string& value) {
+void CheckChannelsAllocation(std::string_view value) {
     if (EqualsOneOf(value, {"Mono", "ABC", "ACB", "BAC", "BCA", "CAB", "CBA"})) return;
     // Six volumes 0 to 255; whatever follows the sixth is not examined.
-    const std::string text = value + ",";
+    const std::string text = std::string(value) + ",";
+    const std::string_view rest = text;
     size_t start = 0;
     for (int count = 0; count < 6; ++count) {
-        size_t comma = text.find(',', start);
+        size_t comma = rest.find(',', start);
         int32_t volume = 0;
-        if (comma == std::string::npos || ParseInteger(text.substr(start, comma - start), volume) != 0 ||
+        if (comma == std::string_view::npos || ParseInteger(rest.substr(start, comma - start), volume) != 0 ||
             static_cast<uint32_t>(volume) >= 256) {
             ErrorFlag = true;
             return;
@@ -95,7 +111,7 @@ void CheckChannelsAllocation(const std::string& value) {
     }
 }
 
-int32_t CheckNumber(const std::string& value) {
+int32_t CheckNumber(std::string_view value) {
     int32_t result = 0;
     if (ParseInteger(value, result) != 0) {
         ErrorFlag = true;
@@ -104,45 +120,51 @@ int32_t CheckNumber(const std::string& value) {
     return result;
 }
 
-int ParseInteger(const std::string& text, int32_t& result) {
+int ParseInteger(std::string_view text, int32_t& result) {
     result = 0;
-    const size_t size = text.size();
-    if (size > LongestNumberText) return 1;
-    size_t at = 0;
-    while (at < size && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (text.size() > LongestNumberText) return 1;
+    const char* at = text.data();
+    const char* const end = at + text.size();
     bool negative = false;
-    if (at < size && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
     uint32_t base = 10;
-    if (at < size) {
-        char c = text[at];
-        if (c == '$' || c == 'x' || c == 'X') {
-            base = 16;
-            ++at;
-        } else if (c == '%') {
-            base = 2;
-            ++at;
-        } else if (c == '&') {
-            base = 8;
-            ++at;
-        } else if (c == '0' && at + 1 < size && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
-            base = 16;
-            at += 2;
+    // Most numbers are plain decimals without a leading zero: nothing comes before their digits.
+    if (at == end || *at < '1' || *at > '9') {
+        while (at < end && (*at == ' ' || *at == '\t')) ++at;
+        if (at < end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+        if (at < end) {
+            const char c = *at;
+            if (c == '$' || c == 'x' || c == 'X') {
+                base = 16;
+                ++at;
+            } else if (c == '%') {
+                base = 2;
+                ++at;
+            } else if (c == '&') {
+                base = 8;
+                ++at;
+            } else if (c == '0' && end - at > 1 && (at[1] == 'x' || at[1] == 'X')) {
+                base = 16;
+                at += 2;
+            }
         }
+        while (end - at > 1 && *at == '0') ++at;
+        if (at >= end) return 1;
+        if (*at == '\0') return at > text.data() && at[-1] == '0' ? 0 : 1;
     }
-    while (at + 1 < size && text[at] == '0') ++at;
-    if (at >= size) return 1;
-    if (text[at] == '\0') return at > 0 && text[at - 1] == '0' ? 0 : 1;
 
-    // The bound is checked on a 64-bit accumulator, which a 32-bit magnitude times 16 plus
-    // a digit cannot overflow.
-    const uint64_t bound = base != 10 ? 0xFFFFFFFFu : negative ? 2147483648u : 2147483647u;
+    // Leading zeros are passed: a number with more digits than the base allows is out of range,
+    // and one with no more cannot overflow the 64-bit accumulator.
+    const char* const first = at;
+    const size_t most = MostDigitsIn(base);
     uint64_t magnitude = 0;
-    for (; at < size && text[at] != '\0'; ++at) {
-        int digit = DigitValue(text[at]);
-        if (digit < 0 || static_cast<uint32_t>(digit) >= base) return 1;
-        magnitude = magnitude * base + static_cast<uint32_t>(digit);
-        if (magnitude > bound) return 1;
+    for (; at < end && *at != '\0'; ++at) {
+        const uint32_t digit = base == 10 ? static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0'
+                                          : static_cast<uint32_t>(DigitValue(*at));
+        if (digit >= base || static_cast<size_t>(at - first) == most) return 1;
+        magnitude = magnitude * base + digit;
     }
+    const uint64_t bound = base != 10 ? 0xFFFFFFFFu : negative ? 2147483648u : 2147483647u;
+    if (magnitude > bound) return 1;
     uint32_t pattern = static_cast<uint32_t>(magnitude);
     if (negative) pattern = 0u - pattern;
     result = static_cast<int32_t>(pattern);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 const int32_t KeywordCount = 21;
 
@@ -26,21 +26,21 @@ enum TKeyword {
 
 struct TParameter {
     int32_t KeywordIndex;
-    std::string Value;
+    std::string_view Value;  // a part of the line parsed: it holds as long as the line does
 };
 
 // Splits a line at its first equals sign, which must stand among the first 19 characters,
 // and looks the key up in KeywordTable. Nothing is trimmed.
-TParameter ParseParameter(const std::string& line);
+TParameter ParseParameter(std::string_view line);
 
-void CheckChipType(const std::string& value);
-void CheckChannels(const std::string& value);
-void CheckChannelsAllocation(const std::string& value);
+void CheckChipType(std::string_view value);
+void CheckChannels(std::string_view value);
+void CheckChannelsAllocation(std::string_view value);
 
 // The value as a signed 32-bit integer; 0 with ErrorFlag set when it is not one.
-int32_t CheckNumber(const std::string& value);
+int32_t CheckNumber(std::string_view value);
 
 // Reads an integer: optional spaces and tabs, sign, base prefix ("$", "x", "X" or "0x" for
 // 16, "%" for 2, "&" for 8) and digits; a NUL byte ends it. Returns 0 on success with the
 // value in `result`, non-zero on failure.
-int ParseInteger(const std::string& text, int32_t& result);
+int ParseInteger(std::string_view text, int32_t& result);

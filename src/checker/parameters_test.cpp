@@ -45,7 +45,7 @@ TEST(ParseParameter, SplitsAtTheFirstEqualsSign) {
     };
     for (const auto& c : cases) {
         ResetChecker();
-        const TParameter parameter = ParseParameter(std::string(c.Line));
+        const TParameter parameter = ParseParameter(c.Line);
         EXPECT_FALSE(ErrorFlag) << Shown(c.Line);
         EXPECT_EQ(parameter.KeywordIndex, c.Index) << Shown(c.Line);
         EXPECT_EQ(parameter.Value, c.Value) << Shown(c.Line);
@@ -137,7 +137,7 @@ TEST(ParameterLine, KeywordAndValueRules) {
     };
     for (const auto& c : cases) {
         ResetChecker();
-        const TParameter parameter = ParseParameter(std::string(c.Line));
+        const TParameter parameter = ParseParameter(c.Line);
         if (c.Outcome == OcBadKeyword) {
             EXPECT_TRUE(ErrorFlag) << "keyword of " << Shown(c.Line);
             continue;
@@ -155,7 +155,7 @@ struct TValueCase {
     bool Passes;
 };
 
-void ExpectRule(void (*rule)(const std::string&), const char* name, const TValueCase* cases, size_t count) {
+void ExpectRule(void (*rule)(std::string_view), const char* name, const TValueCase* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         ResetChecker();
         rule(std::string(cases[i].Value));

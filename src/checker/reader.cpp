@@ -20,7 +20,9 @@ struct TPlaylistText {
     std::string Path;
     TFileHandle Handle = 0;
     TPlaylistEncoding Encoding = PeUtf8;
-    char Buffer[BufferSize];
+    // Past the bytes read, an LF and room for a word: a line near the end of the buffer is
+    // scanned in whole words as well, and what lies behind the LF is never taken.
+    char Buffer[BufferSize + 8];
     size_t Position = 0;
     size_t Filled = 0;
     int64_t Size = 0;  // as the open found it
@@ -31,7 +33,9 @@ struct TPlaylistText {
     size_t NextBreak[3] = {NotSearched, NotSearched, NotSearched};
 };
 TPlaylistText PlaylistText;
-std::string RawLine;
+// A line that does not lie whole in the buffer; an ANSI line after its conversion.
+std::string CopiedLine;
+std::string ConvertedLine;
 
 // Makes sure a byte is buffered unless the file is exhausted; false at the end of the file.
 bool HaveByte() {
@@ -43,6 +47,7 @@ bool HaveByte() {
     if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
     text.Position = 0;
     text.Filled = got;
+    text.Buffer[got] = '\n';  // see ReadLineAtPosition
     text.Read += static_cast<int64_t>(got);
     for (size_t& next : text.NextBreak) next = NotSearched;
     // A read of a regular file that gives less than asked, and all of the size the open
@@ -58,31 +63,12 @@ bool IsLineBreak(char c) {
 // Bytes looked at eight at a time before a line counts as long.
 const size_t ShortLine = 64;
 
-// The first LF, CR or Ctrl-Z at or after Position in the buffer; Filled when there is none.
-size_t NextLineBreak() {
+// The first LF, CR or Ctrl-Z at or after `at`, past the bytes looked at for a short line, in
+// the buffer; Filled when there is none. Each break byte is searched for once per buffer, not
+// once per line.
+size_t LongLineBreak(size_t at) {
     TPlaylistText& text = PlaylistText;
-    const uint64_t Ones = 0x0101010101010101ull;
-    const uint64_t High = 0x8080808080808080ull;
-    size_t at = text.Position;
-    size_t near = std::min(text.Filled, at + ShortLine);
-    while (at < near) {
-        if (at + 8 <= near) {
-            uint64_t word;
-            std::memcpy(&word, text.Buffer + at, 8);
-            // Marks the bytes below 0x1B, the highest line break, among these eight; the
-            // lowest mark is exact (a wrong one only follows a right one).
-            uint64_t below = (word - 0x1B * Ones) & ~word & High;
-            if (below == 0) {
-                at += 8;
-                continue;
-            }
-            if constexpr (std::endian::native == std::endian::little) at += std::countr_zero(below) / 8;
-        }
-        if (IsLineBreak(text.Buffer[at])) return at;
-        ++at;
-    }
     if (at >= text.Filled) return text.Filled;
-    // A long line: each break byte is searched for once per buffer, not once per line.
     const char breaks[3] = {'\n', '\r', CtrlZ};
     size_t first = text.Filled;
     for (int i = 0; i < 3; ++i) {
@@ -94,6 +80,36 @@ size_t NextLineBreak() {
         first = std::min(first, next);
     }
     return first;
+}
+
+// An ANSI line as UTF-8; other lines, and ASCII ones, as they are.
+std::string_view Converted(std::string_view line) {
+    // ASCII reads the same in every code page: most lines are not copied to be converted.
+    if (PlaylistText.Encoding != PeAnsi || IsAscii(line)) return line;
+    AnsiToUtf8(line, ConvertedLine);
+    return ConvertedLine;
+}
+
+// The line from Position whose first piece in the buffer ends at `stop`, for a line that does
+// not lie whole in the buffer with its terminator: the next read takes the bytes away, so it is
+// copied first.
+std::string_view ReadLineInPieces(size_t stop) {
+    TPlaylistText& text = PlaylistText;
+    CopiedLine.clear();
+    while (true) {
+        CopiedLine.append(text.Buffer + text.Position, std::min(LongestKeptLine - CopiedLine.size(), stop - text.Position));
+        text.Position = stop;
+        if (stop < text.Filled) {
+            const char end = text.Buffer[stop];
+            if (end == CtrlZ) break;  // left in place: the playlist is at its end
+            ++text.Position;
+            if (end == '\r' && HaveByte() && text.Buffer[text.Position] == '\n') ++text.Position;
+            break;
+        }
+        if (!HaveByte()) break;
+        stop = LongLineBreak(text.Position);
+    }
+    return Converted(CopiedLine);
 }
 
 }  // namespace
@@ -143,26 +159,63 @@ bool AtEnd() {
     return !HaveByte() || PlaylistText.Buffer[PlaylistText.Position] == CtrlZ;
 }
 
-void ReadPlaylistLine(std::string& line) {
+namespace {
+
+// The line at Position, a byte being there. Most lines are short and lie whole in the buffer:
+// they are found by looking at a word at a time, their bytes told ASCII or not on the way, and
+// read where they are.
+std::string_view ReadLineAtPosition() {
     TPlaylistText& text = PlaylistText;
-    line.clear();
-    while (HaveByte()) {
-        const char* start = text.Buffer + text.Position;
-        const char* end = text.Buffer + text.Filled;
-        const char* stop = text.Buffer + NextLineBreak();
-        size_t room = line.size() < LongestKeptLine ? LongestKeptLine - line.size() : 0;
-        line.append(start, std::min(room, static_cast<size_t>(stop - start)));
-        text.Position += static_cast<size_t>(stop - start);
-        if (stop == end) continue;
-        if (*stop == CtrlZ) break;  // left in place: the playlist is at its end
-        ++text.Position;
-        if (*stop == '\r' && HaveByte() && text.Buffer[text.Position] == '\n') ++text.Position;
-        break;
+    const uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t High = 0x8080808080808080ull;
+    const char* const start = text.Buffer + text.Position;
+    uint64_t passed = 0;  // the words before the one holding the break, OR-ed
+    for (size_t scanned = 0; scanned < ShortLine; scanned += 8) {
+        // The LF behind the bytes read ends the scan at Filled, inside the buffer's spare word.
+        const char* const at = start + scanned;
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        // Marks the bytes below 0x1B, the highest line break, among these eight.
+        uint64_t below = (word - 0x1B * Ones) & ~word & High;
+        if (below == 0) {
+            passed |= word;
+            continue;
+        }
+        // Every byte below 0x1B is marked, and a wrong mark stands only on a 0x1B: the first
+        // mark in the line's order is a line break only where the line ends.
+        size_t lane = 0;
+        uint64_t before = word;  // the bytes before the break, all eight where lanes are not told apart
+        if constexpr (std::endian::native == std::endian::little) {
+            lane = static_cast<size_t>(std::countr_zero(below)) / 8;
+            before = word & ((below & (0 - below)) - 1);
+        } else {
+            lane = static_cast<size_t>(std::countl_zero(below)) / 8;
+        }
+        const size_t stop = static_cast<size_t>(at + lane - text.Buffer);
+        const char end = at[lane];
+        // Another control byte (a tab, say) is rare: the line's end is then searched for as a long
+        // line's is.
+        if (!IsLineBreak(end)) return ReadLineInPieces(LongLineBreak(stop));
+        if (stop + 1 >= text.Filled && (stop == text.Filled || end == '\r')) return ReadLineInPieces(stop);
+        text.Position = end == CtrlZ ? stop : stop + 1;  // Ctrl-Z is left: the playlist is at its end
+        if (end == '\r' && at[lane + 1] == '\n') ++text.Position;
+        const std::string_view line(start, static_cast<size_t>(at + lane - start));
+        return ((passed | before) & High) == 0 ? line : Converted(line);
     }
-    // ASCII reads the same in every code page: most lines are not copied to be converted.
-    if (text.Encoding == PeAnsi && !IsAscii(line)) {
-        RawLine.swap(line);
-        AnsiToUtf8(RawLine, line);
-    }
+    return ReadLineInPieces(LongLineBreak(text.Position + ShortLine));
+}
+
+}  // namespace
+
+bool ReadNextLineInPlace(std::string_view& line) {
+    if (AtEnd()) return false;
     MoveLineNumber(1);
+    line = ReadLineAtPosition();
+    return true;
+}
+
+void ReadPlaylistLine(std::string& line) {
+    MoveLineNumber(1);
+    const std::string_view read = HaveByte() ? ReadLineAtPosition() : std::string_view();
+    line.assign(read.data(), read.size());
 }

@@ -5,6 +5,7 @@
 #include "../platform/platform.h"
 
 #include <string>
+#include <string_view>
 
 enum TPlaylistEncoding { PeUtf8, PeAnsi };
 
@@ -32,8 +33,14 @@ bool AtEnd();
 
 // Empties `line`, reads the next line into it and adds 1 to LineNumber. Only the first
 // LongestKeptLine bytes of a longer line are kept (before an ANSI line is converted): no check
-// can use more, and a name that long names no file.
+// can use more, and a name that long names no file. At the end of the playlist the line is
+// empty.
 void ReadPlaylistLine(std::string& line);
+
+// False, reading nothing, at the end of the playlist (see AtEnd). Otherwise reads the next line
+// as ReadPlaylistLine does, but where it lies, in the reader's buffer or its own copy: `line`
+// holds until the next call of a procedure of this file.
+bool ReadNextLineInPlace(std::string_view& line);
 
 // Above the longest name any system takes (32,767 UTF-16 units on Windows, at most 98,301
 // bytes of UTF-8; 4,096 bytes on Linux) and the longest value a rule reads (six volumes), so a

@@ -41,7 +41,7 @@ void ReplaceC1Controls(std::string& utf8) {
 }  // namespace
 
 // Eight bytes at a time: every line of an M3U playlist is asked about.
-bool IsAscii(const std::string& text) {
+bool IsAscii(std::string_view text) {
     const uint64_t High = 0x8080808080808080ull;
     size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
@@ -80,16 +80,17 @@ int AnsiCodePage() {
     return ChosenPage;
 }
 
-void AnsiToUtf8(const std::string& bytes, std::string& utf8) {
+void AnsiToUtf8(std::string_view bytes, std::string& utf8) {
     if (IsAscii(bytes)) {
-        utf8 = bytes;
+        utf8.assign(bytes);
         return;
     }
+    const std::string text(bytes);
     int page = AnsiCodePage();
-    if (!PageDecodes || !PlatformDecode(page, bytes, utf8)) {
+    if (!PageDecodes || !PlatformDecode(page, text, utf8)) {
         PageDecodes = false;
-        if (!PlatformDecode(FallbackPage, bytes, utf8)) {
-            utf8 = bytes;
+        if (!PlatformDecode(FallbackPage, text, utf8)) {
+            utf8 = text;
             return;
         }
     }

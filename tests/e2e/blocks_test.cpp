@@ -156,6 +156,12 @@ TEST(Blocks, ParameterLinesAndValues) {
         {"'>' without '<' is an entry", "tune.pt3\n>\n", 3, &FileNotFound},
         {"a second '>' is an entry", "tune.pt3\n<\n>\n>\n", 5, &FileNotFound},
         {"' <' is an entry", "tune.pt3\n <\n>\n", 3, &FileNotFound},
+        // Control bytes other than line breaks belong to the line, wherever they stand in it.
+        {"a tab and other controls in values", "tune.pt3\n<\nComment=a\tb\nName=\x01\x1B\nDate=\x1B\x19\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1Bz\n>\nmissing.pt3\n", 8,
+         &FileNotFound},
+        {"controls before CR LF", "tune.pt3\r\n<\r\nComment=\x01\r\n>\r\nmissing.pt3\r\n", 6, &FileNotFound},
+        {"Ctrl-Z after a tab ends the playlist", "tune.pt3\n<\nComment=\t\x1A>\nmissing.pt3\n", 0, nullptr},
+        {"a tab in a number", InEntryBlock("Loop=1\t"), 4, &BadParameter},
         // Text values of any length; numbers up to 255 bytes.
         {"255-byte text", InEntryBlock("Name=" + std::string(255, 'n')), 0, nullptr},
         {"256-byte text", InEntryBlock("Name=" + std::string(256, 'n')), 0, nullptr},

@@ -352,6 +352,15 @@ TEST(HostilePlaylist, LinesLongerThanAnyCheckUses) {
         {"a number behind many spaces", "list.qpx",
          QpxHeader() + "\ntune.pt3\n<\nOffset=" + std::string(Long, ' ') + "16\n>\n",
          Report(4, "Unrecognized parameter"), 4},
+        // The longest line kept whole is 131,073 bytes; the lines after it are read all the same.
+        {"a text value as long as a line is kept", "list.qpx",
+         QpxHeader() + "\r\ntune.pt3\r\n<\r\nComment=" + std::string(131073 - 8, 'c') + "\r\n>\r\nmissing.pt3\r\n",
+         Report(6, "File not found"), 5},
+        {"a text value one byte longer", "list.qpx",
+         QpxHeader() + "\rtune.pt3\r<\rComment=" + std::string(131074 - 8, 'c') + "\r>\rmissing.pt3\r",
+         Report(6, "File not found"), 5},
+        {"a name one byte longer than kept", "list.m3u", "tune.pt3\n" + std::string(131074, 'a') + "\nb\n",
+         Report(2, "File not found"), 5},
         {"Ctrl-Z far into a line ends the playlist", "list.qpx",
          QpxHeader() + "\ntune.pt3\n<\nComment=" + text + "\x1A\nmissing.pt3\n", Lines({NoErrors}), 0},
     };

@@ -39,6 +39,9 @@ void AddMusic(TTempTree& tree) {
         tree.Sized(name, 10);
     tree.Sized("\xC3\xA9.pt3", 10);  // 'é.pt3': cp1252 byte 0xE9
     tree.Sized("\xD0\xB6.pt3", 10);  // 'ж.pt3': cp1251 byte 0xE6
+    // 'é' after 7, 8, 15, 63, 64 and 70 letters: the byte a line is scanned in falls at each
+    // edge of an 8-byte word and of the stretch scanned before a line counts as long.
+    for (size_t letters : {7, 8, 15, 63, 64, 70}) tree.Sized(std::string(letters, 'a') + "\xC3\xA9.pt3", 10);
     // Two spellings of one name: only a size rule can tell which one was found.
     tree.Sized("dup/tune.pt3", 100);
     tree.Sized("dup/TUNE.PT3", 50);
@@ -224,6 +227,20 @@ TEST(Playlist, Encodings) {
         {&russian, {"cp1251: 0xE6 is 'ж' in M3U", M3u, "\xE6.pt3\n", 0, nullptr}},
         {&russian, {"cp1251 does not touch v1.6", Qpx, H() + "\xD0\xB6.pt3\n\xC3\xA9.pt3\n", 0, nullptr}},
         {&russianAll, {"LC_ALL before LANG", M3u, "\xE6.pt3\n", 0, nullptr}},
+        // Where a high byte stands in the line decides nothing; ASCII lines around it stay ASCII.
+        {&plain, {"cp1252 byte at the end of a word", M3u, std::string(7, 'a') + "\xE9.pt3\n", 0, nullptr}},
+        {&plain, {"cp1252 byte starting a word", M3u, std::string(8, 'a') + "\xE9.pt3\r\n", 0, nullptr}},
+        {&plain, {"cp1252 byte ending a second word", M3u, std::string(15, 'a') + "\xE9.pt3\r", 0, nullptr}},
+        {&plain, {"cp1252 byte last of 64", M3u, std::string(63, 'a') + "\xE9.pt3\n", 0, nullptr}},
+        {&plain, {"cp1252 byte first after 64", M3u, std::string(64, 'a') + "\xE9.pt3\n", 0, nullptr}},
+        {&plain, {"cp1252 byte in a long line", M3u, std::string(70, 'a') + "\xE9.pt3\n", 0, nullptr}},
+        {&plain, {"cp1252 byte before Ctrl-Z", M3u, "tune.pt3\n\xE9.pt3\x1A" "missing.pt3\n", 0, nullptr}},
+        {&plain, {"ASCII lines around a cp1252 one", Qpx, QpxHeader('5') + "\ntune.pt3\n\xE9.pt3\na.pt3\nmissing.pt3\n",
+                  5, &FileNotFound}},
+        {&plain, {"a cp1252 byte after the line break is the next line's", M3u, "b.pt3\n\xE9\n", 2, &FileNotFound}},
+        // The byte 0xE9 is the last one of the first read and '.pt3' comes with the second.
+        {&plain, {"cp1252 line split between reads", M3u, Repeated("tune.pt3\n", 29127) + "\xE9.pt3\nmissing.pt3\n",
+                  29129, &FileNotFound}},
     };
     for (const TEncodingCase& c : cases) ExpectCase(c.Case, *c.Environment);
 }
