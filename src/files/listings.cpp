@@ -123,25 +123,36 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
     if (!listing.Sizes.empty()) listing.Sizes.push_back(size);
 }
 
+// Loads `count` bytes (at most eight) as one number.
+uint64_t Load(const char* bytes, size_t count) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    return word;
+}
+
+// A hash that the spellings of a name under ASCII case folding share: every byte is taken
+// without its 0x20 bit, all that folding changes. Bytes that differ in it otherwise ('@' and
+// '`', 0xC1 and 0xE1) hash alike too and are told apart by the comparison. Eight bytes a step;
+// the last step takes the last eight bytes, overlapping those before, and a name shorter than
+// that is taken in two overlapping pieces, so no step goes byte by byte.
 uint32_t FoldedHash(const char* name, size_t length) {
+    const uint64_t WithoutCaseBits = ~0x2020202020202020ull;
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, name + at, 8);
-        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
+    auto mix = [&hash](uint64_t word) {
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
         hash ^= hash >> 29;
-    }
-    if (at < length) {
-        // The last eight bytes, overlapping those hashed already: a copy of a length not known
-        // here would cost a call. A shorter name goes byte by byte.
-        uint64_t word = 0;
-        if (length >= 8)
-            std::memcpy(&word, name + length - 8, 8);
-        else
-            for (size_t i = 0; i < length; ++i) word |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
-        hash ^= hash >> 29;
+    };
+    if (length >= 8) {
+        size_t at = 0;
+        for (; at + 8 < length; at += 8) mix(Load(name + at, 8) & WithoutCaseBits);
+        mix(Load(name + length - 8, 8) & WithoutCaseBits);
+    } else if (length >= 4) {
+        mix((Load(name, 4) | Load(name + length - 4, 4) << 32) & WithoutCaseBits);
+    } else if (length > 0) {
+        uint64_t word = uint64_t{static_cast<unsigned char>(name[0])} |
+                        uint64_t{static_cast<unsigned char>(name[length / 2])} << 8 |
+                        uint64_t{static_cast<unsigned char>(name[length - 1])} << 16;
+        mix(word & WithoutCaseBits);
     }
     hash *= 0x94D049BB133111EBull;
     return static_cast<uint32_t>(hash >> 32);
