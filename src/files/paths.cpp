@@ -104,33 +104,49 @@ bool IsPlainRelative(const std::string& path) {
     return !(PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':');
 }
 
-// True for an absolute path already in the form AbsolutePathFrom gives, where there are no
-// drives: separators of the platform only, no empty, '.' or '..' segment. A block entry's
-// name asks for it again in that form.
-bool IsNormalAbsolute(const std::string& path) {
-    if (PlatformHasDrives || path[0] != PlatformSeparator) return false;
-    for (size_t start = 1; start < path.size();) {
-        size_t end = SegmentEnd(path, start);
-        if (end < path.size() && path[end] != PlatformSeparator) return false;
-        size_t length = end - start;
-        if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.'))))
-            return false;
-        start = end + 1;
+// True when the segments of `path` from `start` on need no resolving: separators of the
+// platform only, no empty, '.' or '..' segment, at most one separator at the end.
+bool IsNormalFrom(const std::string& path, size_t start) {
+    const char* at = path.data() + start;
+    const char* end = path.data() + path.size();
+    const char other = PlatformSeparator == '/' ? '\\' : '/';
+    if (std::memchr(at, other, static_cast<size_t>(end - at)) != nullptr) return false;
+    while (at < end) {
+        const char* found = static_cast<const char*>(std::memchr(at, PlatformSeparator, static_cast<size_t>(end - at)));
+        size_t length = static_cast<size_t>((found != nullptr ? found : end) - at);
+        if (length == 0 || (at[0] == '.' && (length == 1 || (length == 2 && at[1] == '.')))) return false;
+        if (found == nullptr) break;
+        at = found + 1;
     }
     return true;
 }
 
-// The working directory last used as a base, in the form AbsolutePathFrom gives it.
+// True for an absolute path already in the form AbsolutePathFrom gives, where there are no
+// drives. A block entry's name asks for it again in that form.
+bool IsNormalAbsolute(const std::string& path) {
+    return !PlatformHasDrives && path[0] == PlatformSeparator && IsNormalFrom(path, 1);
+}
+
+std::string CurrentFolderPath;
+bool HaveCurrentFolder = false;
+uint64_t CurrentFolderSets = 0;  // how often it was set: a new count, a new base
+
+// The working directory last used as a base, in the form AbsolutePathFrom gives it. `Sets`
+// tells the current folder as it was when it became the base, 0 any other folder.
 struct TNormalBase {
     std::string Given;
     std::string Normal;
     size_t RootLength = 0;
     bool Valid = false;
+    uint64_t Sets = 0;
 };
 TNormalBase NormalBase;
 
-const TNormalBase& NormalBaseOf(const std::string& workingDirectory) {
-    if (!NormalBase.Valid || NormalBase.Given != workingDirectory) {
+// `sets` is CurrentFolderSets when `workingDirectory` is the current folder, which spares
+// comparing it for every entry; 0 otherwise.
+const TNormalBase& NormalBaseOf(const std::string& workingDirectory, uint64_t sets) {
+    bool same = NormalBase.Valid && ((sets != 0 && NormalBase.Sets == sets) || NormalBase.Given == workingDirectory);
+    if (!same) {
         size_t taken = 0;
         NormalBase.Normal = RootOf(workingDirectory, taken);
         NormalBase.RootLength = NormalBase.Normal.size();
@@ -139,21 +155,30 @@ const TNormalBase& NormalBaseOf(const std::string& workingDirectory) {
         NormalBase.Given = workingDirectory;
         NormalBase.Valid = true;
     }
+    NormalBase.Sets = sets;
     return NormalBase;
 }
 
 // AbsolutePathFrom into `result`, whose buffer is reused: every entry with a parameter block
 // is made absolute.
-void AbsolutePathInto(const std::string& path, const std::string& workingDirectory, std::string& result) {
+// `sets` as for NormalBaseOf.
+void AbsolutePathInto(const std::string& path, const std::string& workingDirectory, uint64_t sets,
+                      std::string& result) {
     if (path.empty()) {
         result = WithTrailingSeparator(workingDirectory);
         return;
     }
     size_t rootLength = 0;
     if (IsPlainRelative(path)) {
-        const TNormalBase& base = NormalBaseOf(workingDirectory);
+        const TNormalBase& base = NormalBaseOf(workingDirectory, sets);
         result = base.Normal;
         rootLength = base.RootLength;
+        if (IsNormalFrom(path, 0)) {
+            // Most names of a playlist: nothing to resolve, the name goes after the base as it is.
+            if (result.size() > rootLength) result += PlatformSeparator;
+            result += path;
+            return;
+        }
         AppendSegments(path, 0, rootLength, result);
     } else if (IsNormalAbsolute(path)) {
         result = path;
@@ -240,16 +265,10 @@ std::string WithTrailingSeparator(const std::string& path) {
     return path + PlatformSeparator;
 }
 
-namespace {
-
-std::string CurrentFolderPath;
-bool HaveCurrentFolder = false;
-
-}  // namespace
-
 void SetCurrentFolder(const std::string& absoluteFolder) {
     CurrentFolderPath = absoluteFolder;
     HaveCurrentFolder = true;
+    ++CurrentFolderSets;
 }
 
 const std::string& CurrentFolder() {
@@ -265,13 +284,14 @@ const std::string& CurrentFolder() {
 const std::string& AbsolutePath(const std::string& path) {
     // An entry with a parameter block is made absolute by the block reader and again by the
     // file facts, which compare it with the name asked about last.
-    static std::string lastPath, lastBase, lastResult, made;
+    static std::string lastPath, lastResult, made;
+    static uint64_t lastSets = 0;
     const std::string& base = CurrentFolder();
-    if (path != lastPath || base != lastBase || lastBase.empty()) {
-        AbsolutePathInto(path, base, made);
+    if (path != lastPath || lastSets != CurrentFolderSets || base.empty()) {
+        AbsolutePathInto(path, base, CurrentFolderSets, made);
         // `path` may be the last result itself: it is copied before that changes.
         lastPath = path;
-        lastBase = base;
+        lastSets = CurrentFolderSets;
         lastResult.swap(made);
     }
     return lastResult;
@@ -279,7 +299,7 @@ const std::string& AbsolutePath(const std::string& path) {
 
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {
     std::string result;
-    AbsolutePathInto(path, workingDirectory, result);
+    AbsolutePathInto(path, workingDirectory, 0, result);
     return result;
 }
 
