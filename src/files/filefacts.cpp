@@ -46,6 +46,9 @@ bool EndsDiffer(const std::string& name, const std::string& last) {
 bool IsLastName(const std::string& name) {
     if (!Last.Valid) return false;
     if (name == Last.Name) return true;
+    // An absolute form is an absolute path (its base is one): a name that is not, such as the
+    // next entry of a playlist, can only be the last one as written.
+    if (!IsAbsolutePath(name)) return false;
     if (Last.HaveAbsolute) return name == Last.Absolute;
     if (EndsDiffer(name, Last.Name)) return false;
     Last.Absolute = AbsolutePath(Last.Name);
