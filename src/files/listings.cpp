@@ -66,35 +66,39 @@ uint64_t InByteOrder(uint64_t word) {
     return (word & 0x00FF00FF00FF00FFull) << 8 | (word & 0xFF00FF00FF00FF00ull) >> 8;
 }
 
-// Sorts a listing into the walk's order. The first sixteen upper-cased bytes, packed into two
-// numbers, decide most comparisons of a large folder without touching the names.
-void SortListing(TListing& listing) {
-    struct TKeyed {
-        uint64_t High;
-        uint64_t Low;
-        uint32_t Start;
-        uint32_t Index;
-    };
-    std::vector<TKeyed> keyed(listing.Order.size());
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        const char* name = listing.Names.data() + listing.Order[i];
-        // Zeros after a shorter name: a name that ends first comes first.
-        uint64_t words[2] = {0, 0};
-        std::memcpy(words, name, std::min<size_t>(std::strlen(name), 16));
-        keyed[i] = TKeyed{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), listing.Order[i],
-                          static_cast<uint32_t>(i)};
-    }
+// A name's place in the walk's order as far as its first sixteen bytes tell it: upper-cased,
+// packed into two numbers whose order is theirs byte by byte, zeros after a shorter name (a
+// name that ends first comes first). They decide most comparisons of a large folder without
+// touching the names.
+struct TSortKey {
+    uint64_t High;
+    uint64_t Low;
+    uint32_t Start;  // where the name starts in the listing's block
+    uint32_t Index;  // its place in the order of reading
+};
+
+TSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t index) {
+    uint64_t words[2] = {0, 0};
+    if (length >= 16)
+        std::memcpy(words, name, 16);
+    else
+        std::memcpy(words, name, length);
+    return TSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
+}
+
+// Sorts a listing into the walk's order by the keys of its names, made as they were read.
+void SortListing(TListing& listing, std::vector<TSortKey>& keys) {
     const char* names = listing.Names.data();
-    std::sort(keyed.begin(), keyed.end(), [names](const TKeyed& a, const TKeyed& b) {
+    std::sort(keys.begin(), keys.end(), [names](const TSortKey& a, const TSortKey& b) {
         if (a.High != b.High) return a.High < b.High;
         if (a.Low != b.Low) return a.Low < b.Low;
         // Sixteen bytes agree when the last of them is no NUL; otherwise both names ended alike.
         return CompareListed(names + a.Start, names + b.Start, (a.Low & 0xFF) != 0 ? 16 : 0) < 0;
     });
-    for (size_t i = 0; i < keyed.size(); ++i) listing.Order[i] = keyed[i].Start;
+    for (size_t i = 0; i < keys.size(); ++i) listing.Order[i] = keys[i].Start;
     if (!listing.Sizes.empty()) {
         std::vector<int64_t> sizes(listing.Sizes.size());
-        for (size_t i = 0; i < keyed.size(); ++i) sizes[i] = listing.Sizes[keyed[i].Index];
+        for (size_t i = 0; i < keys.size(); ++i) sizes[i] = listing.Sizes[keys[i].Index];
         listing.Sizes.swap(sizes);
     }
 }
@@ -104,6 +108,7 @@ struct TReading {
     const std::string* Mask;
     bool All;
     bool Full;
+    std::vector<TSortKey>* Keys;  // null where the listing keeps the system's order
 };
 
 void AddEntry(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
@@ -117,7 +122,10 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
     }
     // Its type, then the name with the NUL the platform gives after it.
     listing.Names.push_back(static_cast<char>(type));
-    listing.Order.push_back(static_cast<uint32_t>(listing.Names.size()));
+    uint32_t start = static_cast<uint32_t>(listing.Names.size());
+    if (reading.Keys != nullptr)
+        reading.Keys->push_back(SortKeyOf(name, length, start, static_cast<uint32_t>(listing.Order.size())));
+    listing.Order.push_back(start);
     listing.Names.append(name, length + 1);
     if (size >= 0 && listing.Sizes.empty()) listing.Sizes.assign(listing.Order.size() - 1, -1);
     if (!listing.Sizes.empty()) listing.Sizes.push_back(size);
@@ -179,8 +187,11 @@ void MakeSlots(TListing& listing) {
     }
 }
 
-bool ListedNameIs(const char* listed, const char* name, size_t length) {
-    return std::strncmp(listed, name, length) == 0 && listed[length] == '\0';
+// Whether the listed name that `end` (the block's own NUL) follows is `name`, which holds no
+// NUL. Its length is told by its NUL, read only within the block.
+bool ListedNameIs(const char* listed, const char* end, const char* name, size_t length) {
+    return static_cast<size_t>(end - listed) >= length && listed[length] == '\0' &&
+           std::memcmp(listed, name, length) == 0;
 }
 
 bool ListedNameFolds(const char* listed, const char* name, size_t length) {
@@ -274,12 +285,15 @@ TStatus ReadListingWithFacts(TFolderHandle folder, const std::string& mask, cons
     // start of the size of a small folder spares most of the steps of growth.
     listing->Names.reserve(1024);
     listing->Order.reserve(32);
-    TReading reading{listing.get(), &mask, IsAllMask(mask), false};
+    // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
+    // keeps names sorted), and names are never looked up in a listing by halves. The keys'
+    // buffer serves every listing.
+    thread_local std::vector<TSortKey> keys;
+    keys.clear();
+    TReading reading{listing.get(), &mask, IsAllMask(mask), false, PlatformNamesAreCaseSensitive ? &keys : nullptr};
     status = PlatformReadFolder(folder, mask, AddEntry, &reading);
     listing->Racy = IsRacy(listing->Stamp, PlatformNow());
-    // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
-    // keeps names sorted), and names are never looked up in a listing by halves.
-    if (PlatformNamesAreCaseSensitive) SortListing(*listing);
+    if (PlatformNamesAreCaseSensitive) SortListing(*listing, keys);
     return status;
 }
 
@@ -319,12 +333,13 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
     // A listing in the system's own order (Windows) is searched through its table alone.
     if (listing.Slots.empty() && (!PlatformNamesAreCaseSensitive || ++listing.Lookups > count / 32)) MakeSlots(listing);
     int64_t first = -1;
+    const char* end = listing.Names.data() + listing.Names.size();
     if (!listing.Slots.empty()) {
         size_t mask = listing.Slots.size() - 1;
         for (size_t slot = FoldedHash(name, length) & mask; listing.Slots[slot] != 0; slot = (slot + 1) & mask) {
             size_t at = listing.Slots[slot] - 1;
             const char* listed = ListedName(listing, at);
-            if (ListedNameIs(listed, name, length)) return static_cast<int64_t>(at);
+            if (ListedNameIs(listed, end, name, length)) return static_cast<int64_t>(at);
             if (folded && (first < 0 || static_cast<int64_t>(at) < first) && ListedNameFolds(listed, name, length))
                 first = static_cast<int64_t>(at);
         }
@@ -338,7 +353,7 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
     }
     // The names equal under folding stand together, in the walk's order.
     for (size_t at = low; at < count && CompareFoldedTo(ListedName(listing, at), name, length) == 0; ++at) {
-        if (ListedNameIs(ListedName(listing, at), name, length)) return static_cast<int64_t>(at);
+        if (ListedNameIs(ListedName(listing, at), end, name, length)) return static_cast<int64_t>(at);
         if (first < 0) first = static_cast<int64_t>(at);
     }
     return folded ? first : -1;
