@@ -288,11 +288,16 @@ const std::string& AbsolutePath(const std::string& path) {
     static uint64_t lastSets = 0;
     const std::string& base = CurrentFolder();
     if (path != lastPath || lastSets != CurrentFolderSets || base.empty()) {
-        AbsolutePathInto(path, base, CurrentFolderSets, made);
-        // `path` may be the last result itself: it is copied before that changes.
-        lastPath = path;
         lastSets = CurrentFolderSets;
-        lastResult.swap(made);
+        if (&path != &lastResult) {
+            AbsolutePathInto(path, base, CurrentFolderSets, lastResult);
+            lastPath = path;
+        } else {
+            // Given the last result itself, which must stay as it is until it has been read.
+            AbsolutePathInto(path, base, CurrentFolderSets, made);
+            lastPath = path;
+            lastResult.swap(made);
+        }
     }
     return lastResult;
 }
