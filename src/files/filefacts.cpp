@@ -50,8 +50,10 @@ bool IsLastName(const std::string& name) {
     // next entry of a playlist, can only be the last one as written.
     if (!IsAbsolutePath(name)) return false;
     if (Last.HaveAbsolute) return name == Last.Absolute;
-    if (EndsDiffer(name, Last.Name)) return false;
-    Last.Absolute = AbsolutePath(Last.Name);
+    // Where the block reader has just made the last name absolute, its form is at hand.
+    const std::string* known = KnownAbsolutePath(Last.Name);
+    if (known == nullptr && EndsDiffer(name, Last.Name)) return false;
+    Last.Absolute = known != nullptr ? *known : AbsolutePath(Last.Name);
     Last.HaveAbsolute = true;
     return name == Last.Absolute;
 }

@@ -281,12 +281,25 @@ const std::string& CurrentFolder() {
     return CurrentFolderPath;
 }
 
+namespace {
+
+// The last absolute form made, of `Path` against the current folder as set `Sets` times: an
+// entry with a parameter block is made absolute by the block reader, and the file facts ask
+// whether a name is that form of the name asked about last.
+struct TMadeAbsolute {
+    std::string Path;
+    std::string Result;
+    std::string Spare;  // for a result made of the last result itself
+    uint64_t Sets = 0;
+};
+TMadeAbsolute Made;
+
+}  // namespace
+
 const std::string& AbsolutePath(const std::string& path) {
-    // An entry with a parameter block is made absolute by the block reader and again by the
-    // file facts, which compare it with the name asked about last.
-    static std::string lastPath, lastResult, made;
-    static uint64_t lastSets = 0;
     const std::string& base = CurrentFolder();
+    std::string &lastPath = Made.Path, &lastResult = Made.Result, &made = Made.Spare;
+    uint64_t& lastSets = Made.Sets;
     if (path != lastPath || lastSets != CurrentFolderSets || base.empty()) {
         lastSets = CurrentFolderSets;
         if (&path != &lastResult) {
@@ -300,6 +313,12 @@ const std::string& AbsolutePath(const std::string& path) {
         }
     }
     return lastResult;
+}
+
+const std::string* KnownAbsolutePath(const std::string& path) {
+    const std::string& base = CurrentFolder();
+    if (Made.Sets != CurrentFolderSets || base.empty() || path != Made.Path) return nullptr;
+    return &Made.Result;
 }
 
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {
