@@ -337,6 +337,27 @@ TEST(Paths, AbsolutePathFollowsTheCurrentFolder) {
     SetCurrentFolder(working);
 }
 
+// The form made last is known without making it again, only for the name and folder it was
+// made of.
+TEST(Paths, KnownAbsolutePathIsTheLastOneMade) {
+    const std::string working = CurrentFolder();
+    SetCurrentFolder(Native("/srv/tunes"));
+    EXPECT_EQ(KnownAbsolutePath("a.pt3"), nullptr) << "nothing made of it yet";
+    const std::string made = AbsolutePath("a.pt3");
+    const std::string* known = KnownAbsolutePath("a.pt3");
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(*known, made);
+    EXPECT_EQ(KnownAbsolutePath("b.pt3"), nullptr);      // another name
+    EXPECT_EQ(KnownAbsolutePath("./a.pt3"), nullptr);    // another spelling is another name
+    SetCurrentFolder(Native("/srv/tunes"));
+    EXPECT_EQ(KnownAbsolutePath("a.pt3"), nullptr) << "the folder set again";
+    SetCurrentFolder(Native("/srv/other"));
+    AbsolutePath("a.pt3");
+    ASSERT_NE(KnownAbsolutePath("a.pt3"), nullptr);
+    EXPECT_EQ(*KnownAbsolutePath("a.pt3"), Native("/srv/other/a.pt3"));
+    SetCurrentFolder(working);
+}
+
 // --- AsciiUpper, AsciiLower ---
 
 TEST(Paths, AsciiCaseFoldingTouchesOnlyAsciiLetters) {
