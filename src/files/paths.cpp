@@ -229,12 +229,11 @@ std::string NamePartOf(const std::string& path) {
 }
 
 size_t NameExtensionStart(const char* path, size_t length) {
+    // Asked of every entry: the dot is looked for first, as most bytes are none of these.
     for (size_t at = length; at > 0; --at) {
-        size_t dot = at - 1;
-        if (IsSplitPoint(path, dot)) return length;
-        if (path[dot] != '.') continue;
-        if (dot == 0 || IsSlash(path[dot - 1])) return length;
-        return dot;
+        char c = path[at - 1];
+        if (c == '.') return at == 1 || IsSlash(path[at - 2]) ? length : at - 1;
+        if (IsSlash(c) || (c == ':' && IsSplitColon(path, at - 1))) return length;
     }
     return length;
 }
