@@ -146,10 +146,9 @@ uint64_t Load(const char* bytes, size_t count) {
 uint32_t FoldedHash(const char* name, size_t length) {
     const uint64_t WithoutCaseBits = ~0x2020202020202020ull;
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-    auto mix = [&hash](uint64_t word) {
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-        hash ^= hash >> 29;
-    };
+    // A multiplication carries each bit only upwards: the rotation brings the high bits down
+    // for the next one, and the last one decides the high half taken.
+    auto mix = [&hash](uint64_t word) { hash = (std::rotl(hash, 26) ^ word) * 0xBF58476D1CE4E5B9ull; };
     if (length >= 8) {
         size_t at = 0;
         for (; at + 8 < length; at += 8) mix(Load(name + at, 8) & WithoutCaseBits);
@@ -162,6 +161,7 @@ uint32_t FoldedHash(const char* name, size_t length) {
                         uint64_t{static_cast<unsigned char>(name[length - 1])} << 16;
         mix(word & WithoutCaseBits);
     }
+    hash ^= hash >> 29;
     hash *= 0x94D049BB133111EBull;
     return static_cast<uint32_t>(hash >> 32);
 }
