@@ -103,6 +103,9 @@ void SortListing(TListing& listing, std::vector<TSortKey>& keys) {
     }
 }
 
+// The length byte of a name of this length or longer, which is measured instead.
+const size_t LongLength = 255;
+
 struct TReading {
     TListing* Listing;
     const std::string* Mask;
@@ -116,11 +119,12 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
     TListing& listing = *reading.Listing;
     if (reading.Full) return;
     if (!reading.All && !PlatformReadMatchesMask && !MatchesMask(std::string(name, length), *reading.Mask)) return;
-    if (listing.Names.size() + length + 2 > UINT32_MAX) {
+    if (listing.Names.size() + length + 3 > UINT32_MAX) {
         reading.Full = true;
         return;
     }
-    // Its type, then the name with the NUL the platform gives after it.
+    // Its length and type, then the name with the NUL the platform gives after it.
+    listing.Names.push_back(static_cast<char>(std::min<size_t>(length, LongLength)));
     listing.Names.push_back(static_cast<char>(type));
     uint32_t start = static_cast<uint32_t>(listing.Names.size());
     if (reading.Keys != nullptr)
@@ -180,18 +184,14 @@ void MakeSlots(TListing& listing) {
     listing.Slots.assign(size, 0);
     if (listing.Kept) KeptBytes += BytesOf(listing) - before;
     for (size_t i = 0; i < listing.Order.size(); ++i) {
-        const char* name = ListedName(listing, i);
-        size_t slot = FoldedHash(name, std::strlen(name)) & (size - 1);
+        size_t slot = FoldedHash(ListedName(listing, i), ListedLength(listing, i)) & (size - 1);
         while (listing.Slots[slot] != 0) slot = (slot + 1) & (size - 1);
         listing.Slots[slot] = static_cast<uint32_t>(i + 1);
     }
 }
 
-// Whether the listed name that `end` (the block's own NUL) follows is `name`, which holds no
-// NUL. Its length is told by its NUL, read only within the block.
-bool ListedNameIs(const char* listed, const char* end, const char* name, size_t length) {
-    return static_cast<size_t>(end - listed) >= length && listed[length] == '\0' &&
-           std::memcmp(listed, name, length) == 0;
+bool ListedNameIs(const TListing& listing, size_t at, const char* name, size_t length) {
+    return ListedLength(listing, at) == length && std::memcmp(ListedName(listing, at), name, length) == 0;
 }
 
 bool ListedNameFolds(const char* listed, const char* name, size_t length) {
@@ -259,6 +259,12 @@ size_t ListingSize(const TListing& listing) {
 
 const char* ListedName(const TListing& listing, size_t at) {
     return listing.Names.data() + listing.Order[at];
+}
+
+size_t ListedLength(const TListing& listing, size_t at) {
+    const char* name = ListedName(listing, at);
+    size_t length = static_cast<unsigned char>(name[-2]);
+    return length < LongLength ? length : std::strlen(name);
 }
 
 TEntryType ListedType(const TListing& listing, size_t at) {
@@ -333,13 +339,12 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
     // A listing in the system's own order (Windows) is searched through its table alone.
     if (listing.Slots.empty() && (!PlatformNamesAreCaseSensitive || ++listing.Lookups > count / 32)) MakeSlots(listing);
     int64_t first = -1;
-    const char* end = listing.Names.data() + listing.Names.size();
     if (!listing.Slots.empty()) {
         size_t mask = listing.Slots.size() - 1;
         for (size_t slot = FoldedHash(name, length) & mask; listing.Slots[slot] != 0; slot = (slot + 1) & mask) {
             size_t at = listing.Slots[slot] - 1;
             const char* listed = ListedName(listing, at);
-            if (ListedNameIs(listed, end, name, length)) return static_cast<int64_t>(at);
+            if (ListedNameIs(listing, at, name, length)) return static_cast<int64_t>(at);
             if (folded && (first < 0 || static_cast<int64_t>(at) < first) && ListedNameFolds(listed, name, length))
                 first = static_cast<int64_t>(at);
         }
@@ -353,7 +358,7 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
     }
     // The names equal under folding stand together, in the walk's order.
     for (size_t at = low; at < count && CompareFoldedTo(ListedName(listing, at), name, length) == 0; ++at) {
-        if (ListedNameIs(ListedName(listing, at), end, name, length)) return static_cast<int64_t>(at);
+        if (ListedNameIs(listing, at, name, length)) return static_cast<int64_t>(at);
         if (first < 0) first = static_cast<int64_t>(at);
     }
     return folded ? first : -1;

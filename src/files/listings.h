@@ -24,7 +24,8 @@ struct TFolderStamp {
 bool SameStamp(const TFolderStamp& a, const TFolderStamp& b);
 
 // One folder's names in one block of memory, so that a folder of 100,000 files costs a few
-// megabytes rather than a string each: per name its TEntryType as one byte, the name and a NUL.
+// megabytes rather than a string each: per name its length as one byte (255 for 255 and
+// longer), its TEntryType as one byte, the name and a NUL.
 // `Order` holds where each name starts, in the walk's order: where names are case-sensitive
 // sorted by the ASCII upper-cased bytes, ties by the plain bytes; elsewhere the system's order. `Sizes`, where the platform's listing gives sizes, holds
 // them in the same order; otherwise it is empty.
@@ -48,6 +49,7 @@ struct TListing {
 
 size_t ListingSize(const TListing& listing);
 const char* ListedName(const TListing& listing, size_t at);
+size_t ListedLength(const TListing& listing, size_t at);  // of ListedName, without measuring it
 TEntryType ListedType(const TListing& listing, size_t at);
 int64_t ListedSize(const TListing& listing, size_t at);  // -1 when the listing gives none
 

@@ -123,6 +123,25 @@ TEST(Listings, NamesAreFoundAsWrittenOrFolded) {
     ExpectCases("/f", MixedCases, std::size(MixedCases));
 }
 
+// A listed name's length is kept with it, also where it needs more than its byte.
+TEST(Listings, LengthsOfListedNames) {
+    FakeReset();
+    ResetListings();
+    std::vector<std::string> names;
+    for (const char* name : MixedNames) names.push_back(name);
+    for (size_t length : {254, 255, 256, 300, 1000}) names.push_back(std::string(length, 'L'));
+    for (const std::string& name : names) FakeSizedFile("/f/" + name, 1);
+    std::unique_ptr<TListing> listing = ListingOfFolder("/f");
+    ASSERT_EQ(ListingSize(*listing), names.size());
+    for (size_t at = 0; at < ListingSize(*listing); ++at)
+        EXPECT_EQ(ListedLength(*listing, at), std::string(ListedName(*listing, at)).size()) << ListedName(*listing, at);
+    // The long ones are found as written through the table as well.
+    for (size_t round = 0; round < 2; ++round)
+        for (size_t length : {254, 255, 256, 300, 1000})
+            EXPECT_EQ(Found(*listing, std::string(length, 'L'), false), std::string(length, 'L')) << length;
+    EXPECT_FALSE(listing->Slots.empty());
+}
+
 // Every spelling of one name under folding has the same place in the table: 255 of the 256
 // spellings of an eight-letter name stand in one long run of it.
 TEST(Listings, ManySpellingsOfOneName) {
