@@ -253,26 +253,10 @@ bool SameStamp(const TFolderStamp& a, const TFolderStamp& b) {
     return SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);
 }
 
-size_t ListingSize(const TListing& listing) {
-    return listing.Order.size();
-}
-
-const char* ListedName(const TListing& listing, size_t at) {
-    return listing.Names.data() + listing.Order[at];
-}
-
 size_t ListedLength(const TListing& listing, size_t at) {
     const char* name = ListedName(listing, at);
     size_t length = static_cast<unsigned char>(name[-2]);
     return length < LongLength ? length : std::strlen(name);
-}
-
-TEntryType ListedType(const TListing& listing, size_t at) {
-    return static_cast<TEntryType>(ListedName(listing, at)[-1]);
-}
-
-int64_t ListedSize(const TListing& listing, size_t at) {
-    return listing.Sizes.empty() ? -1 : listing.Sizes[at];
 }
 
 bool IsAllMask(const std::string& mask) {

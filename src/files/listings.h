@@ -47,11 +47,21 @@ struct TListing {
     uint64_t LastUse = 0;
 };
 
-size_t ListingSize(const TListing& listing);
-const char* ListedName(const TListing& listing, size_t at);
+// The fields of the `at`th name in the walk's order, read in place: the walk and the lookups
+// ask them of every name.
+inline size_t ListingSize(const TListing& listing) {
+    return listing.Order.size();
+}
+inline const char* ListedName(const TListing& listing, size_t at) {
+    return listing.Names.data() + listing.Order[at];
+}
 size_t ListedLength(const TListing& listing, size_t at);  // of ListedName, without measuring it
-TEntryType ListedType(const TListing& listing, size_t at);
-int64_t ListedSize(const TListing& listing, size_t at);  // -1 when the listing gives none
+inline TEntryType ListedType(const TListing& listing, size_t at) {
+    return static_cast<TEntryType>(ListedName(listing, at)[-1]);
+}
+inline int64_t ListedSize(const TListing& listing, size_t at) {  // -1 when the listing gives none
+    return listing.Sizes.empty() ? -1 : listing.Sizes[at];
+}
 
 // True for the masks that take every name.
 bool IsAllMask(const std::string& mask);
