@@ -124,8 +124,8 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
         return;
     }
     // Its length and type, then the name with the NUL the platform gives after it.
-    listing.Names.push_back(static_cast<char>(std::min<size_t>(length, LongLength)));
-    listing.Names.push_back(static_cast<char>(type));
+    const char header[2] = {static_cast<char>(std::min<size_t>(length, LongLength)), static_cast<char>(type)};
+    listing.Names.append(header, 2);
     uint32_t start = static_cast<uint32_t>(listing.Names.size());
     if (reading.Keys != nullptr)
         reading.Keys->push_back(SortKeyOf(name, length, start, static_cast<uint32_t>(listing.Order.size())));
