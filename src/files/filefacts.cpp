@@ -177,7 +177,8 @@ int64_t FileSizeOf(const std::string& name) {
 bool FoundUnderOtherCase(const std::string& name) {
     const std::string* systemForm = SystemNameOf(name);
     if (systemForm == nullptr) return false;
-    const std::string systemName = *systemForm;
+    // Nothing below translates another name, so the translation's buffer stays as it is.
+    const std::string& systemName = *systemForm;
     if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(systemName);
     int64_t listedSize = -1;
     if (ListedAnswer(systemName, listedSize) == 1) return false;
