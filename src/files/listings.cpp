@@ -146,8 +146,9 @@ uint64_t Load(const char* bytes, size_t count) {
 // without its 0x20 bit, all that folding changes. Bytes that differ in it otherwise ('@' and
 // '`', 0xC1 and 0xE1) hash alike too and are told apart by the comparison. Eight bytes a step;
 // the last step takes the last eight bytes, overlapping those before, and a name shorter than
-// that is taken in two overlapping pieces, so no step goes byte by byte.
-uint32_t FoldedHash(const char* name, size_t length) {
+// that is taken in two overlapping pieces, so no step goes byte by byte. Inline: a call would
+// cost a good share of a name's hash.
+inline uint32_t FoldedHash(const char* name, size_t length) {
     const uint64_t WithoutCaseBits = ~0x2020202020202020ull;
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
     // A multiplication carries each bit only upwards: the rotation brings the high bits down
