@@ -91,7 +91,8 @@ std::string RootOf(const std::string& path, size_t& length) {
     return path.substr(0, 2) + separator;
 }
 
-bool IsAbsolute(const std::string& path) {
+// Inline, as IsNormalFrom: both are asked of every entry made absolute.
+inline bool IsAbsolute(const std::string& path) {
     if (!PlatformHasDrives) return !path.empty() && IsSlash(path[0]);
     if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
     return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSlash(path[2]);
@@ -106,7 +107,7 @@ bool IsPlainRelative(const std::string& path) {
 
 // True when the segments of `path` from `start` on need no resolving: separators of the
 // platform only, no empty, '.' or '..' segment, at most one separator at the end.
-bool IsNormalFrom(const std::string& path, size_t start) {
+inline bool IsNormalFrom(const std::string& path, size_t start) {
     const char* at = path.data() + start;
     const char* end = path.data() + path.size();
     const char other = PlatformSeparator == '/' ? '\\' : '/';
