@@ -137,6 +137,7 @@ uint64_t CurrentFolderSets = 0;  // how often it was set: a new count, a new bas
 struct TNormalBase {
     std::string Given;
     std::string Normal;
+    std::string Prefix;  // Normal as names follow it: with a separator unless it is the root
     size_t RootLength = 0;
     bool Valid = false;
     uint64_t Sets = 0;
@@ -153,6 +154,8 @@ const TNormalBase& NormalBaseOf(const std::string& workingDirectory, uint64_t se
         NormalBase.RootLength = NormalBase.Normal.size();
         AppendSegments(workingDirectory, std::min(taken, workingDirectory.size()), NormalBase.RootLength,
                        NormalBase.Normal);
+        NormalBase.Prefix = NormalBase.Normal;
+        if (NormalBase.Prefix.size() > NormalBase.RootLength) NormalBase.Prefix += PlatformSeparator;
         NormalBase.Given = workingDirectory;
         NormalBase.Valid = true;
     }
@@ -161,8 +164,7 @@ const TNormalBase& NormalBaseOf(const std::string& workingDirectory, uint64_t se
 }
 
 // AbsolutePathFrom into `result`, whose buffer is reused: every entry with a parameter block
-// is made absolute.
-// `sets` as for NormalBaseOf.
+// is made absolute. `sets` as for NormalBaseOf.
 void AbsolutePathInto(const std::string& path, const std::string& workingDirectory, uint64_t sets,
                       std::string& result) {
     if (path.empty()) {
@@ -172,14 +174,14 @@ void AbsolutePathInto(const std::string& path, const std::string& workingDirecto
     size_t rootLength = 0;
     if (IsPlainRelative(path)) {
         const TNormalBase& base = NormalBaseOf(workingDirectory, sets);
-        result = base.Normal;
-        rootLength = base.RootLength;
         if (IsNormalFrom(path, 0)) {
             // Most names of a playlist: nothing to resolve, the name goes after the base as it is.
-            if (result.size() > rootLength) result += PlatformSeparator;
+            result = base.Prefix;
             result += path;
             return;
         }
+        result = base.Normal;
+        rootLength = base.RootLength;
         AppendSegments(path, 0, rootLength, result);
     } else if (IsNormalAbsolute(path)) {
         result = path;
