@@ -86,8 +86,13 @@ TSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t ind
     return TSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
 }
 
-// Sorts a listing into the walk's order by the keys of its names, made as they were read.
-void SortListing(TListing& listing, std::vector<TSortKey>& keys) {
+// Sorts a listing into the walk's order. The keys' buffer serves every listing: it grows to
+// the largest folder at once.
+void SortListing(TListing& listing) {
+    thread_local std::vector<TSortKey> keys;
+    keys.resize(listing.Order.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = SortKeyOf(ListedName(listing, i), ListedLength(listing, i), listing.Order[i], static_cast<uint32_t>(i));
     const char* names = listing.Names.data();
     std::sort(keys.begin(), keys.end(), [names](const TSortKey& a, const TSortKey& b) {
         if (a.High != b.High) return a.High < b.High;
@@ -111,7 +116,6 @@ struct TReading {
     const std::string* Mask;
     bool All;
     bool Full;
-    std::vector<TSortKey>* Keys;  // null where the listing keeps the system's order
 };
 
 void AddEntry(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
@@ -126,10 +130,7 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
     // Its length and type, then the name with the NUL the platform gives after it.
     const char header[2] = {static_cast<char>(std::min<size_t>(length, LongLength)), static_cast<char>(type)};
     listing.Names.append(header, 2);
-    uint32_t start = static_cast<uint32_t>(listing.Names.size());
-    if (reading.Keys != nullptr)
-        reading.Keys->push_back(SortKeyOf(name, length, start, static_cast<uint32_t>(listing.Order.size())));
-    listing.Order.push_back(start);
+    listing.Order.push_back(static_cast<uint32_t>(listing.Names.size()));
     listing.Names.append(name, length + 1);
     if (size >= 0 && listing.Sizes.empty()) listing.Sizes.assign(listing.Order.size() - 1, -1);
     if (!listing.Sizes.empty()) listing.Sizes.push_back(size);
@@ -276,15 +277,12 @@ TStatus ReadListingWithFacts(TFolderHandle folder, const std::string& mask, cons
     // start of the size of a small folder spares most of the steps of growth.
     listing->Names.reserve(1024);
     listing->Order.reserve(32);
-    // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
-    // keeps names sorted), and names are never looked up in a listing by halves. The keys'
-    // buffer serves every listing.
-    thread_local std::vector<TSortKey> keys;
-    keys.clear();
-    TReading reading{listing.get(), &mask, IsAllMask(mask), false, PlatformNamesAreCaseSensitive ? &keys : nullptr};
+    TReading reading{listing.get(), &mask, IsAllMask(mask), false};
     status = PlatformReadFolder(folder, mask, AddEntry, &reading);
     listing->Racy = IsRacy(listing->Stamp, PlatformNow());
-    if (PlatformNamesAreCaseSensitive) SortListing(*listing, keys);
+    // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
+    // keeps names sorted), and names are never looked up in a listing by halves.
+    if (PlatformNamesAreCaseSensitive) SortListing(*listing);
     return status;
 }
 
