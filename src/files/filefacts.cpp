@@ -46,9 +46,14 @@ bool EndsDiffer(const std::string& name, const std::string& last) {
 bool IsLastName(const std::string& name) {
     if (!Last.Valid) return false;
     if (name == Last.Name) return true;
+    // An absolute form is an absolute path (its base is one): a name that is not, such as the
+    // next entry of a playlist, can only be the last one as written.
+    if (!IsAbsolutePath(name)) return false;
     if (Last.HaveAbsolute) return name == Last.Absolute;
-    if (EndsDiffer(name, Last.Name)) return false;
-    Last.Absolute = AbsolutePath(Last.Name);
+    // Where the block reader has just made the last name absolute, its form is at hand.
+    const std::string* known = KnownAbsolutePath(Last.Name);
+    if (known == nullptr && EndsDiffer(name, Last.Name)) return false;
+    Last.Absolute = known != nullptr ? *known : AbsolutePath(Last.Name);
     Last.HaveAbsolute = true;
     return name == Last.Absolute;
 }
@@ -172,7 +177,8 @@ int64_t FileSizeOf(const std::string& name) {
 bool FoundUnderOtherCase(const std::string& name) {
     const std::string* systemForm = SystemNameOf(name);
     if (systemForm == nullptr) return false;
-    const std::string systemName = *systemForm;
+    // Nothing below translates another name, so the translation's buffer stays as it is.
+    const std::string& systemName = *systemForm;
     if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(systemName);
     int64_t listedSize = -1;
     if (ListedAnswer(systemName, listedSize) == 1) return false;

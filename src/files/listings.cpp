@@ -66,38 +66,50 @@ uint64_t InByteOrder(uint64_t word) {
     return (word & 0x00FF00FF00FF00FFull) << 8 | (word & 0xFF00FF00FF00FF00ull) >> 8;
 }
 
-// Sorts a listing into the walk's order. The first sixteen upper-cased bytes, packed into two
-// numbers, decide most comparisons of a large folder without touching the names.
+// A name's place in the walk's order as far as its first sixteen bytes tell it: upper-cased,
+// packed into two numbers whose order is theirs byte by byte, zeros after a shorter name (a
+// name that ends first comes first). They decide most comparisons of a large folder without
+// touching the names.
+struct TSortKey {
+    uint64_t High;
+    uint64_t Low;
+    uint32_t Start;  // where the name starts in the listing's block
+    uint32_t Index;  // its place in the order of reading
+};
+
+TSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t index) {
+    uint64_t words[2] = {0, 0};
+    if (length >= 16)
+        std::memcpy(words, name, 16);
+    else
+        std::memcpy(words, name, length);
+    return TSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
+}
+
+// Sorts a listing into the walk's order. The keys' buffer serves every listing: it grows to
+// the largest folder at once.
 void SortListing(TListing& listing) {
-    struct TKeyed {
-        uint64_t High;
-        uint64_t Low;
-        uint32_t Start;
-        uint32_t Index;
-    };
-    std::vector<TKeyed> keyed(listing.Order.size());
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        const char* name = listing.Names.data() + listing.Order[i];
-        // Zeros after a shorter name: a name that ends first comes first.
-        uint64_t words[2] = {0, 0};
-        std::memcpy(words, name, std::min<size_t>(std::strlen(name), 16));
-        keyed[i] = TKeyed{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), listing.Order[i],
-                          static_cast<uint32_t>(i)};
-    }
+    thread_local std::vector<TSortKey> keys;
+    keys.resize(listing.Order.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = SortKeyOf(ListedName(listing, i), ListedLength(listing, i), listing.Order[i], static_cast<uint32_t>(i));
     const char* names = listing.Names.data();
-    std::sort(keyed.begin(), keyed.end(), [names](const TKeyed& a, const TKeyed& b) {
+    std::sort(keys.begin(), keys.end(), [names](const TSortKey& a, const TSortKey& b) {
         if (a.High != b.High) return a.High < b.High;
         if (a.Low != b.Low) return a.Low < b.Low;
         // Sixteen bytes agree when the last of them is no NUL; otherwise both names ended alike.
         return CompareListed(names + a.Start, names + b.Start, (a.Low & 0xFF) != 0 ? 16 : 0) < 0;
     });
-    for (size_t i = 0; i < keyed.size(); ++i) listing.Order[i] = keyed[i].Start;
+    for (size_t i = 0; i < keys.size(); ++i) listing.Order[i] = keys[i].Start;
     if (!listing.Sizes.empty()) {
         std::vector<int64_t> sizes(listing.Sizes.size());
-        for (size_t i = 0; i < keyed.size(); ++i) sizes[i] = listing.Sizes[keyed[i].Index];
+        for (size_t i = 0; i < keys.size(); ++i) sizes[i] = listing.Sizes[keys[i].Index];
         listing.Sizes.swap(sizes);
     }
 }
+
+// The length byte of a name of this length or longer, which is measured instead.
+const size_t LongLength = 255;
 
 struct TReading {
     TListing* Listing;
@@ -111,38 +123,51 @@ void AddEntry(void* context, const char* name, size_t length, TEntryType type, i
     TListing& listing = *reading.Listing;
     if (reading.Full) return;
     if (!reading.All && !PlatformReadMatchesMask && !MatchesMask(std::string(name, length), *reading.Mask)) return;
-    if (listing.Names.size() + length + 2 > UINT32_MAX) {
+    if (listing.Names.size() + length + 3 > UINT32_MAX) {
         reading.Full = true;
         return;
     }
-    // Its type, then the name with the NUL the platform gives after it.
-    listing.Names.push_back(static_cast<char>(type));
+    // Its length and type, then the name with the NUL the platform gives after it.
+    const char header[2] = {static_cast<char>(std::min<size_t>(length, LongLength)), static_cast<char>(type)};
+    listing.Names.append(header, 2);
     listing.Order.push_back(static_cast<uint32_t>(listing.Names.size()));
     listing.Names.append(name, length + 1);
     if (size >= 0 && listing.Sizes.empty()) listing.Sizes.assign(listing.Order.size() - 1, -1);
     if (!listing.Sizes.empty()) listing.Sizes.push_back(size);
 }
 
-uint32_t FoldedHash(const char* name, size_t length) {
+// Loads `count` bytes (at most eight) as one number.
+uint64_t Load(const char* bytes, size_t count) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    return word;
+}
+
+// A hash that the spellings of a name under ASCII case folding share: every byte is taken
+// without its 0x20 bit, all that folding changes. Bytes that differ in it otherwise ('@' and
+// '`', 0xC1 and 0xE1) hash alike too and are told apart by the comparison. Eight bytes a step;
+// the last step takes the last eight bytes, overlapping those before, and a name shorter than
+// that is taken in two overlapping pieces, so no step goes byte by byte. Inline: a call would
+// cost a good share of a name's hash.
+inline uint32_t FoldedHash(const char* name, size_t length) {
+    const uint64_t WithoutCaseBits = ~0x2020202020202020ull;
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, name + at, 8);
-        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
-        hash ^= hash >> 29;
+    // A multiplication carries each bit only upwards: the rotation brings the high bits down
+    // for the next one, and the last one decides the high half taken.
+    auto mix = [&hash](uint64_t word) { hash = (std::rotl(hash, 26) ^ word) * 0xBF58476D1CE4E5B9ull; };
+    if (length >= 8) {
+        size_t at = 0;
+        for (; at + 8 < length; at += 8) mix(Load(name + at, 8) & WithoutCaseBits);
+        mix(Load(name + length - 8, 8) & WithoutCaseBits);
+    } else if (length >= 4) {
+        mix((Load(name, 4) | Load(name + length - 4, 4) << 32) & WithoutCaseBits);
+    } else if (length > 0) {
+        uint64_t word = uint64_t{static_cast<unsigned char>(name[0])} |
+                        uint64_t{static_cast<unsigned char>(name[length / 2])} << 8 |
+                        uint64_t{static_cast<unsigned char>(name[length - 1])} << 16;
+        mix(word & WithoutCaseBits);
     }
-    if (at < length) {
-        // The last eight bytes, overlapping those hashed already: a copy of a length not known
-        // here would cost a call. A shorter name goes byte by byte.
-        uint64_t word = 0;
-        if (length >= 8)
-            std::memcpy(&word, name + length - 8, 8);
-        else
-            for (size_t i = 0; i < length; ++i) word |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-        hash = (hash ^ FoldWord(word)) * 0xBF58476D1CE4E5B9ull;
-        hash ^= hash >> 29;
-    }
+    hash ^= hash >> 29;
     hash *= 0x94D049BB133111EBull;
     return static_cast<uint32_t>(hash >> 32);
 }
@@ -161,15 +186,14 @@ void MakeSlots(TListing& listing) {
     listing.Slots.assign(size, 0);
     if (listing.Kept) KeptBytes += BytesOf(listing) - before;
     for (size_t i = 0; i < listing.Order.size(); ++i) {
-        const char* name = ListedName(listing, i);
-        size_t slot = FoldedHash(name, std::strlen(name)) & (size - 1);
+        size_t slot = FoldedHash(ListedName(listing, i), ListedLength(listing, i)) & (size - 1);
         while (listing.Slots[slot] != 0) slot = (slot + 1) & (size - 1);
         listing.Slots[slot] = static_cast<uint32_t>(i + 1);
     }
 }
 
-bool ListedNameIs(const char* listed, const char* name, size_t length) {
-    return std::strncmp(listed, name, length) == 0 && listed[length] == '\0';
+bool ListedNameIs(const TListing& listing, size_t at, const char* name, size_t length) {
+    return ListedLength(listing, at) == length && std::memcmp(ListedName(listing, at), name, length) == 0;
 }
 
 bool ListedNameFolds(const char* listed, const char* name, size_t length) {
@@ -231,20 +255,10 @@ bool SameStamp(const TFolderStamp& a, const TFolderStamp& b) {
     return SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);
 }
 
-size_t ListingSize(const TListing& listing) {
-    return listing.Order.size();
-}
-
-const char* ListedName(const TListing& listing, size_t at) {
-    return listing.Names.data() + listing.Order[at];
-}
-
-TEntryType ListedType(const TListing& listing, size_t at) {
-    return static_cast<TEntryType>(ListedName(listing, at)[-1]);
-}
-
-int64_t ListedSize(const TListing& listing, size_t at) {
-    return listing.Sizes.empty() ? -1 : listing.Sizes[at];
+size_t ListedLength(const TListing& listing, size_t at) {
+    const char* name = ListedName(listing, at);
+    size_t length = static_cast<unsigned char>(name[-2]);
+    return length < LongLength ? length : std::strlen(name);
 }
 
 bool IsAllMask(const std::string& mask) {
@@ -313,7 +327,7 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
         for (size_t slot = FoldedHash(name, length) & mask; listing.Slots[slot] != 0; slot = (slot + 1) & mask) {
             size_t at = listing.Slots[slot] - 1;
             const char* listed = ListedName(listing, at);
-            if (ListedNameIs(listed, name, length)) return static_cast<int64_t>(at);
+            if (ListedNameIs(listing, at, name, length)) return static_cast<int64_t>(at);
             if (folded && (first < 0 || static_cast<int64_t>(at) < first) && ListedNameFolds(listed, name, length))
                 first = static_cast<int64_t>(at);
         }
@@ -327,7 +341,7 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
     }
     // The names equal under folding stand together, in the walk's order.
     for (size_t at = low; at < count && CompareFoldedTo(ListedName(listing, at), name, length) == 0; ++at) {
-        if (ListedNameIs(ListedName(listing, at), name, length)) return static_cast<int64_t>(at);
+        if (ListedNameIs(listing, at, name, length)) return static_cast<int64_t>(at);
         if (first < 0) first = static_cast<int64_t>(at);
     }
     return folded ? first : -1;

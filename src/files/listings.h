@@ -24,7 +24,8 @@ struct TFolderStamp {
 bool SameStamp(const TFolderStamp& a, const TFolderStamp& b);
 
 // One folder's names in one block of memory, so that a folder of 100,000 files costs a few
-// megabytes rather than a string each: per name its TEntryType as one byte, the name and a NUL.
+// megabytes rather than a string each: per name its length as one byte (255 for 255 and
+// longer), its TEntryType as one byte, the name and a NUL.
 // `Order` holds where each name starts, in the walk's order: where names are case-sensitive
 // sorted by the ASCII upper-cased bytes, ties by the plain bytes; elsewhere the system's order. `Sizes`, where the platform's listing gives sizes, holds
 // them in the same order; otherwise it is empty.
@@ -46,10 +47,21 @@ struct TListing {
     uint64_t LastUse = 0;
 };
 
-size_t ListingSize(const TListing& listing);
-const char* ListedName(const TListing& listing, size_t at);
-TEntryType ListedType(const TListing& listing, size_t at);
-int64_t ListedSize(const TListing& listing, size_t at);  // -1 when the listing gives none
+// The fields of the `at`th name in the walk's order, read in place: the walk and the lookups
+// ask them of every name.
+inline size_t ListingSize(const TListing& listing) {
+    return listing.Order.size();
+}
+inline const char* ListedName(const TListing& listing, size_t at) {
+    return listing.Names.data() + listing.Order[at];
+}
+size_t ListedLength(const TListing& listing, size_t at);  // of ListedName, without measuring it
+inline TEntryType ListedType(const TListing& listing, size_t at) {
+    return static_cast<TEntryType>(ListedName(listing, at)[-1]);
+}
+inline int64_t ListedSize(const TListing& listing, size_t at) {  // -1 when the listing gives none
+    return listing.Sizes.empty() ? -1 : listing.Sizes[at];
+}
 
 // True for the masks that take every name.
 bool IsAllMask(const std::string& mask);

@@ -91,7 +91,8 @@ std::string RootOf(const std::string& path, size_t& length) {
     return path.substr(0, 2) + separator;
 }
 
-bool IsAbsolute(const std::string& path) {
+// Inline, as IsNormalFrom: both are asked of every entry made absolute.
+inline bool IsAbsolute(const std::string& path) {
     if (!PlatformHasDrives) return !path.empty() && IsSlash(path[0]);
     if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
     return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSlash(path[2]);
@@ -104,54 +105,81 @@ bool IsPlainRelative(const std::string& path) {
     return !(PlatformHasDrives && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':');
 }
 
-// True for an absolute path already in the form AbsolutePathFrom gives, where there are no
-// drives: separators of the platform only, no empty, '.' or '..' segment. A block entry's
-// name asks for it again in that form.
-bool IsNormalAbsolute(const std::string& path) {
-    if (PlatformHasDrives || path[0] != PlatformSeparator) return false;
-    for (size_t start = 1; start < path.size();) {
-        size_t end = SegmentEnd(path, start);
-        if (end < path.size() && path[end] != PlatformSeparator) return false;
-        size_t length = end - start;
-        if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.'))))
-            return false;
-        start = end + 1;
+// True when the segments of `path` from `start` on need no resolving: separators of the
+// platform only, no empty, '.' or '..' segment, at most one separator at the end.
+inline bool IsNormalFrom(const std::string& path, size_t start) {
+    const char* at = path.data() + start;
+    const char* end = path.data() + path.size();
+    const char other = PlatformSeparator == '/' ? '\\' : '/';
+    if (std::memchr(at, other, static_cast<size_t>(end - at)) != nullptr) return false;
+    while (at < end) {
+        const char* found = static_cast<const char*>(std::memchr(at, PlatformSeparator, static_cast<size_t>(end - at)));
+        size_t length = static_cast<size_t>((found != nullptr ? found : end) - at);
+        if (length == 0 || (at[0] == '.' && (length == 1 || (length == 2 && at[1] == '.')))) return false;
+        if (found == nullptr) break;
+        at = found + 1;
     }
     return true;
 }
 
-// The working directory last used as a base, in the form AbsolutePathFrom gives it.
+// True for an absolute path already in the form AbsolutePathFrom gives, where there are no
+// drives. A block entry's name asks for it again in that form.
+bool IsNormalAbsolute(const std::string& path) {
+    return !PlatformHasDrives && path[0] == PlatformSeparator && IsNormalFrom(path, 1);
+}
+
+std::string CurrentFolderPath;
+bool HaveCurrentFolder = false;
+uint64_t CurrentFolderSets = 0;  // how often it was set: a new count, a new base
+
+// The working directory last used as a base, in the form AbsolutePathFrom gives it. `Sets`
+// tells the current folder as it was when it became the base, 0 any other folder.
 struct TNormalBase {
     std::string Given;
     std::string Normal;
+    std::string Prefix;  // Normal as names follow it: with a separator unless it is the root
     size_t RootLength = 0;
     bool Valid = false;
+    uint64_t Sets = 0;
 };
 TNormalBase NormalBase;
 
-const TNormalBase& NormalBaseOf(const std::string& workingDirectory) {
-    if (!NormalBase.Valid || NormalBase.Given != workingDirectory) {
+// `sets` is CurrentFolderSets when `workingDirectory` is the current folder, which spares
+// comparing it for every entry; 0 otherwise.
+const TNormalBase& NormalBaseOf(const std::string& workingDirectory, uint64_t sets) {
+    bool same = NormalBase.Valid && ((sets != 0 && NormalBase.Sets == sets) || NormalBase.Given == workingDirectory);
+    if (!same) {
         size_t taken = 0;
         NormalBase.Normal = RootOf(workingDirectory, taken);
         NormalBase.RootLength = NormalBase.Normal.size();
         AppendSegments(workingDirectory, std::min(taken, workingDirectory.size()), NormalBase.RootLength,
                        NormalBase.Normal);
+        NormalBase.Prefix = NormalBase.Normal;
+        if (NormalBase.Prefix.size() > NormalBase.RootLength) NormalBase.Prefix += PlatformSeparator;
         NormalBase.Given = workingDirectory;
         NormalBase.Valid = true;
     }
+    NormalBase.Sets = sets;
     return NormalBase;
 }
 
 // AbsolutePathFrom into `result`, whose buffer is reused: every entry with a parameter block
-// is made absolute.
-void AbsolutePathInto(const std::string& path, const std::string& workingDirectory, std::string& result) {
+// is made absolute. `sets` as for NormalBaseOf.
+void AbsolutePathInto(const std::string& path, const std::string& workingDirectory, uint64_t sets,
+                      std::string& result) {
     if (path.empty()) {
         result = WithTrailingSeparator(workingDirectory);
         return;
     }
     size_t rootLength = 0;
     if (IsPlainRelative(path)) {
-        const TNormalBase& base = NormalBaseOf(workingDirectory);
+        const TNormalBase& base = NormalBaseOf(workingDirectory, sets);
+        if (IsNormalFrom(path, 0)) {
+            // Most names of a playlist: nothing to resolve, the name goes after the base as it is.
+            result = base.Prefix;
+            result += path;
+            return;
+        }
         result = base.Normal;
         rootLength = base.RootLength;
         AppendSegments(path, 0, rootLength, result);
@@ -204,12 +232,11 @@ std::string NamePartOf(const std::string& path) {
 }
 
 size_t NameExtensionStart(const char* path, size_t length) {
+    // Asked of every entry: the dot is looked for first, as most bytes are none of these.
     for (size_t at = length; at > 0; --at) {
-        size_t dot = at - 1;
-        if (IsSplitPoint(path, dot)) return length;
-        if (path[dot] != '.') continue;
-        if (dot == 0 || IsSlash(path[dot - 1])) return length;
-        return dot;
+        char c = path[at - 1];
+        if (c == '.') return at == 1 || IsSlash(path[at - 2]) ? length : at - 1;
+        if (IsSlash(c) || (c == ':' && IsSplitColon(path, at - 1))) return length;
     }
     return length;
 }
@@ -240,16 +267,10 @@ std::string WithTrailingSeparator(const std::string& path) {
     return path + PlatformSeparator;
 }
 
-namespace {
-
-std::string CurrentFolderPath;
-bool HaveCurrentFolder = false;
-
-}  // namespace
-
 void SetCurrentFolder(const std::string& absoluteFolder) {
     CurrentFolderPath = absoluteFolder;
     HaveCurrentFolder = true;
+    ++CurrentFolderSets;
 }
 
 const std::string& CurrentFolder() {
@@ -262,24 +283,49 @@ const std::string& CurrentFolder() {
     return CurrentFolderPath;
 }
 
+namespace {
+
+// The last absolute form made, of `Path` against the current folder as set `Sets` times: an
+// entry with a parameter block is made absolute by the block reader, and the file facts ask
+// whether a name is that form of the name asked about last.
+struct TMadeAbsolute {
+    std::string Path;
+    std::string Result;
+    std::string Spare;  // for a result made of the last result itself
+    uint64_t Sets = 0;
+};
+TMadeAbsolute Made;
+
+}  // namespace
+
 const std::string& AbsolutePath(const std::string& path) {
-    // An entry with a parameter block is made absolute by the block reader and again by the
-    // file facts, which compare it with the name asked about last.
-    static std::string lastPath, lastBase, lastResult, made;
     const std::string& base = CurrentFolder();
-    if (path != lastPath || base != lastBase || lastBase.empty()) {
-        AbsolutePathInto(path, base, made);
-        // `path` may be the last result itself: it is copied before that changes.
-        lastPath = path;
-        lastBase = base;
-        lastResult.swap(made);
+    std::string &lastPath = Made.Path, &lastResult = Made.Result, &made = Made.Spare;
+    uint64_t& lastSets = Made.Sets;
+    if (path != lastPath || lastSets != CurrentFolderSets || base.empty()) {
+        lastSets = CurrentFolderSets;
+        if (&path != &lastResult) {
+            AbsolutePathInto(path, base, CurrentFolderSets, lastResult);
+            lastPath = path;
+        } else {
+            // Given the last result itself, which must stay as it is until it has been read.
+            AbsolutePathInto(path, base, CurrentFolderSets, made);
+            lastPath = path;
+            lastResult.swap(made);
+        }
     }
     return lastResult;
 }
 
+const std::string* KnownAbsolutePath(const std::string& path) {
+    const std::string& base = CurrentFolder();
+    if (Made.Sets != CurrentFolderSets || base.empty() || path != Made.Path) return nullptr;
+    return &Made.Result;
+}
+
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {
     std::string result;
-    AbsolutePathInto(path, workingDirectory, result);
+    AbsolutePathInto(path, workingDirectory, 0, result);
     return result;
 }
 

@@ -43,6 +43,11 @@ std::string WithTrailingSeparator(const std::string& path);
 // buffer that the next call may change.
 const std::string& AbsolutePath(const std::string& path);
 
+// AbsolutePath's result for `path` when its last call was for `path` against the current
+// folder as it is now, so that asking costs no making; null otherwise. The result is the
+// buffer the next call of AbsolutePath may change.
+const std::string* KnownAbsolutePath(const std::string& path);
+
 // The folder relative names are taken against by AbsolutePath: until it is set, the working
 // folder (the root where the system cannot name one); the run sets it to the folder of the
 // playlist being checked, as if it were the working folder.

@@ -250,6 +250,14 @@ const TAbsoluteCase SharedAbsoluteCases[] = {
     {"../a", "/srv/./tunes/x/..", "/srv/a"},         // the base's own dots resolve first
     {"a/../../..", "/srv//tunes/", "/"},
     {"a", "/srv/tunes/", "/srv/tunes/a"},            // a base with a trailing separator
+    {"sub//", "/srv/tunes", "/srv/tunes/sub/"},      // one trailing separator of two
+    {"sub/a.pt3/", "/", "/sub/a.pt3/"},
+    {".hidden", "/srv/tunes", "/srv/tunes/.hidden"}, // names that start with dots are names
+    {"..a", "/srv/tunes", "/srv/tunes/..a"},
+    {"...", "/srv/tunes", "/srv/tunes/..."},
+    {"a/.b/c.", "/srv/tunes", "/srv/tunes/a/.b/c."},
+    {"a/b/c.pt3", "/", "/a/b/c.pt3"},
+    {"a/b\\c.pt3", "/srv/tunes", "/srv/tunes/a/b/c.pt3"},  // either separator in one name
 };
 
 TEST(Paths, AbsolutePathFrom) {
@@ -302,6 +310,52 @@ TEST(Paths, AbsolutePathUsesTheWorkingDirectory) {
     const std::string absolute = AbsolutePath("sub/tune.pt3");
     EXPECT_EQ(AbsolutePath(AbsolutePath("sub/tune.pt3")), absolute);
     EXPECT_EQ(AbsolutePath(AbsolutePath("sub/../tune.pt3")), WithTrailingSeparator(working) + "tune.pt3");
+}
+
+// The folder set last is the base, whatever was asked against the one before.
+TEST(Paths, AbsolutePathFollowsTheCurrentFolder) {
+    const std::string working = CurrentFolder();
+    const struct {
+        const char* Folder;  // in the form Native takes
+        const char* Path;
+        const char* Absolute;
+    } cases[] = {
+        {"/srv/tunes", "a.pt3", "/srv/tunes/a.pt3"},
+        {"/srv/other", "a.pt3", "/srv/other/a.pt3"},  // the same name in another folder
+        {"/srv/other", "a.pt3", "/srv/other/a.pt3"},
+        {"/srv/tunes", "a.pt3", "/srv/tunes/a.pt3"},  // back to the first
+        {"/srv/tunes", "../a.pt3", "/srv/a.pt3"},
+        {"/", "a.pt3", "/a.pt3"},
+        {"/", "", "/"},
+        {"/srv/tunes/", "a.pt3", "/srv/tunes/a.pt3"},
+        {"/srv//tunes", "a.pt3", "/srv/tunes/a.pt3"},
+    };
+    for (const auto& c : cases) {
+        SetCurrentFolder(Native(c.Folder));
+        EXPECT_EQ(AbsolutePath(c.Path), Native(c.Absolute)) << Shown(c.Path) << " in " << Shown(c.Folder);
+    }
+    SetCurrentFolder(working);
+}
+
+// The form made last is known without making it again, only for the name and folder it was
+// made of.
+TEST(Paths, KnownAbsolutePathIsTheLastOneMade) {
+    const std::string working = CurrentFolder();
+    SetCurrentFolder(Native("/srv/tunes"));
+    EXPECT_EQ(KnownAbsolutePath("a.pt3"), nullptr) << "nothing made of it yet";
+    const std::string made = AbsolutePath("a.pt3");
+    const std::string* known = KnownAbsolutePath("a.pt3");
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(*known, made);
+    EXPECT_EQ(KnownAbsolutePath("b.pt3"), nullptr);      // another name
+    EXPECT_EQ(KnownAbsolutePath("./a.pt3"), nullptr);    // another spelling is another name
+    SetCurrentFolder(Native("/srv/tunes"));
+    EXPECT_EQ(KnownAbsolutePath("a.pt3"), nullptr) << "the folder set again";
+    SetCurrentFolder(Native("/srv/other"));
+    AbsolutePath("a.pt3");
+    ASSERT_NE(KnownAbsolutePath("a.pt3"), nullptr);
+    EXPECT_EQ(*KnownAbsolutePath("a.pt3"), Native("/srv/other/a.pt3"));
+    SetCurrentFolder(working);
 }
 
 // --- AsciiUpper, AsciiLower ---

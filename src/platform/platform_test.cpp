@@ -263,9 +263,16 @@ TEST(PlatformContract, ReadFolderGivesEveryEntryOnce) {
         "\xC3\xBC" "ber-\xE2\x82\xAC.pt3",  // UTF-8
         std::string(200, 'n'),
     };
+    // Every length around the machine word, where a record of the system's listing may end
+    // just after the name or leave bytes after its NUL.
+    for (size_t length = 1; length <= 25; ++length) {
+        names.push_back(std::string(length, 'l'));
+        if (length >= 2) names.push_back(std::string(length - 2, 'u') + "\xC3\xBC");
+    }
     // Bytes only POSIX keeps in a name: no UTF-8, a line break, a backslash, a colon.
     if (PlatformSeparator == '/')
-        names.insert(names.end(), {"\xFF\xFE raw", "line\nbreak", "back\\slash", "c:colon", "star*?", "dot."});
+        names.insert(names.end(), {"\xFF\xFE raw", "line\nbreak", "back\\slash", "c:colon", "star*?", "dot.",
+                                   std::string(255, 'L'), std::string(254, 'L'), std::string(248, 'L')});
     std::set<std::string> expected;
     for (const std::string& name : names) {
         TreeFile(name, std::string(name.size(), 'x'));

@@ -1,10 +1,13 @@
 // The platform on POSIX systems (Linux first; macOS builds it too): system calls only.
 #include "platform.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -256,6 +259,30 @@ void PlatformCloseFolder(TFolderHandle folder) {
     close(fd);
 }
 
+#if defined(__linux__)
+namespace {
+
+// The length of a listed record's name, from the record. The system ends each record at the
+// next multiple of eight bytes after the name's NUL, leaving what stands in between as it was:
+// the NUL is the first zero among the record's last eight bytes, which are all the name's up
+// to it. A record too short for eight bytes of name is measured.
+size_t RecordNameLength(const struct dirent64* entry) {
+    const size_t NameOffset = offsetof(struct dirent64, d_name);
+    size_t record = entry->d_reclen;
+    if (record < NameOffset + 8) return std::strlen(entry->d_name);
+    uint64_t word;
+    std::memcpy(&word, reinterpret_cast<const char*>(entry) + record - 8, 8);
+    // A high bit for each zero byte, exactly: no carry crosses from one byte to the next.
+    const uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t zeros = ~(((word & Low7) + Low7) | word | Low7);
+    if (zeros == 0) return std::strlen(entry->d_name);
+    int bit = std::endian::native == std::endian::little ? std::countr_zero(zeros) : std::countl_zero(zeros);
+    return record - NameOffset - 8 + static_cast<size_t>(bit) / 8;
+}
+
+}  // namespace
+#endif
+
 TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisitor visit, void* context) {
     int fd = FolderOf(folder);
     if (IsSearchOnly(fd)) return TStatus{OcFailed, EACCES};
@@ -291,7 +318,7 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
             at += entry->d_reclen;
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            visit(context, name, std::strlen(name), EntryTypeOf(entry->d_type), -1);
+            visit(context, name, RecordNameLength(entry), EntryTypeOf(entry->d_type), -1);
         }
     }
 #else

@@ -1,0 +1,95 @@
+// File facts over the platform in memory: an entry asked about by its playlist spelling and
+// then by another (the block reader asks for the size by the absolute form) gets the facts of
+// the file the second spelling names, from one system query when both name the same file.
+#include "filefacts.h"
+
+#include "foldednames.h"
+#include "listings.h"
+#include "paths.h"
+#include "../platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TSpellingCase {
+    const char* First;   // asked whether it exists
+    const char* Second;  // asked for its size
+    int64_t Size;
+    int64_t FirstSize;   // asked again for the first spelling's size after that
+    bool Same;           // both name one file: a single query answers both
+};
+
+const TSpellingCase SpellingCases[] = {
+    {"a.pt3", "/m/a.pt3", 10, 10, true},
+    {"a.pt3", "a.pt3", 10, 10, true},
+    {"/m/a.pt3", "/m/a.pt3", 10, 10, true},
+    {"./a.pt3", "/m/a.pt3", 10, 10, true},
+    {"sub/../a.pt3", "/m/a.pt3", 10, 10, true},
+    {"sub\\..\\a.pt3", "/m/a.pt3", 10, 10, true},          // backslashes separate as well
+    {"x/a.pt3", "/m/x/a.pt3", 30, 30, true},
+    {"a.pt3", "/m/b.pt3", 20, 10, false},                  // the next entry of a playlist
+    {"b.pt3", "/m/a.pt3", 10, 20, false},
+    {"x/a.pt3", "/m/a.pt3", 10, 30, false},                // the same name part in another folder
+    {"a.pt3", "/m/x/a.pt3", 30, 10, false},
+    {"a.pt3", "/n/a.pt3", 40, 10, false},                  // the same name in a folder beside
+    {"/m/a.pt3", "a.pt3", 10, 10, false},                  // asked absolute first: no second spelling
+    {"a.pt3", "/m/a.pt", -1, 10, false},
+    {"a.pt3", "/m/a.pt3x", -1, 10, false},
+    {"a.pt3", "m/a.pt3", -1, 10, false},
+    {"missing.pt3", "/m/missing.pt3", -1, -1, true},
+    {"sub", "/m/sub", 0, 0, true},                        // a folder has no size
+};
+
+TEST(FileFacts, TheSizeIsOfTheFileTheSecondSpellingNames) {
+    for (size_t i = 0; i < std::size(SpellingCases); ++i) {
+        const TSpellingCase& c = SpellingCases[i];
+        FakeReset();
+        ResetListings();
+        ResetFoldedNames();
+        FakeSizedFile("/m/a.pt3", 10);
+        FakeSizedFile("/m/b.pt3", 20);
+        FakeSizedFile("/m/x/a.pt3", 30);
+        FakeSizedFile("/n/a.pt3", 40);
+        FakeFolder("/m/sub");
+        TFolderHandle folder = FromWorkingFolder;
+        ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
+        SetFactsBase(folder, "/m", nullptr);
+        IsExistingFile(c.First);
+        int64_t before = FakeCalls(FcQueryName);
+        EXPECT_EQ(FileSizeOf(c.Second), c.Size) << "row " << i;
+        if (c.Same) {
+            EXPECT_LE(FakeCalls(FcQueryName) - before, 1) << "row " << i;
+        }
+        // The first spelling is asked again after the second: its own facts, not the second's.
+        EXPECT_EQ(FileSizeOf(c.First), c.FirstSize) << "row " << i;
+        PlatformCloseFolder(folder);
+    }
+}
+
+// Existence answered as the next entry comes, also when it shares the end of the last one.
+TEST(FileFacts, EachEntryIsAskedForItself) {
+    FakeReset();
+    ResetListings();
+    ResetFoldedNames();
+    FakeSizedFile("/m/a.pt3", 10);
+    FakeSizedFile("/m/ba.pt3", 10);
+    FakeFolder("/m/sub");
+    TFolderHandle folder = FromWorkingFolder;
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
+    SetFactsBase(folder, "/m", nullptr);
+    const struct {
+        const char* Name;
+        bool Exists;
+    } asked[] = {
+        {"a.pt3", true}, {"ba.pt3", true}, {"cba.pt3", false}, {"a.pt3", true}, {"/m/a.pt3", true},
+        {"/m/ba.pt3", true}, {"/m/sub/../cba.pt3", false}, {"sub", false}, {"/m/sub", false},
+        {"", false}, {"sub/../a.pt3", true}, {"/m/b.pt3", false},
+    };
+    for (const auto& a : asked) EXPECT_EQ(IsExistingFile(a.Name), a.Exists) << a.Name;
+    PlatformCloseFolder(folder);
+}
+
+}  // namespace
