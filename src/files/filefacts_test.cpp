@@ -14,6 +14,20 @@
 
 namespace {
 
+// A fresh system in memory holding `/m/a.pt3` (10 bytes) and the folder `/m/sub`, with nothing
+// remembered of names or listings, and the facts taken against `/m`; the caller closes it.
+TFolderHandle FreshBaseM() {
+    FakeReset();
+    ResetListings();
+    ResetFoldedNames();
+    FakeSizedFile("/m/a.pt3", 10);
+    FakeFolder("/m/sub");
+    TFolderHandle folder = FromWorkingFolder;
+    EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
+    SetFactsBase(folder, "/m", nullptr);
+    return folder;
+}
+
 struct TSpellingCase {
     const char* First;   // asked whether it exists
     const char* Second;  // asked for its size
@@ -46,17 +60,10 @@ const TSpellingCase SpellingCases[] = {
 TEST(FileFacts, TheSizeIsOfTheFileTheSecondSpellingNames) {
     for (size_t i = 0; i < std::size(SpellingCases); ++i) {
         const TSpellingCase& c = SpellingCases[i];
-        FakeReset();
-        ResetListings();
-        ResetFoldedNames();
-        FakeSizedFile("/m/a.pt3", 10);
+        TFolderHandle folder = FreshBaseM();
         FakeSizedFile("/m/b.pt3", 20);
         FakeSizedFile("/m/x/a.pt3", 30);
         FakeSizedFile("/n/a.pt3", 40);
-        FakeFolder("/m/sub");
-        TFolderHandle folder = FromWorkingFolder;
-        ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
-        SetFactsBase(folder, "/m", nullptr);
         IsExistingFile(c.First);
         int64_t before = FakeCalls(FcQueryName);
         EXPECT_EQ(FileSizeOf(c.Second), c.Size) << "row " << i;
@@ -71,15 +78,8 @@ TEST(FileFacts, TheSizeIsOfTheFileTheSecondSpellingNames) {
 
 // Existence answered as the next entry comes, also when it shares the end of the last one.
 TEST(FileFacts, EachEntryIsAskedForItself) {
-    FakeReset();
-    ResetListings();
-    ResetFoldedNames();
-    FakeSizedFile("/m/a.pt3", 10);
+    TFolderHandle folder = FreshBaseM();
     FakeSizedFile("/m/ba.pt3", 10);
-    FakeFolder("/m/sub");
-    TFolderHandle folder = FromWorkingFolder;
-    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
-    SetFactsBase(folder, "/m", nullptr);
     const struct {
         const char* Name;
         bool Exists;
