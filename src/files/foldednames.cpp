@@ -38,6 +38,30 @@ struct TSharedKeyHash {
 };
 std::unordered_map<TSharedKey, TSharedLook, TSharedKeyHash> SharedLooks;
 const size_t SharedLooksMost = 4096;
+// Their memory, keys included, about: the keys of a deep walk are long.
+const size_t SharedLooksBytesMost = size_t{1} << 20;
+size_t SharedLooksBytes = 0;
+
+size_t SharedLookBytes(const TSharedKey& key) {
+    return sizeof(TSharedKey) + sizeof(TSharedLook) + 4 * sizeof(void*) + key.second.size();
+}
+
+// Shares a look, unless that would take the shared ones past their bounds: null then.
+TSharedLook* ShareLook(const TSharedKey& key, const TSharedLook& look) {
+    size_t bytes = SharedLookBytes(key);
+    if (SharedLooks.size() >= SharedLooksMost || SharedLooksBytes + bytes > SharedLooksBytesMost) return nullptr;
+    auto [at, added] = SharedLooks.emplace(key, look);
+    if (added) SharedLooksBytes += bytes;
+    return &at->second;
+}
+
+// At a new base: what was shared is forgotten once it fills a bound, so that later bases
+// share again.
+void ForgetSharedLooksWhenFull() {
+    if (SharedLooks.size() < SharedLooksMost && SharedLooksBytes < SharedLooksBytesMost / 4 * 3) return;
+    SharedLooks.clear();
+    SharedLooksBytes = 0;
+}
 TSharedKey AskedKey;  // the key of the part asked about last: its storage serves every part
 std::vector<TNodeId> Lineage;  // of the base, as SetNameBase was given it
 std::string LineageBelow;      // the path from its top down to the base, in slashes
@@ -208,9 +232,7 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
         memo.Listing = KeptListing(memo.Id, memo.Stamp);
         // Read once the queries it would spare match its cost.
         memo.QueriesWorthListing = QueriesWorthListingOf(facts.Size);
-        if (shareable && SharedLooks.size() < SharedLooksMost)
-            memo.Shared = &SharedLooks.emplace(key, TSharedLook{memo.Id, memo.Stamp, memo.QueriesWorthListing, down})
-                               .first->second;
+        if (shareable) memo.Shared = ShareLook(key, TSharedLook{memo.Id, memo.Stamp, memo.QueriesWorthListing, down});
     }
     return memo;
 }
@@ -319,7 +341,7 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
     LineageBelow.assign(lineage.Below, lineage.Count > 0 ? lineage.Ends[0] : 0);
     std::replace(LineageBelow.begin(), LineageBelow.end(), PlatformSeparator, '/');
     WalkedBelow = lineage.WalkedBelow;
-    if (SharedLooks.size() >= SharedLooksMost) SharedLooks.clear();
+    ForgetSharedLooksWhenFull();
     SetListingDropHandler(ForgetListingInMemos);
     if (listing == nullptr || !listing->Kept) return;
     TFolderMemo& memo = NewMemo();
@@ -331,8 +353,8 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
     // What the walk read of the base answers for it from the other folders of the lineage as
     // well, as a look at it would. The walk has been in it: no listing of it is read ahead.
     if (!Lineage.empty())
-        SharedLooks.emplace(TSharedKey{Lineage.back(), LineageBelow},
-                            TSharedLook{memo.Id, memo.Stamp, QueriesWorthListingOf(listing->RecordedSize), false});
+        ShareLook(TSharedKey{Lineage.back(), LineageBelow},
+                  TSharedLook{memo.Id, memo.Stamp, QueriesWorthListingOf(listing->RecordedSize), false});
 }
 
 TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts) {
@@ -374,6 +396,7 @@ void ResetFoldedNames() {
     LastMemo = 0;
     FolderQueries.clear();
     SharedLooks.clear();
+    SharedLooksBytes = 0;
     Lineage.clear();
     LineageBelow.clear();
     LineageEnds.clear();

@@ -86,9 +86,11 @@ TSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t ind
     return TSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
 }
 
-// Sorts a listing into the walk's order. The keys' buffer serves every listing: it grows to
-// the largest folder at once.
+// Sorts a listing into the walk's order. The keys' buffer serves every listing of a few
+// thousand names; a larger folder's keys are given back at once, so that they add nothing to
+// the run's memory while the walk goes on through the folder.
 void SortListing(TListing& listing) {
+    const size_t KeysKept = 4096;
     thread_local std::vector<TSortKey> keys;
     keys.resize(listing.Order.size());
     for (size_t i = 0; i < keys.size(); ++i)
@@ -106,6 +108,7 @@ void SortListing(TListing& listing) {
         for (size_t i = 0; i < keys.size(); ++i) sizes[i] = listing.Sizes[keys[i].Index];
         listing.Sizes.swap(sizes);
     }
+    if (keys.capacity() > KeysKept) std::vector<TSortKey>().swap(keys);
 }
 
 // The length byte of a name of this length or longer, which is measured instead.
