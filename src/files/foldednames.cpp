@@ -337,9 +337,13 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
     NameBase = base;
     MemoCount = 0;  // relative folder names now mean other folders
     Lineage.assign(lineage.Ids, lineage.Ids + lineage.Count);
-    LineageEnds.assign(lineage.Ends, lineage.Ends + lineage.Count);
-    LineageBelow.assign(lineage.Below, lineage.Count > 0 ? lineage.Ends[0] : 0);
-    std::replace(LineageBelow.begin(), LineageBelow.end(), PlatformSeparator, '/');
+    LineageEnds.clear();
+    LineageBelow.clear();
+    if (lineage.Count > 0) {
+        LineageEnds.assign(lineage.Ends, lineage.Ends + lineage.Count);
+        LineageBelow.assign(lineage.Below, lineage.Ends[0]);
+        std::replace(LineageBelow.begin(), LineageBelow.end(), PlatformSeparator, '/');
+    }
     WalkedBelow = lineage.WalkedBelow;
     ForgetSharedLooksWhenFull();
     SetListingDropHandler(ForgetListingInMemos);
