@@ -163,9 +163,7 @@ void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     // The folder as the walk names it: its listed name may hold what a path would split at.
     std::string folder = place.FolderPath;
     if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
-    // A playlist opened in the folder shows that names are looked up in it: only then do
-    // other folders' playlists learn of it from this one.
-    SetFactsBase(place.Folder, folder, place.Listing, opened.Outcome == OcOk ? place.Lineage : TFolderLineage{});
+    SetFactsBase(place.Folder, folder, place.Listing, place.Lineage);
     StartPlaylistReports(place, isQpx);
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     if (opened.Outcome != OcOk) FailIo(path, opened.Code);

@@ -355,7 +355,9 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
     memo.Stamp = listing->Stamp;
     memo.Listing = listing;
     // What the walk read of the base answers for it from the other folders of the lineage as
-    // well, as a look at it would. The walk has been in it: no listing of it is read ahead.
+    // well, as a look at it would: a playlist opened in it shows that names are looked up in it
+    // (one that cannot be opened ends the run). The walk has been in it: no listing of it is
+    // read ahead.
     if (!Lineage.empty())
         ShareLook(TSharedKey{Lineage.back(), LineageBelow},
                   TSharedLook{memo.Id, memo.Stamp, QueriesWorthListingOf(listing->RecordedSize), false});
