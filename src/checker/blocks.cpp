@@ -57,12 +57,14 @@ int64_t FxmAllowanceOf(const TEntryState& entry) {
     return IsFxm(entry.FullName) ? FxmAllowance : 0;
 }
 
-// The size of the entry's file for a size rule. A file that was there for the existence test
-// and is gone now (or whose facts cannot be read) has no size: it is reported as not found,
-// at the line of its name, and -1 is returned.
+// The size of the entry's file for a size rule; -1 when there is none. A file that was there
+// for the existence test and is gone now is reported as not found, at the line of its name; one
+// whose size the system could not tell is said as such, and no rule is judged on it.
 int64_t SizeForRule(const TEntryState& entry) {
-    int64_t size = FileSizeOf(entry.FullName);
-    if (size < 0) ReportErrorAt(ErFileNotFound, entry.NameLine - 1);
+    TStatus look;
+    int64_t size = FileSizeOf(entry.FullName, look);
+    if (look.Outcome == OcFailed) SayFailedLook(entry.FullName, look);
+    else if (size < 0) ReportErrorAt(ErFileNotFound, entry.NameLine - 1);
     return size;
 }
 
@@ -133,7 +135,13 @@ void HandleEntryBlock(TEntryState& entry) {
         // The "<" line has been counted: the name stands on the line before.
         WarnOfNameForm(CurrentLine, LineNumber - 1);
     }
-    if (!IsExistingFile(CurrentLine)) {
+    TStatus look;
+    bool exists = IsExistingFile(CurrentLine, look);
+    if (look.Outcome == OcFailed) {
+        // Nothing is known of the file: no finding, and no rule is judged on it.
+        if (!entry.Missing) SayFailedLook(CurrentLine, look);
+        entry.Missing = entry.RulesSkipped = true;
+    } else if (!exists) {
         if (!entry.Missing) {
             ReportMissingFile(CurrentLine, LineNumber - 1);
             if (PlaylistFailed) return;

@@ -77,7 +77,11 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
         }
         // LineNumber has counted the lookahead: the entry's name stands on the line before.
         WarnOfNameForm(*name, LineNumber - 1);
-        if (!IsExistingFile(*name)) {
+        TStatus look;
+        bool exists = IsExistingFile(*name, look);
+        if (look.Outcome == OcFailed) {
+            SayFailedLook(*name, look);  // nothing is known of the entry: no finding
+        } else if (!exists) {
             // A name that names nothing has no type to tell.
             ReportMissingFile(*name, LineNumber - 1);
             if (PlaylistFailed) return;

@@ -1,6 +1,7 @@
 #include "errors.h"
 
 #include "../files/output.h"
+#include "../files/paths.h"
 #include "findings.h"
 #include "hints.h"
 
@@ -70,6 +71,11 @@ int StatusOf(TErrors kind) {
 
 void NoteFailure(int status) {
     if (FirstFailureStatus == 0) FirstFailureStatus = status;
+}
+
+void SayFailedLook(const std::string& name, const TStatus& look) {
+    WriteErrorLine(FailureLine(AbsolutePath(name), look.Code));
+    NoteFailure(IoFailureStatus);
 }
 
 void StartPlaylistReports(const TPlaylistPlace& place, bool isQpx) {

@@ -77,6 +77,12 @@ extern int64_t ErrorCount;
 // Records a failure that did not end the run: the first one decides the final status.
 void NoteFailure(int status);
 
+// An entry's file the system could not look at (`look` failed: an I/O error, no memory, no
+// descriptor, no permission on the way): that is no finding about the playlist, so nothing is
+// reported at its line. It is said on the error stream with the path looked for and the
+// system's reason, and the run may not end with status 0 (NoteFailure of IoFailureStatus).
+void SayFailedLook(const std::string& name, const TStatus& look);
+
 // Starts the reports of the playlist at `place`, whose path the GNU and JSON forms print;
 // `isQpx` for its hints. Clears PlaylistFailed and PlaylistErrors.
 void StartPlaylistReports(const TPlaylistPlace& place, bool isQpx);

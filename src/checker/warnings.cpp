@@ -1,6 +1,7 @@
 #include "warnings.h"
 
 #include "../files/filefacts.h"
+#include "errors.h"
 #include "findings.h"
 
 const char* const WarningMessages[3] = {
@@ -47,7 +48,10 @@ void WarnOfNameForm(const std::string& name, int64_t line) {
 }
 
 void WarnOfLetterCase(const std::string& name, int64_t line) {
-    if (PortabilityWarnings && FoundUnderOtherCase(name)) Warn(WnLetterCase, line);
+    if (!PortabilityWarnings) return;
+    TStatus look;
+    if (FoundUnderOtherCase(name, look)) Warn(WnLetterCase, line);
+    else if (look.Outcome == OcFailed) SayFailedLook(name, look);
 }
 
 int StatusWithWarnings(int status) {

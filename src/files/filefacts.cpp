@@ -22,6 +22,7 @@ struct TLastQuery {
     bool IsFile = false;
     bool HaveFacts = false;  // false when a listing answered the existence test alone
     bool Found = false;
+    TStatus Look;  // failed when the system could not tell
     TNodeFacts Facts{};
 };
 TLastQuery Last;
@@ -64,16 +65,26 @@ void Remember(const std::string& name) {
     Last.HaveAbsolute = false;
 }
 
-// A playlist's name in the system's form; null for a name that names no file (empty, or
-// holding a NUL byte the system would cut it at).
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// A playlist's name in the system's form; null for a name that names no file: empty, holding
+// a NUL byte the system would cut it at, or ending in a separator, which asks for a folder
+// (some systems open 't.pt3\\' as the file 't.pt3').
 const std::string* SystemNameOf(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
+    if (name.empty() || IsSeparator(name.back()) || name.find('\0') != std::string::npos) return nullptr;
     return &SystemFormOf(name);
 }
 
-// What a name in the system's form denotes: as written, else case-folded.
-bool Query(const std::string* systemName, TNodeFacts& facts) {
-    return systemName != nullptr && QueryFoldedName(*systemName, facts).Outcome == OcOk;
+// What a name in the system's form denotes, as written, else case-folded: found, or not, with
+// `look` failed when the system could not tell.
+bool Query(const std::string* systemName, TNodeFacts& facts, TStatus& look) {
+    look = TStatus{};
+    if (systemName == nullptr) return false;
+    TStatus status = QueryFoldedName(*systemName, facts);
+    if (status.Outcome == OcFailed) look = status;
+    return status.Outcome == OcOk;
 }
 
 struct TSpellingSearch {
@@ -88,13 +99,9 @@ void VisitSpelling(void* context, const char* name, size_t length, TEntryType, i
     if (length == search.Part->size() && std::memcmp(name, search.Part->data(), length) == 0) search.Exact = true;
 }
 
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
 // Where the system folds case itself: each part of the name searched for in its folder, which
 // lists the part under the spelling it has there.
-bool ListedUnderOtherSpelling(const std::string& name) {
+bool ListedUnderOtherSpelling(const std::string& name, TStatus& look) {
     size_t start = 0;
     if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
         // A share's server and name are no folder entries.
@@ -116,12 +123,19 @@ bool ListedUnderOtherSpelling(const std::string& name) {
         if (part.find_first_of("*?") != std::string::npos) return false;
         if (part != "." && part != "..") {
             TFolderHandle folder = FromWorkingFolder;
-            if (PlatformOpenFolder(FactsBase, name.substr(0, start), folder).Outcome != OcOk) return false;
+            TStatus opened = PlatformOpenFolder(FactsBase, name.substr(0, start), folder);
+            if (opened.Outcome != OcOk) {
+                if (opened.Outcome == OcFailed) look = opened;
+                return false;
+            }
             TSpellingSearch search;
             search.Part = &part;
             TStatus read = PlatformReadFolder(folder, part, VisitSpelling, &search);
             PlatformCloseFolder(folder);
-            if (read.Outcome != OcOk) return false;
+            if (read.Outcome != OcOk) {
+                if (read.Outcome == OcFailed) look = read;
+                return false;
+            }
             if (search.Listed && !search.Exact) return true;
         }
         start = end;
@@ -138,7 +152,7 @@ void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing
     ForgetFileFacts();
 }
 
-bool IsExistingFile(const std::string& name) {
+bool IsExistingFile(const std::string& name, TStatus& look) {
     if (!IsLastName(name)) {
         Remember(name);
         const std::string* systemName = SystemNameOf(name);
@@ -146,6 +160,7 @@ bool IsExistingFile(const std::string& name) {
         int listed = systemName != nullptr ? ListedAnswer(*systemName, size) : -1;
         // Where the listing gives sizes (Windows) it answers for the size as well.
         Last.HaveFacts = listed < 0 || (listed == 1 && size >= 0);
+        Last.Look = TStatus{};
         if (listed >= 0) {
             Last.IsFile = listed == 1;
             Last.Found = true;
@@ -154,36 +169,41 @@ bool IsExistingFile(const std::string& name) {
                 Last.Facts.Size = size;
             }
         } else {
-            Last.Found = Query(systemName, Last.Facts);
+            Last.Found = Query(systemName, Last.Facts, Last.Look);
             Last.IsFile = Last.Found && Last.Facts.Kind != NkFolder;
         }
     }
+    look = Last.Look;
     return Last.IsFile;
 }
 
-int64_t FileSizeOf(const std::string& name) {
+int64_t FileSizeOf(const std::string& name, TStatus& look) {
     bool known = IsLastName(name);
     if (!known) Remember(name);
     if (!known || !Last.HaveFacts) {
         // The playlist's spelling: it may resolve otherwise than its absolute form, through
         // a link followed by '..'.
-        Last.Found = Query(SystemNameOf(Last.Name), Last.Facts);
+        Last.Found = Query(SystemNameOf(Last.Name), Last.Facts, Last.Look);
         Last.HaveFacts = true;
     }
+    look = Last.Look;
     if (!Last.Found) return -1;
     return Last.Facts.Kind == NkFile ? Last.Facts.Size : 0;
 }
 
-bool FoundUnderOtherCase(const std::string& name) {
+bool FoundUnderOtherCase(const std::string& name, TStatus& look) {
+    look = TStatus{};
     const std::string* systemForm = SystemNameOf(name);
     if (systemForm == nullptr) return false;
     // Nothing below translates another name, so the translation's buffer stays as it is.
     const std::string& systemName = *systemForm;
-    if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(systemName);
+    if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(systemName, look);
     int64_t listedSize = -1;
     if (ListedAnswer(systemName, listedSize) == 1) return false;
     TNodeFacts facts;
-    return PlatformQueryName(FactsBase, systemName, facts).Outcome == OcMissing;
+    TStatus asWritten = PlatformQueryName(FactsBase, systemName, facts);
+    if (asWritten.Outcome == OcFailed) look = asWritten;
+    return asWritten.Outcome == OcMissing;
 }
 
 void ForgetFileFacts() {

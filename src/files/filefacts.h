@@ -15,20 +15,25 @@
 // remembered of the previous base.
 void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing, const TFolderLineage& lineage = {});
 
-// True when the name denotes an existing file system object that is not a directory. A name
-// whose facts the system could not give counts as not existing.
-bool IsExistingFile(const std::string& name);
+// Each of the three below sets `look` to the system's failure when it could not tell (an
+// I/O error, no memory, no descriptor, no permission on the way): that is no fact about the
+// name, and its caller must say so rather than report the name missing. `look` is ok
+// otherwise, a missing name included. A name that ends in a separator names a folder, and
+// one holding a NUL byte names nothing: neither is a file, whatever the system would open.
+
+// True when the name denotes an existing file system object that is not a directory.
+bool IsExistingFile(const std::string& name, TStatus& look);
 
 // The size in bytes of the named file; -1 when it is missing or its facts could not be read,
 // which callers must never take for a size.
-int64_t FileSizeOf(const std::string& name);
+int64_t FileSizeOf(const std::string& name, TStatus& look);
 
 // For a name IsExistingFile found: true when the file is there only under another letter case,
 // so that the playlist breaks where names are compared byte for byte. Where the system compares
 // them so (POSIX), the name as written is missing; elsewhere (Windows) a part of it is listed
-// under another spelling (also the short 8.3 form of a long name). False when the system could
-// not tell, and for a name with wildcards.
-bool FoundUnderOtherCase(const std::string& name);
+// under another spelling (also the short 8.3 form of a long name). False for a name with
+// wildcards, and when the system could not tell.
+bool FoundUnderOtherCase(const std::string& name, TStatus& look);
 
 // Forgets the facts remembered from the last query.
 void ForgetFileFacts();

@@ -28,6 +28,21 @@ TFolderHandle FreshBaseM() {
     return folder;
 }
 
+// The facts of a name the system can tell about.
+bool Exists(const std::string& name) {
+    TStatus look;
+    bool exists = IsExistingFile(name, look);
+    EXPECT_EQ(look.Outcome, OcOk) << name;
+    return exists;
+}
+
+int64_t SizeOf(const std::string& name) {
+    TStatus look;
+    int64_t size = FileSizeOf(name, look);
+    EXPECT_EQ(look.Outcome, OcOk) << name;
+    return size;
+}
+
 struct TSpellingCase {
     const char* First;   // asked whether it exists
     const char* Second;  // asked for its size
@@ -64,14 +79,14 @@ TEST(FileFacts, TheSizeIsOfTheFileTheSecondSpellingNames) {
         FakeSizedFile("/m/b.pt3", 20);
         FakeSizedFile("/m/x/a.pt3", 30);
         FakeSizedFile("/n/a.pt3", 40);
-        IsExistingFile(c.First);
+        Exists(c.First);
         int64_t before = FakeCalls(FcQueryName);
-        EXPECT_EQ(FileSizeOf(c.Second), c.Size) << "row " << i;
+        EXPECT_EQ(SizeOf(c.Second), c.Size) << "row " << i;
         if (c.Same) {
             EXPECT_LE(FakeCalls(FcQueryName) - before, 1) << "row " << i;
         }
         // The first spelling is asked again after the second: its own facts, not the second's.
-        EXPECT_EQ(FileSizeOf(c.First), c.FirstSize) << "row " << i;
+        EXPECT_EQ(SizeOf(c.First), c.FirstSize) << "row " << i;
         PlatformCloseFolder(folder);
     }
 }
@@ -88,7 +103,7 @@ TEST(FileFacts, EachEntryIsAskedForItself) {
         {"/m/ba.pt3", true}, {"/m/sub/../cba.pt3", false}, {"sub", false}, {"/m/sub", false},
         {"", false}, {"sub/../a.pt3", true}, {"/m/b.pt3", false},
     };
-    for (const auto& a : asked) EXPECT_EQ(IsExistingFile(a.Name), a.Exists) << a.Name;
+    for (const auto& a : asked) EXPECT_EQ(Exists(a.Name), a.Exists) << a.Name;
     PlatformCloseFolder(folder);
 }
 

@@ -74,6 +74,9 @@ struct TFolderMemo {
     std::string Key;
     bool Searchable = false;  // a folder in which the system looks names up, by this route
     bool Unlistable = false;  // its listing cannot be read or kept
+    // The system's code when the look at the folder, or the read of its listing, failed for
+    // another reason than the folder's absence: its names can then not be told by folding.
+    int FailedCode = 0;
     TNodeId Id;
     TFolderStamp Stamp;
     TListing* Listing = nullptr;  // its complete listing, when one is kept or read just now
@@ -212,8 +215,10 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
         // A folder the walk lists as well is mostly listed at once: the look opens it, and
         // the listing is read through that handle.
         TFolderHandle folder = FromWorkingFolder;
-        if (PlatformOpenFolder(NameBase, probe, folder).Outcome == OcOk) {
-            found = PlatformFolderFacts(folder, facts).Outcome == OcOk;
+        TStatus look = PlatformOpenFolder(NameBase, probe, folder);
+        if (look.Outcome == OcOk) {
+            look = PlatformFolderFacts(folder, facts);
+            found = look.Outcome == OcOk;
             if (found) {
                 memo.Open = true;
                 memo.Handle = folder;
@@ -222,8 +227,11 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
                 PlatformCloseFolder(folder);
             }
         }
+        if (look.Outcome == OcFailed) memo.FailedCode = look.Code;
     } else {
-        found = PlatformQueryName(NameBase, probe, facts).Outcome == OcOk && facts.Kind == NkFolder;
+        TStatus look = PlatformQueryName(NameBase, probe, facts);
+        if (look.Outcome == OcFailed) memo.FailedCode = look.Code;
+        found = look.Outcome == OcOk && facts.Kind == NkFolder;
     }
     if (found) {
         memo.Searchable = true;
@@ -270,17 +278,20 @@ TListing* ReadListingOf(TFolderMemo& memo, bool needed) {
         needed = true;
     if (!needed && ++QueriesOf(memo) < memo.QueriesWorthListing) return nullptr;
     std::unique_ptr<TListing> listing;
-    bool read = false;
+    TStatus status;
     if (memo.Open) {
-        read = ReadListing(memo.Handle, "*", memo.Facts, listing).Outcome == OcOk;
+        status = ReadListing(memo.Handle, "*", memo.Facts, listing);
         CloseLookHandle(memo);
     } else {
         TFolderHandle folder = FromWorkingFolder;
-        if (PlatformOpenFolder(NameBase, memo.Key, folder).Outcome == OcOk) {
-            read = ReadListing(folder, "*", listing).Outcome == OcOk;
+        status = PlatformOpenFolder(NameBase, memo.Key, folder);
+        if (status.Outcome == OcOk) {
+            status = ReadListing(folder, "*", listing);
             PlatformCloseFolder(folder);
         }
     }
+    if (status.Outcome == OcFailed) memo.FailedCode = status.Code;
+    bool read = status.Outcome == OcOk;
     // A listing of another folder than the one the memo found (opened again by name), or one
     // missing names because its read failed, must not answer.
     if (read && listing->Id == memo.Id) {
@@ -306,8 +317,11 @@ const size_t LongestListedName = 1024;
 
 // Resolves `name` component by component, each matching a folder entry under ASCII case
 // folding: the exact spelling when it exists, else the first folded match in the walk's order.
-bool FoldedPath(const std::string& name, std::string& resolved) {
-    if (name.size() > LongestFoldedName) return false;
+// Missing when a part matches none; failed when a folder on the way could not be looked at or
+// listed.
+TStatus FoldedPath(const std::string& name, std::string& resolved) {
+    const TStatus missing{OcMissing, 0};
+    if (name.size() > LongestFoldedName) return missing;
     resolved = name[0] == '/' ? "/" : "";
     size_t start = 0;
     while (start <= name.size()) {
@@ -316,10 +330,11 @@ bool FoldedPath(const std::string& name, std::string& resolved) {
         std::string part = name.substr(start, end - start);
         if (!part.empty()) {
             if (part != "." && part != "..") {
-                TListing* listing = ListingOf(FolderMemoOf(resolved.data(), resolved.size()), true);
-                if (listing == nullptr) return false;
+                TFolderMemo& memo = FolderMemoOf(resolved.data(), resolved.size());
+                TListing* listing = ListingOf(memo, true);
+                if (listing == nullptr) return memo.FailedCode != 0 ? TStatus{OcFailed, memo.FailedCode} : missing;
                 int64_t at = FindName(*listing, part.data(), part.size(), true);
-                if (at < 0) return false;
+                if (at < 0) return missing;
                 part = ListedName(*listing, static_cast<size_t>(at));
             }
             if (!resolved.empty() && resolved.back() != '/') resolved += '/';
@@ -328,7 +343,7 @@ bool FoldedPath(const std::string& name, std::string& resolved) {
         start = end + 1;
     }
     if (!resolved.empty() && resolved.back() != '/' && name.back() == '/') resolved += '/';
-    return !resolved.empty();
+    return resolved.empty() ? missing : TStatus{};
 }
 
 }  // namespace
@@ -367,9 +382,11 @@ TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts) {
     TStatus status = PlatformQueryName(NameBase, name, facts);
     if (status.Outcome != OcMissing || !PlatformNamesAreCaseSensitive) return status;
     std::string resolved;
-    if (!FoldedPath(name, resolved) || resolved == name) return status;
+    TStatus folding = FoldedPath(name, resolved);
+    if (folding.Outcome != OcOk) return folding.Outcome == OcFailed ? folding : status;
+    if (resolved == name) return status;
     TStatus folded = PlatformQueryName(NameBase, resolved, facts);
-    return folded.Outcome == OcOk ? folded : status;
+    return folded.Outcome == OcMissing ? status : folded;
 }
 
 int ListedAnswer(const std::string& name, int64_t& size) {

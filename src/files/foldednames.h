@@ -36,7 +36,8 @@ void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& li
 
 // The facts of `name` (in the system's form, no NUL byte, not empty): as written, else
 // case-folded where names are case-sensitive. Missing when neither names anything; failed
-// when the system could not tell (no permission on the way, a name too long).
+// when the system could not tell (no permission on the way, an I/O error, no memory or
+// descriptor), as written or at a folder the folded lookup had to look at or list.
 TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts);
 
 // Whether a listing already read shows `name` as written: 1 as a plain file, 0 as a folder,

@@ -55,7 +55,7 @@ struct TFailure {
     std::string Path;
     int Code;
     int After;
-    int Passed;  // calls that went through; for reads the count is per read instead
+    int Passed;  // calls that went through, a missing name's too; for reads the count is per read instead
 };
 
 const int CallKinds = FcWillRead + 1;
@@ -92,7 +92,8 @@ std::string Locale;
 
 TStatus StatusOf(int code) {
     if (code == 0) return TStatus{};
-    return TStatus{code == ENOENT || code == ENOTDIR ? OcMissing : OcFailed, code};
+    bool missing = code == ENOENT || code == ENOTDIR || code == ELOOP || code == ENAMETOOLONG;
+    return TStatus{missing ? OcMissing : OcFailed, code};
 }
 
 std::string Parent(const std::string& path) {
@@ -234,7 +235,7 @@ TStatus Counted(TFakeCall call, const std::string& path, TStatus natural) {
     TFailure* failure = FailureFor(call, path);
     if (failure == nullptr) return natural;
     if (failure->Passed >= failure->After) return StatusOf(failure->Code);
-    if (natural.Outcome == OcOk) ++failure->Passed;
+    if (natural.Outcome != OcFailed) ++failure->Passed;
     return natural;
 }
 

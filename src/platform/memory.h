@@ -64,7 +64,8 @@ enum TFakeCall {
 };
 
 // From now on, `call` fails with `code` for the object at the absolute, normalised `path` (as
-// the fake resolves the name, links followed), after `after` successful calls for it. For
+// the fake resolves the name, links followed), after `after` calls for it that went through
+// (answering ok or missing: a name looked up again after it was found missing). For
 // FcReadFolder `after` counts entries: that many are given, then the read fails part way. For
 // FcReadFile it counts bytes. An injected ENOENT or ENOTDIR comes back as missing.
 void FakeFail(TFakeCall call, const std::string& path, int code, int after = 0);

@@ -350,13 +350,13 @@ TEST(FakePlatform, NamesResolveAsOnPosix) {
         {"", OcMissing, ENOENT},
         {std::string("/m\0", 3), OcMissing, ENOENT},      // a NUL, even after a folder's name
         {"/m/" + std::string(255, 'n'), OcMissing, ENOENT},
-        {"/m/" + std::string(256, 'n'), OcFailed, ENAMETOOLONG},  // beyond NAME_MAX
-        {"/" + std::string(4095, '/'), OcFailed, ENAMETOOLONG},    // beyond PATH_MAX
+        {"/m/" + std::string(256, 'n'), OcMissing, ENAMETOOLONG},  // beyond NAME_MAX: names nothing
+        {"/" + std::string(4095, '/'), OcMissing, ENAMETOOLONG},    // beyond PATH_MAX
         {"/" + std::string(4094, '/'), OcOk, 0},
         {"/../m//sub///", OcOk, 0},                       // the root's parent is the root
         {"/m/chain39", OcOk, 0},                          // 40 links in one lookup
-        {"/m/chain40", OcFailed, ELOOP},                  // one more
-        {"/m/loop/x", OcFailed, ELOOP},
+        {"/m/chain40", OcMissing, ELOOP},                 // one more: no end, no object
+        {"/m/loop/x", OcMissing, ELOOP},
     };
     for (const TCase& row : cases) {
         TNodeFacts facts;

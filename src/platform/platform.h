@@ -127,8 +127,9 @@ struct TNodeFacts {
 };
 
 // The facts of `name`, relative to `base` unless absolute, following links. Missing when the
-// name or a folder on its way is not there (a dangling link too); failed for anything else,
-// no permission to look in a folder on the way included.
+// name or a folder on its way is not there (a dangling link too, and a link whose chain never
+// ends: to itself or in a cycle), and for a name longer than the system takes; failed for
+// anything else, no permission to look in a folder on the way included.
 TStatus PlatformQueryName(TFolderHandle base, const std::string& name, TNodeFacts& facts);
 
 // Opens the folder `name`, relative to `base` unless absolute, following links, for reading

@@ -357,6 +357,8 @@ TEST(PlatformContract, LinksAreFollowed) {
     ASSERT_TRUE(TreeLink("absolute", TreePath("real/tune.pt3"), false));
     ASSERT_TRUE(TreeLink("dangling", "nothing", false));
     ASSERT_TRUE(TreeLink("loop", "loop", false));
+    ASSERT_TRUE(TreeLink("cycle", "cycled", false));
+    ASSERT_TRUE(TreeLink("cycled", "cycle", false));
     TreeEnter("");
 
     TNodeFacts real, alias, up;
@@ -377,7 +379,9 @@ TEST(PlatformContract, LinksAreFollowed) {
         {Local("other/up/tune.pt3"), OcOk},
         {"dangling", OcMissing},
         {Local("dangling/x"), OcMissing},
-        {"loop", OcFailed},                  // a link to itself never ends
+        {"loop", OcMissing},                 // a link to itself never ends: it names nothing
+        {"cycle", OcMissing},                // nor does a cycle of links
+        {Local("loop/x"), OcMissing},
     };
     for (const TCase& row : cases) {
         TNodeFacts facts;

@@ -42,8 +42,15 @@ int FolderOf(TFolderHandle base) {
     return base == FromWorkingFolder ? AT_FDCWD : static_cast<int>(base);
 }
 
+// Besides what is not there, two kinds of name name nothing: a link whose chain never ends
+// (a link to itself, a cycle: ELOOP), as a dangling one; and a name longer than the system
+// takes (ENAMETOOLONG), as a name the system calls invalid does on Windows.
+bool MeansMissing(int code) {
+    return code == ENOENT || code == ENOTDIR || code == ELOOP || code == ENAMETOOLONG;
+}
+
 TStatus Failure(int code) {
-    return TStatus{code == ENOENT || code == ENOTDIR ? OcMissing : OcFailed, code};
+    return TStatus{MeansMissing(code) ? OcMissing : OcFailed, code};
 }
 
 // Folders that could be opened for looking names up in, but not for reading their entries

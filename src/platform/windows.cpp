@@ -66,11 +66,13 @@ TStatus Failed(DWORD code) {
 }
 
 // One mapping for every call. Besides the two "not found" codes, a name the system calls
-// invalid (a '|' or '*' in it, a colon inside it), a server or share that is not there and a
-// drive letter with no drive behind it all name nothing, as a name holding a NUL does.
+// invalid (a '|' or '*' in it, a colon inside it) or too long, a server or share that is not
+// there, a drive letter with no drive behind it, and a link whose chain never ends all name
+// nothing, as a name holding a NUL does.
 bool MeansMissing(DWORD code) {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
-           code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME || code == ERROR_INVALID_DRIVE;
+           code == ERROR_FILENAME_EXCED_RANGE || code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME ||
+           code == ERROR_INVALID_DRIVE || code == ERROR_CANT_RESOLVE_FILENAME;
 }
 
 TStatus Failure(DWORD code) {

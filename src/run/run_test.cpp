@@ -111,6 +111,59 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
     }
 }
 
+// A look at an entry's file that the system cannot answer, whichever call makes it and for
+// whichever spelling, is no finding about the playlist: it is said, the playlist goes on, and
+// the run does not end with status 0 (nor with the warnings' status it could not establish).
+TEST(RunOverFake, FailedLooksAtEntriesAreSaidNotReported) {
+    const std::string qpx = "ZX Spectrum Sound Chip Emulator Play List File v1.6\n";
+    const struct {
+        const char* Why;
+        std::vector<std::string> Arguments;
+        std::string Playlist;  // /m/a.m3u, or /m/a.qpx when it has a QPX header
+        TFakeCall Call;
+        const char* Path;
+        int Code;
+        int After;
+        std::string Output;
+        std::string Errors;
+        int Status;
+    } cases[] = {
+        {"the existence test of an entry in a folder beside", {"/m"}, "sub/u.pt3\nmissing.pt3\n", FcQueryName,
+         "/m/sub/u.pt3", EIO, 0, "Analizing /m/a.m3u...\n" + NotFound(2), "qpxlint: /m/sub/u.pt3: Input/output error\n",
+         217},
+        {"keep-going: the failure still decides the status", {"/a", "/m"}, "sub/u.pt3\nmissing.pt3\n", FcQueryName,
+         "/m/sub/u.pt3", EIO, 0, "Analizing /m/a.m3u...\n" + NotFound(2) + "Checked 1 playlists: 1 with errors\n",
+         "qpxlint: /m/sub/u.pt3: Input/output error\n", 217},
+        {"no finding for an entry that could not be looked at", {"/m"}, "sub/u.pt3\nt.pt3\n", FcQueryName,
+         "/m/sub/u.pt3", ENOMEM, 0, Checked("/m/a.m3u"), "qpxlint: /m/sub/u.pt3: Cannot allocate memory\n", 217},
+        {"the listing a case-folded lookup needs", {"/m"}, "SUB/U.PT3\n", FcReadFolder, "/m/sub", EMFILE, 0,
+         Checked("/m/a.m3u"), "qpxlint: /m/SUB/U.PT3: Too many open files\n", 217},
+        {"the look at a folder a case-folded lookup needs", {"/m"}, "SUB/U.PT3\n", FcQueryName, "/m/sub", EIO, 0,
+         Checked("/m/a.m3u"), "qpxlint: /m/SUB/U.PT3: Input/output error\n", 217},
+        {"the size a Length rule needs", {"/m"}, qpx + "t.pt3\n<\nLength=10\n>\nmissing.pt3\n", FcQueryName, "/m/t.pt3",
+         EIO, 0, "Analizing /m/a.qpx...\n" + NotFound(6), "qpxlint: /m/t.pt3: Input/output error\n", 217},
+        {"an entry with a block whose existence test fails", {"/a", "/m"}, qpx + "sub/u.pt3\n<\nLength=10\n>\n<\n>\n",
+         FcQueryName, "/m/sub/u.pt3", EIO, 0, Checked("/m/a.qpx") + "Checked 1 playlists: 0 with errors\n",
+         "qpxlint: /m/sub/u.pt3: Input/output error\n", 217},
+        {"the look behind a letter-case warning", {"--strict", "/m"}, "T.PT3\n", FcQueryName, "/m/T.PT3", EIO, 1,
+         Checked("/m/a.m3u"), "qpxlint: /m/T.PT3: Input/output error\n", 217},
+        {"no failure: the warning stands", {"--strict", "/m"}, "T.PT3\n", FcWrite, "/nothing", EIO, 0,
+         "Analizing /m/a.m3u...\nWarning in line 1: File found only when letter case is ignored.\nNo errors\n", "", 9},
+    };
+    for (const auto& c : cases) {
+        FakeReset();
+        FakeSizedFile("/m/t.pt3", 10);
+        FakeSizedFile("/m/sub/u.pt3", 10);
+        FakeFile(c.Playlist.compare(0, 3, "ZX ") == 0 ? "/m/a.qpx" : "/m/a.m3u", c.Playlist);
+        FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+        FakeFail(c.Call, c.Path, c.Code, c.After);
+        TFakeResult run = RunFake(c.Arguments);
+        EXPECT_EQ(run.Output, Banner + c.Output) << c.Why;
+        EXPECT_EQ(run.Errors, c.Errors) << c.Why;
+        EXPECT_EQ(run.Status, c.Status) << c.Why;
+    }
+}
+
 TEST(RunOverFake, AFailureOfTheWalkDoesNotHideAPlaylistError) {
     Collection();
     FakeFile("/m/c.m3u", "t.pt3\nmissing.pt3\n");
@@ -488,11 +541,12 @@ TEST(Listings, ARacyListingIsNotTrusted) {
     TFolderHandle folder = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
     SetFactsBase(folder, "/m", nullptr);
-    EXPECT_TRUE(IsExistingFile("t.pt3"));
+    TStatus look;
+    EXPECT_TRUE(IsExistingFile("t.pt3", look));
     FakeRemove("/m/t.pt3");
     SetFactsBase(folder, "/m", nullptr);
-    EXPECT_FALSE(IsExistingFile("t.pt3"));
-    EXPECT_TRUE(IsExistingFile("u.pt3"));
+    EXPECT_FALSE(IsExistingFile("t.pt3", look));
+    EXPECT_TRUE(IsExistingFile("u.pt3", look));
     PlatformCloseFolder(folder);
 }
 

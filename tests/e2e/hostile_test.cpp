@@ -85,6 +85,28 @@ TEST_F(Hostile, DanglingLinksAreSkippedOrNotFound) {
     EXPECT_EQ(run.Status, 5);
 }
 
+// A link whose chain never ends names nothing, as a dangling one: the walk passes over it
+// wherever it stands, whatever its name, and an entry naming it is not found.
+TEST_F(Hostile, LoopingLinksNameNothing) {
+    TTempTree tree;
+    tree.Sized("t.pt3", 10);
+    tree.File("list.m3u", "t.pt3\nloop.pt3\n");
+    tree.Folder("a_sub");  // walked before the playlist, whose report ends the run
+    if (!Link("a.m3u", tree.Root + "/a.m3u") ||            // a playlist name linking to itself
+        !Link("c.qpx", tree.Root + "/b.qpx") ||            // two playlist names in a cycle
+        !Link("b.qpx", tree.Root + "/c.qpx") ||
+        !Link("a_loop", tree.Root + "/a_loop") ||          // a folder name, followed with /r
+        !Link("n.pt3", tree.Root + "/m.pt3") ||            // music names in a cycle
+        !Link("m.pt3", tree.Root + "/n.pt3") ||
+        !Link("loop.pt3", tree.Root + "/loop.pt3") ||      // the one the playlist names
+        !Link("self.m3u", tree.Root + "/a_sub/self.m3u"))  // in a subfolder
+        GTEST_SKIP() << "no symbolic links here";
+    TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, Bounded());
+    ExpectEndedNormally(run);
+    EXPECT_EQ(run.Output, Banner() + tree.Progress("list.m3u") + Report(2, "File not found"));
+    EXPECT_EQ(run.Status, 5);
+}
+
 TEST_F(Hostile, UnreadableSubfoldersAreSkipped) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);

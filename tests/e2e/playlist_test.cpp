@@ -157,6 +157,12 @@ TEST(Playlist, PlainEntries) {
         {"a folder named like a tune", Qpx, H() + "tune.pt3\ndir.pt3\n", 3, &FileNotFound},
         {"a folder", Qpx, H() + "sub\n", 2, &FileNotFound},
         {"a folder with a trailing backslash", M3u, "sub\\\n", 1, &FileNotFound},
+        // A trailing separator asks for a folder, whatever a system would open for it.
+        {"a tune with a trailing backslash", M3u, "tune.pt3\\\n", 1, &FileNotFound},
+        {"a tune with a trailing slash", Qpx, H() + "tune.pt3/\n", 2, &FileNotFound},
+        {"a tune in a folder with a trailing backslash", Qpx, H() + "tune.pt3\nsub\\tune.pt3\\\n", 3, &FileNotFound},
+        {"a tune with a block and a trailing backslash", Qpx, H() + "tune.pt3\\\n<\nLength=100\n>\n", 2,
+         &FileNotFound},
         {"extensions in any case, first and last rows", Qpx,
          H() + "Upper.PT3\nmixed.Pt3\na.psg\na.ASC\na.ym\na.Ay\na.b.stc\na.out\na.xmi\na.zxay\n", 0, nullptr},
         {"no extension", Qpx, H() + "tune.pt3\nnoext\n", 3, &UnsupportedType},
