@@ -78,6 +78,7 @@ int OpenHandles = 0;
 int PeakOpenHandles = 0;
 int HandlesMost = 0;
 std::vector<TFailure> Failures;
+std::map<std::string, size_t> ReadsAtMost;
 int64_t Calls[CallKinds] = {};
 std::string Output;
 std::string Errors;
@@ -382,6 +383,7 @@ void FakeReset() {
     PeakOpenHandles = 0;
     HandlesMost = 0;
     Failures.clear();
+    ReadsAtMost.clear();
     for (int64_t& count : Calls) count = 0;
     WillReads.clear();
     Output.clear();
@@ -463,6 +465,13 @@ void FakeFail(TFakeCall call, const std::string& path, int code, int after) {
     } else {
         *failure = TFailure{call, normalised, code, after, 0};
     }
+}
+
+void FakeReadAtMost(const std::string& path, size_t most) {
+    if (most == 0)
+        ReadsAtMost.erase(ControlPath(path));
+    else
+        ReadsAtMost[ControlPath(path)] = most;
 }
 
 void FakeLimitHandles(int most) {
@@ -684,6 +693,8 @@ TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& go
         if (handle->Position >= failure->After) return TStatus{OcFailed, failure->Code};
         end = std::min<int64_t>(end, failure->After);
     }
+    auto limit = ReadsAtMost.find(handle->Path);
+    if (limit != ReadsAtMost.end()) size = std::min(size, limit->second);
     int64_t left = std::max<int64_t>(0, end - handle->Position);
     size_t count = static_cast<uint64_t>(left) < size ? static_cast<size_t>(left) : size;
     for (size_t i = 0; i < count; ++i)

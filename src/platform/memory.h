@@ -70,6 +70,11 @@ enum TFakeCall {
 // FcReadFile it counts bytes. An injected ENOENT or ENOTDIR comes back as missing.
 void FakeFail(TFakeCall call, const std::string& path, int code, int after = 0);
 
+// From now on, PlatformReadFile gives at most `most` bytes per call for the file at the absolute,
+// normalised `path` (as FakeFail takes it), as a read on a network or FUSE file system, or of a
+// file being written, may: less than asked is no end of the file. 0 lifts the limit.
+void FakeReadAtMost(const std::string& path, size_t most);
+
 // From now on, PlatformOpenFolder and PlatformOpenFile fail with EMFILE while `most` handles
 // are open (folders and files together). 0 lifts the limit.
 void FakeLimitHandles(int most);

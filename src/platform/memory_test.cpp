@@ -210,6 +210,36 @@ TEST(FakePlatform, FileReadsFailAfterTheirBytes) {
     PlatformCloseFile(file);
 }
 
+TEST(FakePlatform, ShortReads) {
+    MakeTree();
+    FakeReadAtMost("/m/../m/a.m3u", 4);
+    TFileHandle file = 0;
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/a.m3u", file).Outcome, OcOk);
+    char buffer[16];
+    std::vector<size_t> gots;
+    std::string bytes;
+    for (size_t got = 1; got > 0;) {
+        ASSERT_EQ(PlatformReadFile(file, buffer, sizeof buffer, got).Outcome, OcOk);
+        gots.push_back(got);
+        bytes.append(buffer, got);
+    }
+    EXPECT_EQ(gots, (std::vector<size_t>{4, 4, 2, 0}));
+    EXPECT_EQ(bytes, "0123456789");
+    PlatformCloseFile(file);
+    // Other files, and the file once the limit is lifted, are read as asked.
+    TFileHandle other = 0;
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/b.m3u", other).Outcome, OcOk);
+    size_t got = 0;
+    ASSERT_EQ(PlatformReadFile(other, buffer, sizeof buffer, got).Outcome, OcOk);
+    EXPECT_EQ(got, 1u);
+    PlatformCloseFile(other);
+    FakeReadAtMost("/m/a.m3u", 0);
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/a.m3u", file).Outcome, OcOk);
+    ASSERT_EQ(PlatformReadFile(file, buffer, sizeof buffer, got).Outcome, OcOk);
+    EXPECT_EQ(got, 10u);
+    PlatformCloseFile(file);
+}
+
 TEST(FakePlatform, HandleLimitAndCounts) {
     MakeTree();
     FakeLimitHandles(2);
