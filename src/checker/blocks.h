@@ -9,6 +9,9 @@
 struct TEntryState {
     // The line under examination: an entry's file name, or a parameter line inside a block.
     std::string CurrentLine;
+    // With "/x", for an M3U line: it was longer than the reader keeps, and a comma stood in
+    // the part left out (see CommaLeftOutOfLastLine).
+    bool CommaLeftOut = false;
     // The line that follows the current entry's file name opens a block, which is read where
     // it lies; another line there is the next entry's name.
     bool BlockFollows = false;

@@ -25,17 +25,40 @@ int QpxVersionOf(const std::string& line) {
     return digit >= '0' && digit <= '6' ? digit - '0' : -1;
 }
 
-enum TM3uLine { MlEntry, MlPassOver, MlMalformed };
+enum TM3uLine { MlName, MlFileUrl, MlPassOver };
 
-// What an M3U line is to a run with "/x"; for a "file:" URL, `name` becomes the file it names.
-TM3uLine OtherPlayersLine(const std::string& line, std::string& name) {
-    if (IsDirectiveLine(line)) return IsWellFormedDirective(line) ? MlPassOver : MlMalformed;
+// What the current M3U line is to a run with "/x", warning of an uncommon "#EXTINF" form; for
+// a name or a "file:" URL, `name` becomes the file it names.
+TM3uLine OtherPlayersLine(const TEntryState& entry, std::string& name) {
+    const std::string& line = entry.CurrentLine;
+    if (line.empty()) return MlPassOver;  // blank: players pass over it
+    if (IsDirectiveLine(line)) {
+        if (IsExtinfLine(line)) WarnOfExtinfForm(line, entry.CommaLeftOut, LineNumber - 1);
+        return MlPassOver;
+    }
     switch (EntryFormOf(line, name)) {
-    case EfName: name = line; return MlEntry;
-    case EfFileUrl: return MlEntry;
+    case EfName: name = line; return MlName;
+    case EfFileUrl: return MlFileUrl;
     case EfNetwork: return MlPassOver;  // no file to check; a warning for it would go here
     }
-    return MlEntry;
+    return MlName;
+}
+
+// Whether the entry names a file. A name written by a player that escapes names as URIs do
+// (`mayBeEscaped`) and that names nothing as written is looked for again with its %XX escapes
+// decoded; `name` then points at `decoded`. `look` is failed when the system could not tell.
+bool LookAtEntryFile(const std::string*& name, bool mayBeEscaped, std::string& decoded, TStatus& look) {
+    bool exists = IsExistingFile(*name, look);
+    if (exists || look.Outcome == OcFailed || !mayBeEscaped || !HoldsPercentEscape(*name)) return exists;
+    decoded = PercentDecoded(*name);
+    TStatus decodedLook;
+    exists = IsExistingFile(decoded, decodedLook);
+    if (exists) WarnOfPercentEscape(LineNumber - 1);
+    if (exists || decodedLook.Outcome == OcFailed) {
+        name = &decoded;
+        look = decodedLook;
+    }
+    return exists;
 }
 
 void RunEntryLoop(TEntryState& entry, bool isQpx) {
@@ -43,6 +66,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
     // The line after the entry's name, where the reader holds it: nothing reads the playlist
     // until the name is done with, and then it becomes the next entry's name.
     std::string_view next;
+    bool nextCommaLeftOut = false;
     while (!entry.Done) {
         if (entry.BlockNumber < 0) ResetEntryValues(entry);
         ++entry.BlockNumber;
@@ -53,6 +77,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
                 MoveLineNumber(1);
                 entry.Done = true;
             }
+            nextCommaLeftOut = !entry.Done && CommaLeftOutOfLastLine();
             entry.BlockFollows = isQpx && next == "<";
         }
         if (entry.BlockFollows) {
@@ -62,23 +87,23 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
         }
         const std::string* name = &CurrentLine;
         std::string localName;
+        std::string decodedName;
+        bool mayBeEscaped = false;  // a name as another player may write it, not a URL
         if (OtherPlayers && !isQpx) {
-            TM3uLine kind = OtherPlayersLine(CurrentLine, localName);
-            if (kind == MlMalformed) {
-                ReportErrorAt(ErUnrParam, LineNumber - 1);
-                if (PlaylistFailed) return;
-            }
-            if (kind != MlEntry) {
+            TM3uLine kind = OtherPlayersLine(entry, localName);
+            if (kind == MlPassOver) {
                 CurrentLine.assign(next);
+                entry.CommaLeftOut = nextCommaLeftOut;
                 entry.BlockNumber = -1;
                 continue;
             }
             name = &localName;
+            mayBeEscaped = kind == MlName;
         }
         // LineNumber has counted the lookahead: the entry's name stands on the line before.
         WarnOfNameForm(*name, LineNumber - 1);
         TStatus look;
-        bool exists = IsExistingFile(*name, look);
+        bool exists = LookAtEntryFile(name, mayBeEscaped, decodedName, look);
         if (look.Outcome == OcFailed) {
             SayFailedLook(*name, look);  // nothing is known of the entry: no finding
         } else if (!exists) {
@@ -94,6 +119,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
             }
         }
         CurrentLine.assign(next);
+        entry.CommaLeftOut = nextCommaLeftOut;
         entry.BlockNumber = -1;
     }
 }
@@ -118,9 +144,9 @@ void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
         }
         encoding = version == 6 ? PeUtf8 : PeAnsi;
     } else if (OtherPlayers) {
-        // Decided once, before the first line: the mark, the name, then the first block's bytes.
-        bool marked = SkipByteOrderMark();
-        if (marked || utf8Name || FirstBlockLooksUtf8()) encoding = PeUtf8;
+        // Decided once, before the first line: the mark, the name, then the first bytes.
+        SetTrimmedLines();
+        if (!SkipByteOrderMark(encoding) && (utf8Name || FirstBlockLooksUtf8())) encoding = PeUtf8;
     }
     SetPlaylistEncoding(encoding);
     ErrorFlag = false;
@@ -129,6 +155,7 @@ void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
         return;
     }
     ReadPlaylistLine(CurrentLine);
+    entry.CommaLeftOut = CommaLeftOutOfLastLine();
     if (isQpx && CurrentLine == "<") {
         ReadGlobalBlock(entry);
         if (PlaylistFailed) return;

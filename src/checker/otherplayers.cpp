@@ -22,12 +22,32 @@ int HexValue(char c) {
     return -1;
 }
 
-// A '%' not followed by two hexadecimal digits stays as it is: a name may hold one.
+bool IsEscapeAt(const std::string& text, size_t at) {
+    return text[at] == '%' && at + 2 < text.size() && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0;
+}
+
+const char ExtinfName[] = "#EXTINF";
+const size_t ExtinfLength = sizeof ExtinfName - 1;
+
+// The end of the digits from `at`.
+size_t DigitsEnd(const std::string& line, size_t at) {
+    while (at < line.size() && IsDigit(line[at])) ++at;
+    return at;
+}
+
+}  // namespace
+
+bool HoldsPercentEscape(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (IsEscapeAt(text, i)) return true;
+    return false;
+}
+
 std::string PercentDecoded(const std::string& text) {
     std::string decoded;
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+        if (IsEscapeAt(text, i)) {
             decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
             continue;
@@ -36,11 +56,6 @@ std::string PercentDecoded(const std::string& text) {
     }
     return decoded;
 }
-
-const char ExtinfName[] = "#EXTINF";
-const size_t ExtinfLength = sizeof ExtinfName - 1;
-
-}  // namespace
 
 bool LooksLikeUtf8(const char* bytes, size_t size) {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes);
@@ -74,18 +89,27 @@ bool IsDirectiveLine(const std::string& line) {
     return !line.empty() && line[0] == '#';
 }
 
-bool IsWellFormedDirective(const std::string& line) {
-    if (line.compare(0, ExtinfLength, ExtinfName) != 0) return true;
-    if (line.size() > ExtinfLength && line[ExtinfLength] != ':') return true;  // "#EXTINFO..."
-    if (line.size() == ExtinfLength) return false;
+bool IsExtinfLine(const std::string& line) {
+    // "#EXTINFO..." is another directive.
+    return line.compare(0, ExtinfLength, ExtinfName) == 0 && (line.size() == ExtinfLength || line[ExtinfLength] == ':');
+}
+
+bool IsCommonExtinf(const std::string& line, bool commaLeftOut) {
+    if (line.size() <= ExtinfLength) return false;
     size_t at = ExtinfLength + 1;
     if (at < line.size() && line[at] == '-') ++at;
     size_t digits = at;
-    while (at < line.size() && IsDigit(line[at])) ++at;
-    if (at == digits || at == line.size()) return false;
+    at = DigitsEnd(line, at);
+    if (at == digits) return false;
+    if (at < line.size() && line[at] == '.') {
+        size_t fraction = at + 1;
+        at = DigitsEnd(line, fraction);
+        if (at == fraction) return false;
+    }
+    if (at == line.size()) return false;
     if (line[at] == ',') return true;
     // Attributes follow a space and run up to a comma; they may hold anything else.
-    return line[at] == ' ' && line.find(',', at) != std::string::npos;
+    return line[at] == ' ' && (line.find(',', at) != std::string::npos || commaLeftOut);
 }
 
 TEntryForm EntryFormOf(const std::string& line, std::string& localPath) {

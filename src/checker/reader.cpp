@@ -15,6 +15,9 @@ namespace {
 const char CtrlZ = 0x1A;
 const size_t BufferSize = 1 << 18;
 const size_t NotSearched = static_cast<size_t>(-1);
+// The bytes of a UTF-16 playlist decoded at a time: as UTF-8 they take at most half as much
+// again, which the buffer holds.
+const size_t Utf16Block = BufferSize / 2;
 
 struct TPlaylistText {
     std::string Path;
@@ -28,6 +31,15 @@ struct TPlaylistText {
     int64_t Size = 0;  // as the open found it
     int64_t Read = 0;  // bytes read so far
     bool Exhausted = false;
+    // A UTF-16 playlist is read into Undecoded and decoded into the buffer as UTF-8; the bytes
+    // from UndecodedAt on are still to decode.
+    std::string Undecoded;
+    size_t UndecodedAt = 0;
+    // Lines taken without the spaces and tabs around them; the last line read was longer than
+    // LongestKeptLine, and a comma stood in the part left out.
+    bool Trimmed = false;
+    bool LineCut = false;
+    bool CommaLeftOut = false;
     // Where the next LF, CR and Ctrl-Z of the buffer were found by the search for long lines
     // (Filled when there is none).
     size_t NextBreak[3] = {NotSearched, NotSearched, NotSearched};
@@ -37,23 +49,137 @@ TPlaylistText PlaylistText;
 std::string CopiedLine;
 std::string ConvertedLine;
 
+// Reads up to `size` bytes of the file into `into`; the count read.
+size_t ReadFileInto(char* into, size_t size) {
+    TPlaylistText& text = PlaylistText;
+    size_t got = 0;
+    TStatus status = PlatformReadFile(text.Handle, into, size, got);
+    if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
+    text.Read += static_cast<int64_t>(got);
+    // A read of a regular file that gives less than asked, and all of the size the open
+    // found, has met the end: asking again would only say so. Less than asked before that is
+    // no end (a network file system, a file being written).
+    if (got == 0 || (got < size && text.Read >= text.Size)) text.Exhausted = true;
+    return got;
+}
+
+// Marks the end of the bytes in the buffer after they changed.
+void EndBuffer() {
+    TPlaylistText& text = PlaylistText;
+    text.Buffer[text.Filled] = '\n';  // see ReadLineAtPosition
+    for (size_t& next : text.NextBreak) next = NotSearched;
+}
+
+// The UTF-16 code unit at `at`.
+unsigned UnitAt(const unsigned char* at, bool bigEndian) {
+    return bigEndian ? (unsigned{at[0]} << 8) | at[1] : (unsigned{at[1]} << 8) | at[0];
+}
+
+// Appends the code point `point` as UTF-8 at `out`; returns the end.
+char* PutUtf8(char* out, unsigned point) {
+    if (point < 0x80) {
+        *out++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (point >> 6));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (point >> 12));
+        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (point >> 18));
+        *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return out;
+}
+
+// Decodes up to Utf16Block undecoded bytes into the empty buffer. A unit cut by the end of
+// the bytes read, or a high surrogate whose partner is not read yet, waits for the next read,
+// unless the file is exhausted; a surrogate without its partner, and a last odd byte, become
+// U+FFFD.
+void DecodeUtf16() {
+    TPlaylistText& text = PlaylistText;
+    const bool bigEndian = text.Encoding == PeUtf16Be;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text.Undecoded.data()) + text.UndecodedAt;
+    const unsigned char* const end = at + std::min(text.Undecoded.size() - text.UndecodedAt, Utf16Block);
+    const bool last = text.Exhausted && end == reinterpret_cast<const unsigned char*>(text.Undecoded.data()) +
+                                                   text.Undecoded.size();
+    char* out = text.Buffer + text.Filled;
+    const unsigned Replacement = 0xFFFD;
+    while (at < end) {
+        if (end - at < 2) {
+            if (!last) break;
+            out = PutUtf8(out, Replacement);
+            ++at;
+            continue;
+        }
+        unsigned unit = UnitAt(at, bigEndian);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (end - at < 4) {
+                if (!last) break;
+                out = PutUtf8(out, Replacement);
+                at += 2;
+                continue;
+            }
+            unsigned low = UnitAt(at + 2, bigEndian);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                out = PutUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                at += 4;
+                continue;
+            }
+            unit = Replacement;  // its partner is read as a unit of its own
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            unit = Replacement;
+        }
+        out = PutUtf8(out, unit);
+        at += 2;
+    }
+    text.UndecodedAt = static_cast<size_t>(at - reinterpret_cast<const unsigned char*>(text.Undecoded.data()));
+    text.Filled = static_cast<size_t>(out - text.Buffer);
+}
+
+// For a UTF-16 playlist: the next bytes decoded into the buffer, read as they run short.
+bool HaveDecodedByte() {
+    TPlaylistText& text = PlaylistText;
+    text.Position = text.Filled = 0;
+    while (text.Filled == 0) {
+        const size_t left = text.Undecoded.size() - text.UndecodedAt;
+        if (left < 4 && !text.Exhausted) {
+            text.Undecoded.erase(0, text.UndecodedAt);
+            text.UndecodedAt = 0;
+            text.Undecoded.resize(left + Utf16Block);
+            text.Undecoded.resize(left + ReadFileInto(text.Undecoded.data() + left, Utf16Block));
+        }
+        if (text.UndecodedAt == text.Undecoded.size() && text.Exhausted) break;
+        DecodeUtf16();
+    }
+    EndBuffer();
+    return text.Filled > 0;
+}
+
 // Makes sure a byte is buffered unless the file is exhausted; false at the end of the file.
 bool HaveByte() {
     TPlaylistText& text = PlaylistText;
     if (text.Position < text.Filled) return true;
+    if (text.Encoding == PeUtf16Le || text.Encoding == PeUtf16Be) return HaveDecodedByte();
     if (text.Exhausted) return false;
-    size_t got = 0;
-    TStatus status = PlatformReadFile(text.Handle, text.Buffer, BufferSize, got);
-    if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
-    text.Position = 0;
-    text.Filled = got;
-    text.Buffer[got] = '\n';  // see ReadLineAtPosition
-    text.Read += static_cast<int64_t>(got);
-    for (size_t& next : text.NextBreak) next = NotSearched;
-    // A read of a regular file that gives less than asked, and all of the size the open
-    // found, has met the end: asking again would only say so.
-    if (got == 0 || (got < BufferSize && text.Read >= text.Size)) text.Exhausted = true;
-    return got > 0;
+    text.Position = text.Filled = 0;
+    text.Filled = ReadFileInto(text.Buffer, BufferSize);
+    EndBuffer();
+    return text.Filled > 0;
+}
+
+// Before the first line: reads on until the buffer holds UTF8SniffWindow bytes from Position
+// or the whole file, whatever size each read gives.
+void FillWindow() {
+    TPlaylistText& text = PlaylistText;
+    if (!HaveByte()) return;
+    while (!text.Exhausted && text.Filled - text.Position < UTF8SniffWindow && text.Filled < BufferSize) {
+        text.Filled += ReadFileInto(text.Buffer + text.Filled, BufferSize - text.Filled);
+        EndBuffer();
+    }
 }
 
 bool IsLineBreak(char c) {
@@ -97,7 +223,14 @@ std::string_view ReadLineInPieces(size_t stop) {
     TPlaylistText& text = PlaylistText;
     CopiedLine.clear();
     while (true) {
-        CopiedLine.append(text.Buffer + text.Position, std::min(LongestKeptLine - CopiedLine.size(), stop - text.Position));
+        const size_t piece = stop - text.Position;
+        const size_t kept = std::min(LongestKeptLine - CopiedLine.size(), piece);
+        CopiedLine.append(text.Buffer + text.Position, kept);
+        if (kept < piece) {
+            text.LineCut = true;
+            if (text.Trimmed && !text.CommaLeftOut)
+                text.CommaLeftOut = std::memchr(text.Buffer + text.Position + kept, ',', piece - kept) != nullptr;
+        }
         text.Position = stop;
         if (stop < text.Filled) {
             const char end = text.Buffer[stop];
@@ -122,6 +255,9 @@ TStatus OpenPlaylist(TFolderHandle folder, const std::string& name, const std::s
     text.Exhausted = false;
     for (size_t& next : text.NextBreak) next = NotSearched;
     text.Encoding = PeUtf8;
+    text.Undecoded.clear();
+    text.UndecodedAt = 0;
+    text.Trimmed = text.LineCut = text.CommaLeftOut = false;
     text.Size = 0;
     TStatus status = PlatformOpenFile(folder, name, text.Handle, &text.Size);
     size = text.Size;
@@ -133,20 +269,49 @@ void ClosePlaylist() {
 }
 
 void SetPlaylistEncoding(TPlaylistEncoding encoding) {
-    PlaylistText.Encoding = encoding;
+    TPlaylistText& text = PlaylistText;
+    text.Encoding = encoding;
+    if (encoding != PeUtf16Le && encoding != PeUtf16Be) return;
+    // What is buffered is not read yet as text: it is decoded from where the reader stands.
+    text.Undecoded.assign(text.Buffer + text.Position, text.Filled - text.Position);
+    text.UndecodedAt = 0;
+    text.Position = text.Filled = 0;
 }
 
-bool SkipByteOrderMark() {
+void SetTrimmedLines() {
+    PlaylistText.Trimmed = true;
+}
+
+bool CommaLeftOutOfLastLine() {
+    return PlaylistText.CommaLeftOut;
+}
+
+bool SkipByteOrderMark(TPlaylistEncoding& marked) {
     TPlaylistText& text = PlaylistText;
-    if (!HaveByte() || text.Position != 0 || text.Filled < 3 ||
-        std::memcmp(text.Buffer, "\xEF\xBB\xBF", 3) != 0)
-        return false;
-    text.Position = 3;
-    return true;
+    FillWindow();
+    if (text.Position != 0) return false;
+    struct TMark {
+        const char* Bytes;
+        size_t Size;
+        TPlaylistEncoding Encoding;
+    };
+    const TMark marks[] = {
+        {"\xEF\xBB\xBF", 3, PeUtf8},
+        {"\xFF\xFE", 2, PeUtf16Le},
+        {"\xFE\xFF", 2, PeUtf16Be},
+    };
+    for (const TMark& mark : marks) {
+        if (text.Filled < mark.Size || std::memcmp(text.Buffer, mark.Bytes, mark.Size) != 0) continue;
+        text.Position = mark.Size;
+        marked = mark.Encoding;
+        return true;
+    }
+    return false;
 }
 
 bool FirstBlockLooksUtf8() {
     TPlaylistText& text = PlaylistText;
+    FillWindow();
     if (!HaveByte()) return false;
     size_t size = std::min(text.Filled - text.Position, UTF8SniffWindow);
     const char* start = text.Buffer + text.Position;
@@ -205,17 +370,36 @@ std::string_view ReadLineAtPosition() {
     return ReadLineInPieces(LongLineBreak(text.Position + ShortLine));
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The next line as kept, the spaces and tabs around it left out when lines are trimmed; empty
+// at the end of the playlist.
+std::string_view ReadLine() {
+    TPlaylistText& text = PlaylistText;
+    text.LineCut = text.CommaLeftOut = false;
+    if (text.Trimmed)
+        while (HaveByte() && IsBlank(text.Buffer[text.Position])) ++text.Position;
+    if (!HaveByte()) return {};
+    std::string_view line = ReadLineAtPosition();
+    // The end of a cut line is not in what is kept: its last bytes are no trailing blanks.
+    if (text.Trimmed && !text.LineCut)
+        while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
 }  // namespace
 
 bool ReadNextLineInPlace(std::string_view& line) {
     if (AtEnd()) return false;
     MoveLineNumber(1);
-    line = ReadLineAtPosition();
+    line = ReadLine();
     return true;
 }
 
 void ReadPlaylistLine(std::string& line) {
     MoveLineNumber(1);
-    const std::string_view read = HaveByte() ? ReadLineAtPosition() : std::string_view();
+    const std::string_view read = ReadLine();
     line.assign(read.data(), read.size());
 }

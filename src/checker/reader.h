@@ -7,7 +7,12 @@
 #include <string>
 #include <string_view>
 
-enum TPlaylistEncoding { PeUtf8, PeAnsi };
+enum TPlaylistEncoding {
+    PeUtf8,
+    PeAnsi,     // the ANSI code page, converted to UTF-8 line by line
+    PeUtf16Le,  // decoded to UTF-8 as it is read
+    PeUtf16Be,
+};
 
 // Opens the playlist `name` of the open folder `folder`, reading nothing yet; `size` receives
 // its size in bytes as the open found it. A failure is returned, with nothing open; `path`,
@@ -17,16 +22,29 @@ TStatus OpenPlaylist(TFolderHandle folder, const std::string& name, const std::s
 
 void ClosePlaylist();
 
-// Lines after this call are converted from `encoding`. UTF-8 lines are kept as bytes.
+// Lines after this call are converted from `encoding`. UTF-8 lines are kept as bytes. A UTF-16
+// playlist is decoded from where the reader stands (past its mark), before lines are found in
+// it: its line breaks, its Ctrl-Z and the bytes kept of a long line are those of its UTF-8.
 void SetPlaylistEncoding(TPlaylistEncoding encoding);
 
 // For the encoding of a playlist from another player, asked before its first line is read.
-// SkipByteOrderMark skips a UTF-8 byte-order mark at the start of the playlist and tells
-// whether there was one; FirstBlockLooksUtf8 applies LooksLikeUtf8 to the first block read,
-// at most its first UTF8SniffWindow bytes and none from a Ctrl-Z on. Both read the first
-// block when it is not there yet, and neither moves past what it looks at otherwise.
-bool SkipByteOrderMark();
+// SkipByteOrderMark skips a byte-order mark at the start of the playlist (UTF-8, UTF-16 little
+// or big endian) and gives its encoding in `marked`; false, with `marked` as it was, when
+// there is none. FirstBlockLooksUtf8 applies LooksLikeUtf8 to the first UTF8SniffWindow bytes
+// of the playlist (all of them when it is shorter), none from a Ctrl-Z on. Both read that far
+// first, however few bytes each read gives, and neither moves past what it looks at otherwise.
+bool SkipByteOrderMark(TPlaylistEncoding& marked);
 bool FirstBlockLooksUtf8();
+
+// Lines after this call, until the next OpenPlaylist, are taken without the spaces and tabs
+// before and after them, as other players take them: a line of blanks is an empty one. The
+// blanks before a line are skipped before its bytes are kept; a line cut at LongestKeptLine
+// keeps its last bytes.
+void SetTrimmedLines();
+
+// After a line is read with trimmed lines: whether it was cut at LongestKeptLine and a comma
+// stood in the part left out (the title of a long "#EXTINF" line is past what is kept).
+bool CommaLeftOutOfLastLine();
 
 // True when no byte is left or the next byte is Ctrl-Z.
 bool AtEnd();

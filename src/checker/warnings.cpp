@@ -3,17 +3,22 @@
 #include "../files/filefacts.h"
 #include "errors.h"
 #include "findings.h"
+#include "otherplayers.h"
 
-const char* const WarningMessages[3] = {
+const char* const WarningMessages[5] = {
     "Name holds a drive letter",
     "Name is an absolute path",
     "File found only when letter case is ignored",
+    "#EXTINF is not of the common form",
+    "File found only when %XX escapes are decoded",
 };
 
-const char* const WarningKindNames[3] = {
+const char* const WarningKindNames[5] = {
     "drive-letter",
     "absolute-path",
     "letter-case",
+    "extinf-form",
+    "percent-escape",
 };
 
 bool PortabilityWarnings = false;
@@ -52,6 +57,14 @@ void WarnOfLetterCase(const std::string& name, int64_t line) {
     TStatus look;
     if (FoundUnderOtherCase(name, look)) Warn(WnLetterCase, line);
     else if (look.Outcome == OcFailed) SayFailedLook(name, look);
+}
+
+void WarnOfExtinfForm(const std::string& text, bool commaLeftOut, int64_t line) {
+    if (PortabilityWarnings && !IsCommonExtinf(text, commaLeftOut)) Warn(WnExtinfForm, line);
+}
+
+void WarnOfPercentEscape(int64_t line) {
+    if (PortabilityWarnings) Warn(WnPercentEscape, line);
 }
 
 int StatusWithWarnings(int status) {

@@ -1,6 +1,6 @@
 // Portability warnings ("/w"): entries that work here but break where a playlist is most often
-// played elsewhere. They never change which entry is an error, and never the exit status,
-// except with "--strict".
+// played elsewhere, and, with "/x", lines other players read in more than one way. They never
+// change which entry is an error, and never the exit status, except with "--strict".
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,13 @@ enum TWarnings {
     WnDriveLetter,   // 'C:\music\a.pt3', 'C:a.pt3': a drive only one machine has
     WnAbsolutePath,  // '\music\a.pt3', '/music/a.pt3': a place only one machine has
     WnLetterCase,    // the file is there only under another letter case
+    WnExtinfForm,    // "/x": '#EXTINF: 5,a', '#EXTINF:5': not of the common form
+    WnPercentEscape, // "/x": 'a%20b.pt3' names nothing, 'a b.pt3' is there
 };
 
-extern const char* const WarningMessages[3];
+extern const char* const WarningMessages[5];
 // The names of the kinds in JSON findings, kept as they are.
-extern const char* const WarningKindNames[3];
+extern const char* const WarningKindNames[5];
 
 // Set for a run with "/w" (or "--strict"); without it no warning is looked for.
 extern bool PortabilityWarnings;
@@ -35,6 +37,14 @@ void WarnOfNameForm(const std::string& name, int64_t line);
 // With PortabilityWarnings, for the existing entry `name` on `line`: warns when the file is
 // there only under another letter case (see FoundUnderOtherCase, ../files/filefacts.h).
 void WarnOfLetterCase(const std::string& name, int64_t line);
+
+// With PortabilityWarnings, for the "#EXTINF" line `text` (see IsCommonExtinf, otherplayers.h)
+// on `line`: warns when it is not of the common form.
+void WarnOfExtinfForm(const std::string& text, bool commaLeftOut, int64_t line);
+
+// With PortabilityWarnings: the entry on `line` was found only once its %XX escapes were
+// decoded.
+void WarnOfPercentEscape(int64_t line);
 
 // The status a run ends with when it has come to its end with `status`: WarningsOnlyStatus in
 // place of 0 when strict and warned.

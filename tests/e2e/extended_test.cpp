@@ -1,6 +1,7 @@
-// Playlists from other players ("/x"): M3U directives and the #EXTINF form, the UTF-8 byte-order
-// mark and the UTF-8 sniff, ".m3u8" playlists, "file:" and network URLs; and that without the
-// switch the same trees give the reports they always gave.
+// Playlists from other players ("/x"): M3U directives and the #EXTINF forms, blank and indented
+// lines, the byte-order marks (UTF-8, UTF-16) and the UTF-8 sniff, ".m3u8" playlists, "file:"
+// and network URLs, %XX-escaped names; and that without the switch the same trees give the
+// reports they always gave.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ void AddMusic(TTempTree& tree) {
     tree.Sized("sp ace.pt3", 10);
     tree.Sized("100%.pt3", 10);
     tree.Sized("\xC3\xA9.pt3", 10);  // 'é.pt3': cp1252 byte 0xE9
+    tree.Sized("a%20b.pt3", 10);     // a name that holds an escape as it is
+    tree.Sized("Aimer/\xE6\x98\xA5/01 - Tune.flac.pt3", 10);  // 'Aimer/春/01 - Tune.flac.pt3'
 }
 
 // The tree's root as the path part of a "file:" URL: '/tmp/x' on POSIX, '/Z:/tmp/x' for a
@@ -77,20 +80,140 @@ TEST(Extended, DirectivesAndExtinf) {
          "#EXTM3U\n# a comment\n#\n#EXTINFO:x\n#PLAYLIST:y\ntune.pt3\nmissing.pt3\n", 7, &FileNotFound},
         {"missing file after #EXTINF", M3u, "#EXTM3U\n#EXTINF:1,a\nmissing.pt3\n", 3, &FileNotFound},
         {"unsupported type after #EXTINF", M3u, "#EXTINF:1,a\r\nsong.xyz\r\n", 2, &UnsupportedType},
-        {"an empty line is still an entry", M3u, "#EXTM3U\n\ntune.pt3\n", 2, &FileNotFound},
-        {"no comma", M3u, "tune.pt3\n#EXTINF:12 Title\ntune.pt3\n", 2, &BadParameter},
-        {"no comma, last line without terminator", M3u, "tune.pt3\n#EXTINF:12", 2, &BadParameter},
-        {"letters for seconds", M3u, "#EXTINF:abc,Title\ntune.pt3\n", 1, &BadParameter},
-        {"a decimal point in seconds", M3u, "#EXTINF:1.5,Title\n", 1, &BadParameter},
-        {"no digits", M3u, "#EXTINF:,Title\n", 1, &BadParameter},
-        {"a lone minus", M3u, "#EXTINF:-,Title\n", 1, &BadParameter},
-        {"no colon", M3u, "#EXTINF\ntune.pt3\n", 1, &BadParameter},
-        {"a space before the seconds", M3u, "#EXTINF: 5,Title\n", 1, &BadParameter},
-        {"a tab instead of the space", M3u, "#EXTINF:5\tx,Title\n", 1, &BadParameter},
-        {"the first bad #EXTINF is the one reported", M3u, "#EXTINF:1,a\ntune.pt3\n#EXTINF:x,b\n#EXTINF:y\n", 3,
-         &BadParameter},
     };
     ExpectCases(cases, std::size(cases));
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) bytes += bigEndian ? "\0"s + c : c + "\0"s;
+    return bytes;
+}
+
+const char ExtinfForm[] = "#EXTINF is not of the common form";
+const char PercentEscape[] = "File found only when %XX escapes are decoded";
+
+// A line as players write it: the warnings "/w" gives for it (line and message), and the
+// outcome, which warnings never change.
+struct TPlayersCase {
+    const char* What;
+    std::string Bytes;
+    std::vector<std::pair<int, const char*>> Warnings;
+    int Line = 0;
+    const TErrorKind* Kind = nullptr;
+    bool PosixOnly = false;
+};
+
+// Each case with "/x" alone, with "/w" and with "--strict" (status 9 for warnings alone).
+void ExpectPlayersCase(const TPlayersCase& c) {
+    TTempTree tree;
+    AddMusic(tree);
+    tree.File(M3u, WithRoot(c.Bytes, tree.Root));
+    std::string where = std::string(c.What) + " [" + Printable(c.Bytes) + "]";
+    std::string warned;
+    for (const auto& [line, message] : c.Warnings)
+        warned += Lines({"Warning in line " + std::to_string(line) + ": " + message + "."});
+    const int status = c.Kind == nullptr ? 0 : c.Kind->Status;
+    struct TMode {
+        std::vector<std::string> Switches;
+        bool Warns;
+        int Status;
+    };
+    const TMode modes[] = {
+        {{"-x"}, false, status},
+        {{"-x", "-w"}, true, status},
+        {{"-x", "--strict"}, true, status == 0 && !c.Warnings.empty() ? 9 : status},
+    };
+    for (const TMode& mode : modes) {
+        std::vector<std::string> arguments = mode.Switches;
+        arguments.push_back(M3u);
+        TRun run = tree.Run(arguments);
+        std::string expected = Banner() + tree.Progress(M3u) + (mode.Warns ? warned : "") + Outcome(c.Line, c.Kind);
+        EXPECT_EQ(run.Output, expected) << where << " " << mode.Switches.back();
+        EXPECT_EQ(run.Status, mode.Status) << where << " " << mode.Switches.back();
+        EXPECT_EQ(run.Errors, "") << where;
+    }
+}
+
+TEST(Extended, LinesAsPlayersWriteThem) {
+    const std::string longTitle = "#EXTINF:-1 tvg-logo=\"" + std::string(200000, 'x') + "\"";
+    const std::string blanks(200000, ' ');
+    const TPlayersCase cases[] = {
+        // Blank lines, passed over but counted.
+        {"a trailing empty line", "tune.pt3\n\n", {}},
+        {"empty lines around entries", "\n\ntune.pt3\r\n\r\n\r\ntune.pt3\n\n", {}},
+        {"lines of blanks", " \t \ntune.pt3\n  \n\t", {}},
+        {"only blank lines", "\n \n\t\n", {}},
+        {"blank lines count", "\n  \n\tmissing.pt3\n", {}, 3, &FileNotFound},
+        // Blanks around a line, trimmed before it is told a directive, a URL or a name.
+        {"an indented #EXTINF", "\t\t#EXTINF:-1,Radio\n  tune.pt3  \n", {}},
+        {"an indented directive", "    #EXTGRP:Group\n tune.pt3\t\n", {}},
+        {"an indented network URL", " https://example.org/a.mp3\n", {}},
+        {"an indented file: URL", "\t file://@/tune.pt3 \r\n", {{1, "Name is an absolute path"}}},
+        {"blanks inside a name stay", " sp ace.pt3 \n", {}},
+        {"a trimmed name is looked for", "  missing.pt3\t\n", {}, 1, &FileNotFound},
+        {"blanks before a long line are not kept", blanks + "tune.pt3\n", {}},
+        {"an indented malformed #EXTINF", "\t#EXTINF:x\ntune.pt3\n", {{1, ExtinfForm}}},
+        // #EXTINF forms: never an error; the uncommon ones warned of.
+        {"a space after the colon", "#EXTINF: -1, name\ntune.pt3\n", {{1, ExtinfForm}}},
+        {"decimal seconds", "#EXTINF:9.7,\ntune.pt3\n#EXTINF:-0.25 a=b,T\n", {}},
+        {"no comma", "#EXTINF:10\ntune.pt3\n", {{1, ExtinfForm}}},
+        {"no comma after attributes", "tune.pt3\n#EXTINF:12 Title\ntune.pt3", {{2, ExtinfForm}}},
+        {"no comma, last line", "tune.pt3\n#EXTINF:12", {{2, ExtinfForm}}},
+        {"letters for seconds", "#EXTINF:abc,Title\n", {{1, ExtinfForm}}},
+        {"no digits", "#EXTINF:,Title\n", {{1, ExtinfForm}}},
+        {"a lone minus", "#EXTINF:-,Title\n", {{1, ExtinfForm}}},
+        {"a point without a fraction", "#EXTINF:1.,T\n#EXTINF:.5,T\n#EXTINF:1.5.5,T\n",
+         {{1, ExtinfForm}, {2, ExtinfForm}, {3, ExtinfForm}}},
+        {"no colon", "#EXTINF\ntune.pt3\n", {{1, ExtinfForm}}},
+        {"a tab instead of the space", "#EXTINF:5\tx,Title\n", {{1, ExtinfForm}}},
+        {"another directive", "#EXTINFO:x\n#EXTINF-X\n", {}},
+        {"every uncommon #EXTINF, then the error", "#EXTINF:x,a\ntune.pt3\n#EXTINF:y\nmissing.pt3\n",
+         {{1, ExtinfForm}, {3, ExtinfForm}}, 4, &FileNotFound},
+        {"a long #EXTINF's comma past the kept part", longTitle + ",Title\ntune.pt3\n", {}},
+        {"a long #EXTINF without a comma", longTitle + "\ntune.pt3\n", {{1, ExtinfForm}}},
+        {"a cut line keeps its last bytes", "tune.pt3" + blanks + "x\n", {}, 1, &FileNotFound},
+        // UTF-16 with a byte-order mark, decoded before lines are found.
+        {"UTF-16 LE", Utf16("#EXTM3U\r\n#EXTINF:1,a\r\ntune.pt3\r\n", false), {}},
+        {"UTF-16 BE", Utf16("#EXTM3U\r\n#EXTINF:1,a\r\ntune.pt3\r\n", true), {}},
+        {"UTF-16 LE, a missing file", Utf16("tune.pt3\nmissing.pt3\n", false), {}, 2, &FileNotFound},
+        {"UTF-16 BE, a warning", Utf16("#EXTINF:x\ntune.pt3", true), {{1, ExtinfForm}}},
+        {"UTF-16 LE, non-ASCII", "\xFF\xFE\xE9\0.\0p\0t\0\x33\0\n\0"s, {}},
+        {"UTF-16 BE, non-ASCII", "\xFE\xFF\0\xE9\0.\0p\0t\0\x33\0\n"s, {}},
+        // U+010A and U+0A0D hold the bytes of LF and CR: no line ends inside them.
+        {"UTF-16 LE, units that hold break bytes", "\xFF\xFE#\0\x0A\x01\x0D\x0A\n\0t\0u\0n\0e\0.\0p\0t\0\x33\0"s, {}},
+        {"UTF-16 BE, a pair and a lone surrogate", "\xFE\xFF\0#\xD8\x3D\xDE\x00\xDC\x00\0\n\0\x78"s, {}, 2,
+         &FileNotFound},
+        {"UTF-16, only a mark", "\xFF\xFE", {}, 0, &NoRecords},
+        {"UTF-16, an odd last byte", "\xFF\xFEt\0u\0n\0e\0.\0p\0t\0\x33\0\n\0x"s, {}, 2, &FileNotFound},
+        // %XX-escaped names: as written first, decoded when that names nothing.
+        {"a URI reference", "Aimer/%E6%98%A5/01%20-%20Tune.flac.pt3\n", {{1, PercentEscape}}},
+        {"%20 and %25", "sp%20ace.pt3\n100%25.pt3\n", {{1, PercentEscape}, {2, PercentEscape}}},
+        {"the name as written comes first", "a%20b.pt3\n100%.pt3\n", {}},
+        {"decoded and still missing", "tune.pt3\nno%20such.pt3\n", {}, 2, &FileNotFound},
+        {"decoded, then in another letter case", "SP%20ACE.pt3\n",
+         {{1, PercentEscape}, {1, "File found only when letter case is ignored"}}, 0, nullptr, true},
+        {"decoded to an unsupported type", "song%2Exyz\n", {{1, PercentEscape}}, 1, &UnsupportedType},
+    };
+    for (const TPlayersCase& c : cases)
+        if (!c.PosixOnly || !TargetIsWindows()) ExpectPlayersCase(c);
+}
+
+// A warning of "/x" has a kind of its own in the JSON form.
+TEST(Extended, WarningKindsInJson) {
+    TTempTree tree;
+    AddMusic(tree);
+    tree.File(M3u, "#EXTINF:5\nsp%20ace.pt3\n");
+    TRun run = tree.Run({"--json", "-x", "-w", M3u});
+    EXPECT_NE(run.Output.find("\"line\":1,\"severity\":\"warning\",\"kind\":\"extinf-form\",\"message\":\"" +
+                              std::string(ExtinfForm) + "\"}"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("\"line\":2,\"severity\":\"warning\",\"kind\":\"percent-escape\",\"message\":\"" +
+                              std::string(PercentEscape) + "\"}"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_EQ(run.Status, 0);
 }
 
 TEST(Extended, Encodings) {
@@ -146,6 +269,9 @@ TEST(Extended, QpxUnchanged) {
         {"#EXTM3U for a header", "a.qpx", "#EXTM3U\ntune.pt3\n", 1, &NotQpx},
         {"a directive is a file name", "a.qpx", QpxHeader() + "\n#EXTINF:1,a\ntune.pt3\n", 2, &FileNotFound},
         {"a network URL is a file name", "a.qpx", QpxHeader() + "\nhttp://example.org/a.mp3\n", 2, &FileNotFound},
+        {"blanks belong to the name", "a.qpx", QpxHeader() + "\n tune.pt3\n", 2, &FileNotFound},
+        {"an empty line is an entry", "a.qpx", QpxHeader() + "\ntune.pt3\n\n", 3, &FileNotFound},
+        {"%XX escapes are not decoded", "a.qpx", QpxHeader() + "\nsp%20ace.pt3\n", 2, &FileNotFound},
     };
     ExpectCases(cases, std::size(cases));
 }
@@ -185,6 +311,12 @@ TEST(Extended, WithoutTheSwitchNothingChanges) {
         {"a URL is a file name", M3u, "tune.pt3\nhttp://example.org/a.mp3\n", 2, &FileNotFound},
         {"a file: URL is a file name", M3u, "file://@/tune.pt3\n", 1, &FileNotFound},
         {"a malformed #EXTINF is a missing file", M3u, "#EXTINF:x\n", 1, &FileNotFound},
+        {"#EXTINF with decimal seconds is a missing file", M3u, "#EXTINF:9.7,\n", 1, &FileNotFound},
+        {"an empty line is an entry", M3u, "tune.pt3\n\n", 2, &FileNotFound},
+        {"a line of blanks is an entry", M3u, "tune.pt3\n \t\n", 2, &FileNotFound},
+        {"blanks belong to the name", M3u, " tune.pt3\n", 1, &FileNotFound},
+        {"a UTF-16 playlist is bytes", M3u, Utf16("tune.pt3\n", false), 1, &FileNotFound},
+        {"%XX escapes are not decoded", M3u, "sp%20ace.pt3\n", 1, &FileNotFound},
     };
     for (const TCase& c : cases) ExpectCase(c, {});
 }
