@@ -86,12 +86,18 @@ TSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t ind
     return TSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
 }
 
+// The keys' buffer of SortListing, on the program's own thread (the read-ahead's workers sort
+// nothing). Made once and never destroyed: a thread_local with a destructor would have the C
+// library register it at the first sort, which ends the process by abort when it finds no
+// memory.
+std::vector<TSortKey>& SortKeys = *new std::vector<TSortKey>;
+
 // Sorts a listing into the walk's order. The keys' buffer serves every listing of a few
 // thousand names; a larger folder's keys are given back at once, so that they add nothing to
 // the run's memory while the walk goes on through the folder.
 void SortListing(TListing& listing) {
     const size_t KeysKept = 4096;
-    thread_local std::vector<TSortKey> keys;
+    std::vector<TSortKey>& keys = SortKeys;
     keys.resize(listing.Order.size());
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i] = SortKeyOf(ListedName(listing, i), ListedLength(listing, i), listing.Order[i], static_cast<uint32_t>(i));

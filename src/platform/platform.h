@@ -203,7 +203,9 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
 using TThreadHandle = intptr_t;
 
 // Starts a thread running `body(context)`, with a small stack. False when the system could
-// not start one (then `thread` is untouched and `body` never runs).
+// not start one (then `thread` is untouched and `body` never runs). What the system layer
+// holds for the thread is made here, with allocations that come back empty (std::nothrow)
+// rather than fail later in the thread, and given back when `body` returns.
 bool PlatformStartThread(void (*body)(void*), void* context, TThreadHandle& thread);
 
 // Waits until the thread has returned from its body, and lets it go.

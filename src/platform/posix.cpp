@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <mutex>
 #include <new>
 
@@ -269,6 +268,15 @@ void PlatformCloseFolder(TFolderHandle folder) {
 #if defined(__linux__)
 namespace {
 
+// Folders are read through a buffer of this size. A thread started by PlatformStartThread has
+// its own, made with the thread and freed when its body returns; the program's own thread has
+// one made at its first listing. Plain pointers: a thread_local with a destructor has the C
+// library register it at the thread's first use, and that ends the process by abort when the
+// registration finds no memory.
+const size_t FolderBufferSize = size_t{1} << 16;
+thread_local char* ThreadFolderBuffer = nullptr;
+char* MainFolderBuffer = nullptr;
+
 // The length of a listed record's name, from the record. The system ends each record at the
 // next multiple of eight bytes after the name's NUL, leaving what stands in between as it was:
 // the NUL is the first zero among the record's last eight bytes, which are all the name's up
@@ -295,17 +303,17 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
     if (IsSearchOnly(fd)) return TStatus{OcFailed, EACCES};
 #if defined(__linux__)
     // Straight from the system in large pieces: opendir and fdopendir add a stat of their own.
-    // One buffer per thread, made when the thread first lists a folder.
-    const size_t BufferSize = 1 << 16;
-    thread_local std::unique_ptr<char[]> held;
-    if (held == nullptr) held.reset(new char[BufferSize]);
-    char* buffer = held.get();
+    char* buffer = ThreadFolderBuffer;
+    if (buffer == nullptr) {
+        if (MainFolderBuffer == nullptr) MainFolderBuffer = new char[FolderBufferSize];
+        buffer = MainFolderBuffer;
+    }
     // A folder just opened is read from its start. One read before leaves the handle at its
     // end, which the first piece shows as empty (a folder holds "." and ".." at least): only
     // then is the handle rewound, so that each folder costs no call for it.
     bool first = true;
     for (;;) {
-        ssize_t got = getdents64(fd, buffer, BufferSize);
+        ssize_t got = getdents64(fd, buffer, FolderBufferSize);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             int code = errno;
@@ -457,12 +465,20 @@ namespace {
 struct TThreadStart {
     void (*Body)(void*);
     void* Context;
+    char* FolderBuffer;  // null where folders are read without one
 };
 
 void* RunThread(void* start) {
     TThreadStart begun = *static_cast<TThreadStart*>(start);
     delete static_cast<TThreadStart*>(start);
+#if defined(__linux__)
+    ThreadFolderBuffer = begun.FolderBuffer;
+#endif
     begun.Body(begun.Context);
+#if defined(__linux__)
+    ThreadFolderBuffer = nullptr;
+#endif
+    delete[] begun.FolderBuffer;
     return nullptr;
 }
 
@@ -476,14 +492,23 @@ bool PlatformStartThread(void (*body)(void*), void* context, TThreadHandle& thre
     if (pthread_attr_init(&attributes) != 0) return false;
     size_t least = static_cast<size_t>(PTHREAD_STACK_MIN);
     pthread_attr_setstacksize(&attributes, StackSize > least ? StackSize : least);
-    TThreadStart* start = new (std::nothrow) TThreadStart{body, context};
+    // Whatever the thread needs here is made before it starts: a thread short of memory is
+    // not started, rather than failing later.
+    char* folderBuffer = nullptr;
+    bool ready = true;
+#if defined(__linux__)
+    folderBuffer = new (std::nothrow) char[FolderBufferSize];
+    ready = folderBuffer != nullptr;
+#endif
+    TThreadStart* start = new (std::nothrow) TThreadStart{body, context, folderBuffer};
     pthread_t* handle = new (std::nothrow) pthread_t;
-    bool started = start != nullptr && handle != nullptr &&
+    bool started = ready && start != nullptr && handle != nullptr &&
                    pthread_create(handle, &attributes, RunThread, start) == 0;
     pthread_attr_destroy(&attributes);
     if (!started) {
         delete start;
         delete handle;
+        delete[] folderBuffer;
         return false;
     }
     thread = reinterpret_cast<TThreadHandle>(handle);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +60,31 @@ TEST(RunOverFake, AnAllocationThatFailsEndsTheRunWithWhatWasWritten) {
                             "Analizing /m/a.m3u...\nNo errors\n");
     EXPECT_EQ(FakeErrors(), "qpxlint: out of memory\n");
     EXPECT_EQ(status, 217);
+}
+
+// Workers are asked for on a system that starts no thread, while memory may be short besides:
+// whatever the workers' state could not get, the run is the run without them, never an end
+// for want of memory that run would not have met.
+TEST(RunOverFake, WorkersThatCannotStartLeaveTheRunAsItIs) {
+    auto run = [](const std::vector<std::string>& arguments, size_t failFromSize) {
+        FakeReset();
+        FakeSizedFile("/m/t.pt3", 10);
+        FakeFile("/m/a.m3u", "t.pt3\n");
+        FakeFile("/m/sub/b.m3u", "../t.pt3\nmissing.pt3\n");
+        FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
+        FailFromSize = failFromSize;
+        std::vector<std::string> all = arguments;
+        int status = FakeRun([](void* context) { return ::Run(*static_cast<std::vector<std::string>*>(context)); }, &all);
+        FailFromSize = 0;
+        return std::make_pair(status, FakeOutput() + "|" + FakeErrors());
+    };
+    for (size_t failFromSize : {size_t{0}, size_t{1} << 20, size_t{1} << 15}) {
+        SCOPED_TRACE(failFromSize);
+        const auto alone = run({"--jobs=1", "/r", "/a", "/m"}, failFromSize);
+        EXPECT_EQ(alone.first, 5);
+        EXPECT_NE(alone.second.find("/m/sub/b.m3u"), std::string::npos);
+        EXPECT_EQ(run({"--jobs=64", "/r", "/a", "/m"}, failFromSize), alone);
+    }
 }
 
 }  // namespace

@@ -136,6 +136,8 @@ void ExpectPlayersCase(const TPlayersCase& c) {
 }
 
 TEST(Extended, LinesAsPlayersWriteThem) {
+    // A file: URL names a path with a drive letter on Windows.
+    const char* const AbsoluteName = TargetIsWindows() ? "Name holds a drive letter" : "Name is an absolute path";
     const std::string longTitle = "#EXTINF:-1 tvg-logo=\"" + std::string(200000, 'x') + "\"";
     const std::string blanks(200000, ' ');
     const TPlayersCase cases[] = {
@@ -149,7 +151,7 @@ TEST(Extended, LinesAsPlayersWriteThem) {
         {"an indented #EXTINF", "\t\t#EXTINF:-1,Radio\n  tune.pt3  \n", {}},
         {"an indented directive", "    #EXTGRP:Group\n tune.pt3\t\n", {}},
         {"an indented network URL", " https://example.org/a.mp3\n", {}},
-        {"an indented file: URL", "\t file://@/tune.pt3 \r\n", {{1, "Name is an absolute path"}}},
+        {"an indented file: URL", "\t file://@/tune.pt3 \r\n", {{1, AbsoluteName}}},
         {"blanks inside a name stay", " sp ace.pt3 \n", {}},
         {"a trimmed name is looked for", "  missing.pt3\t\n", {}, 1, &FileNotFound},
         {"blanks before a long line are not kept", blanks + "tune.pt3\n", {}},
@@ -172,7 +174,9 @@ TEST(Extended, LinesAsPlayersWriteThem) {
          {{1, ExtinfForm}, {3, ExtinfForm}}, 4, &FileNotFound},
         {"a long #EXTINF's comma past the kept part", longTitle + ",Title\ntune.pt3\n", {}},
         {"a long #EXTINF without a comma", longTitle + "\ntune.pt3\n", {{1, ExtinfForm}}},
-        {"a cut line keeps its last bytes", "tune.pt3" + blanks + "x\n", {}, 1, &FileNotFound},
+        // Its blanks are kept too, which Windows drops from the end of a name it looks up.
+        {"a cut line keeps its last bytes", "tune.pt3" + blanks + "x\n", {}, 1,
+         TargetIsWindows() ? &UnsupportedType : &FileNotFound},
         // UTF-16 with a byte-order mark, decoded before lines are found.
         {"UTF-16 LE", Utf16("#EXTM3U\r\n#EXTINF:1,a\r\ntune.pt3\r\n", false), {}},
         {"UTF-16 BE", Utf16("#EXTM3U\r\n#EXTINF:1,a\r\ntune.pt3\r\n", true), {}},
