@@ -210,20 +210,17 @@ std::vector<TOpenFolder>& Folders = *new std::vector<TOpenFolder>;
 std::mutex FoldersLock;
 
 // The system's current directory, read at each call that needs it (the program itself never
-// changes it, and asks for it once or twice a run); each thread reads its own.
-thread_local std::wstring WorkingPath;
-thread_local DWORD WorkingCode = 0;
-
-void ReadWorkingFolder() {
-    WorkingPath.clear();
-    WorkingCode = 0;
+// changes it, and asks for it once or twice a run). Kept by no thread: a thread-local string
+// would have the C library register its destructor at a worker's first call, which can fail
+// for want of memory and end the process. 0, or the system's code.
+DWORD ReadWorkingFolder(std::wstring& path) {
+    path.clear();
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0) {
             DWORD code = GetLastError();
-            WorkingCode = code != 0 ? code : ERROR_PATH_NOT_FOUND;
-            return;
+            return code != 0 ? code : ERROR_PATH_NOT_FOUND;
         }
         if (length < buffer.size()) {
             buffer.resize(length);
@@ -231,17 +228,16 @@ void ReadWorkingFolder() {
         }
         buffer.resize(length);
     }
-    WorkingPath = Kept(buffer);
+    path = Kept(buffer);
+    return 0;
 }
 
 // The path of an open folder is copied out: another thread may open a folder meanwhile and
 // move the table.
 TStatus FolderPath(TFolderHandle handle, std::wstring& path) {
     if (handle == FromWorkingFolder) {
-        ReadWorkingFolder();
-        if (WorkingPath.empty()) return Failed(WorkingCode);
-        path = WorkingPath;
-        return Ok();
+        DWORD code = ReadWorkingFolder(path);
+        return code != 0 ? Failed(code) : Ok();
     }
     std::lock_guard<std::mutex> hold(FoldersLock);
     if (handle < 0 || static_cast<size_t>(handle) >= Folders.size() || !Folders[static_cast<size_t>(handle)].Open)
@@ -256,9 +252,10 @@ bool OnDrive(const std::wstring& path, wchar_t drive) {
 
 TStatus DriveFolder(wchar_t drive, std::wstring& folder) {
     if (!IsLetter(drive)) return Failed(ERROR_INVALID_DRIVE);
-    ReadWorkingFolder();
-    if (OnDrive(WorkingPath, drive)) {
-        folder = WorkingPath;
+    std::wstring working;
+    ReadWorkingFolder(working);
+    if (OnDrive(working, drive)) {
+        folder = working;
         return Ok();
     }
     // The drive's current directory, as the environment keeps it ('=D:'), or its root.
@@ -595,9 +592,10 @@ TNodeTime PlatformNow() {
 // --- Folders and names ---
 
 TStatus PlatformWorkingFolder(std::string& folder) {
-    ReadWorkingFolder();
-    if (WorkingPath.empty()) return Failed(WorkingCode);
-    folder = Narrow(WorkingPath);
+    std::wstring path;
+    DWORD code = ReadWorkingFolder(path);
+    if (code != 0) return Failed(code);
+    folder = Narrow(path);
     return Ok();
 }
 

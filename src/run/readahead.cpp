@@ -62,7 +62,10 @@ struct TShared {
 };
 TShared& Shared = *new TShared;
 
+// Whether this thread is a worker, or the walk's thread making one: an allocation that fails
+// there ends the worker, or the making of workers, and never the run.
 thread_local bool InWorker = false;
+thread_local bool MakingWorker = false;
 
 // Playlists found in the cache one after another by the workers, and how many make an archive
 // warm.
@@ -145,9 +148,10 @@ void VisitListed(void* context, const char* name, size_t length, TEntryType type
 // The new-handler while workers run. A worker only warms the system's cache, so one that runs
 // out of memory just ends (its allocation fails with std::bad_alloc, caught where the worker
 // starts) and the walk goes on without it; writing the end of the run from a worker would race
-// the walk's own output. On the walk's thread the run ends as without workers.
+// the walk's own output. A worker that cannot be made is not made (caught in MakeWorker).
+// Elsewhere on the walk's thread the run ends as without workers.
 void OutOfMemory() {
-    if (InWorker) throw std::bad_alloc();
+    if (InWorker || MakingWorker) throw std::bad_alloc();
     FailOutOfMemory();
 }
 
@@ -188,6 +192,24 @@ void StopAtExit() {
     StopReadAhead();
 }
 
+// A worker with all it holds, or null when memory is short: the run then goes on with the
+// workers made so far, or none, as it would without them.
+std::unique_ptr<TWorker> MakeWorker() {
+    MakingWorker = true;
+    std::unique_ptr<TWorker> worker;
+    try {
+        worker.reset(new TWorker);
+        worker->Buffer.reset(new char[WorkerBufferSize]);
+        worker->Name.reserve(4096);
+        worker->NamesFolder.reserve(4096);
+        worker->Scan.Line.reserve(LongestAheadName + 1);
+    } catch (const std::bad_alloc&) {
+        worker.reset();
+    }
+    MakingWorker = false;
+    return worker;
+}
+
 }  // namespace
 
 size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist)(const std::string& name)) {
@@ -202,13 +224,10 @@ size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist
         Shared.StopAtExit = true;
     }
     if (workers > 0) PlatformSetOutOfMemoryHandler(OutOfMemory);
+    Shared.Workers.reserve(workers);
     for (size_t i = 0; i < workers; ++i) {
-        std::unique_ptr<TWorker> worker(new TWorker);
-        worker->Buffer.reset(new char[WorkerBufferSize]);
-        worker->Name.reserve(4096);
-        worker->NamesFolder.reserve(4096);
-        worker->Scan.Line.reserve(LongestAheadName + 1);
-        if (!PlatformStartThread(Work, worker.get(), worker->Thread)) break;
+        std::unique_ptr<TWorker> worker = MakeWorker();
+        if (worker == nullptr || !PlatformStartThread(Work, worker.get(), worker->Thread)) break;
         Shared.Workers.push_back(std::move(worker));
     }
     return Shared.Workers.size();

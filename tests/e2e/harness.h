@@ -56,6 +56,7 @@ struct TRunConditions {
     bool WorkingFolderRemoved = false;  // the working folder (empty) is removed once the
                                         // program has been started in it
     int StackLimitKiB = 0;              // 0: the stack the tests have; otherwise at most this
+    int AddressSpaceKiB = 0;            // 0: as the tests have it; otherwise at most this (ulimit -v)
     int ThreadsStarted = -1;  // -1: what the system gives; otherwise it refuses threads after so many
     std::string ThreadsRefusedLog;  // a byte is added to this file for each thread refused
 };

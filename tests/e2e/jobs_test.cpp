@@ -194,6 +194,45 @@ TEST(Jobs, ThreadsTheSystemRefuses) {
     }
 }
 
+// Address space so short that the workers cannot all get what they need, at every limit in a
+// range where the run without them still ends as it does: no worker, and nothing a worker
+// holds, may end the run by a signal. (Which verdict a run gets that the workers left short of
+// memory is the read-ahead's budget, not tested here: for now it may end "out of memory".)
+TEST(Jobs, WorkersShortOfMemory) {
+    if (TargetIsWindows()) GTEST_SKIP() << "address-space limits are POSIX";
+    TTempTree tree;
+    for (int i = 0; i < 60; ++i) {
+        const std::string folder = "d" + std::to_string(i) + "/";
+        tree.Sized(folder + "t.pt3", 10);
+        tree.File(folder + "a.m3u", "t.pt3\n");
+        tree.File(folder + "s/b.m3u", "../t.pt3\nmissing.pt3\n");
+    }
+    const std::vector<std::string> arguments = {"/r", "/a", "."};
+    const TRun alone = RunQpxlint(With("--jobs=1", arguments), tree.Root);
+    int limitsTried = 0;
+    for (int kib = 14336; kib <= 34816; kib += 1024) {
+        TRunConditions conditions;
+        conditions.AddressSpaceKiB = kib;
+        // A build whose runtime reserves more (a sanitizer's) cannot run this short at all.
+        const TRun shortAlone = RunQpxlintUnder(With("--jobs=1", arguments), tree.Root, conditions);
+        if (shortAlone.Status != alone.Status || shortAlone.Output != alone.Output) continue;
+        ++limitsTried;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const TRun ahead = RunQpxlintUnder(With("--jobs=64", arguments), tree.Root, conditions);
+            const std::string where = std::to_string(kib) + " KiB, attempt " + std::to_string(attempt);
+            EXPECT_FALSE(ahead.Signalled) << where << ": " << ahead.Errors;
+            if (ahead.Status == alone.Status) {
+                EXPECT_EQ(ahead.Output, alone.Output) << where;
+                EXPECT_EQ(ahead.Errors, alone.Errors) << where;
+            } else {
+                EXPECT_EQ(ahead.Status, 217) << where;
+                EXPECT_EQ(ahead.Errors, "qpxlint: out of memory\n") << where;
+            }
+        }
+    }
+    if (limitsTried == 0) GTEST_SKIP() << "the program cannot run in so little address space here";
+}
+
 std::string ReadSource(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;

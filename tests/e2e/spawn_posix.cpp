@@ -148,11 +148,11 @@ std::string ReadSlowly(int pipe, bool limited, std::chrono::steady_clock::time_p
     return text;
 }
 
-bool LimitStack(int kib) {
+bool Limit(int resource, int kib) {
     if (kib == 0) return true;
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(kib) * 1024;
-    return setrlimit(RLIMIT_STACK, &limit) == 0;
+    return setrlimit(resource, &limit) == 0;
 }
 
 bool EnterInSteps(const std::vector<std::string>& steps) {
@@ -290,7 +290,8 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
         int in = open("/dev/null", O_RDONLY);
         bool ready = in >= 0 && dup2(in, 0) >= 0 && dup2(err, 2) >= 0 &&
                      (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) &&
-                     EnterInSteps(steps) && LimitStack(conditions.StackLimitKiB) &&
+                     EnterInSteps(steps) && Limit(RLIMIT_STACK, conditions.StackLimitKiB) &&
+                     Limit(RLIMIT_AS, conditions.AddressSpaceKiB) &&
                      (!conditions.WorkingFolderRemoved || rmdir(workingFolder.c_str()) == 0) &&
                      (!conditions.Unprivileged || DropPrivileges(user));
         if (!ready) _exit(126);
