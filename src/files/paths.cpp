@@ -368,3 +368,20 @@ size_t TargetNameStart(const std::string& target) {
 bool HasWildcard(const std::string& target) {
     return target.find_first_of("*?", TargetNameStart(target)) != std::string::npos;
 }
+
+std::string SpelledTarget(const std::string& target) {
+    if (!PlatformDropsTrailingDotsAndSpaces) return target;
+    if (target.starts_with("\\\\?\\") || target.starts_with("\\\\.\\")) return target;
+    size_t start = TargetNameStart(target);
+    size_t end = target.size();
+    while (end > start && (target[end - 1] == '.' || target[end - 1] == ' ')) --end;
+    if (end == target.size()) return target;
+    if (end == start) {
+        std::string_view part = std::string_view(target).substr(start);
+        if (start == 0 || part == "." || part == "..") return target;
+        return target.substr(0, start);
+    }
+    std::string spelled = target.substr(0, end);
+    if (target.back() == '.' && spelled.find_first_of("*?", start) != std::string::npos) spelled += '.';
+    return spelled;
+}

@@ -79,3 +79,13 @@ size_t TargetNameStart(const std::string& target);
 
 // True when the target's name part (after TargetNameStart) holds the wildcards '*' or '?'.
 bool HasWildcard(const std::string& target);
+
+// The target in the one spelling its test, its walk and every path printed from it take. Where
+// the system drops the trailing dots and spaces of a name's last part
+// (PlatformDropsTrailingDotsAndSpaces), so does this: 'm\sub ', 'm.' and 'm..' are 'm\sub', 'm'
+// and 'm'. A last part of dots and spaces only names the folder before it ('m\. ' is 'm\'),
+// but '.' and '..' stay, and so does a target that is nothing else; the names the system takes
+// literally ('\\?\', '\\.\') are left as they are. A last part with wildcards is a mask, which
+// keeps one dot where it ended in one: the system's search reads it as "or no extension"
+// ('*.' stays, '*.m3u ' is '*.m3u'). Elsewhere (POSIX) the target is as it was typed.
+std::string SpelledTarget(const std::string& target);

@@ -94,4 +94,33 @@ TEST(WindowsPaths, TrailingSeparatorIsABackslash) {
     EXPECT_EQ(AbsolutePath(""), WithTrailingSeparator(CurrentFolder()));
 }
 
+// Spelled as the system looks the name up: the trailing dots and spaces of the last part go,
+// except where they are the part's whole meaning or the name is taken literally.
+TEST(WindowsPaths, TargetsSpelledAsTheSystemReadsThem) {
+    if (!PlatformDropsTrailingDotsAndSpaces) GTEST_SKIP() << "trailing dots and spaces are bytes of a name here";
+    const struct {
+        const char* Typed;
+        const char* Spelled;
+    } cases[] = {
+        {"m\\e.m3u ", "m\\e.m3u"},
+        {"m\\e.m3u. .", "m\\e.m3u"},
+        {"m.", "m"},
+        {"m..", "m"},
+        {"m\\sub ", "m\\sub"},
+        {"C:m ", "C:m"},
+        {"m \\e.m3u", "m \\e.m3u"},  // only the last part
+        {"m\\. ", "m\\"},
+        {".", "."},
+        {"..", ".."},
+        {"m\\..", "m\\.."},
+        {"  ", "  "},
+        {"m\\*.m3u ", "m\\*.m3u"},
+        {"m\\*.", "m\\*."},  // "or no extension" to the search
+        {"\\\\?\\C:\\m. ", "\\\\?\\C:\\m. "},
+        {"\\\\.\\C:\\m.", "\\\\.\\C:\\m."},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpelledTarget(c.Typed), c.Spelled) << "[" << c.Typed << "]";
+}
+
 }  // namespace

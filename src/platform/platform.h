@@ -39,6 +39,12 @@ extern const char* const PlatformLineEnding;
 // Where it is false (Windows) the system folds case itself.
 extern const bool PlatformNamesAreCaseSensitive;
 
+// True where the system drops the trailing dots and spaces of a name's last part before it
+// looks the name up (Win32; never for '\\?\' names): 'list.m3u. ' and 'list.m3u' are one name
+// there. The portable code then spells command-line targets so, to show the name found. Where
+// it is false (POSIX) a trailing dot or space is a byte of the name like any other.
+extern const bool PlatformDropsTrailingDotsAndSpaces;
+
 // True where PlatformReadFolder applies the mask itself (Windows: FindFirstFileExW, which also
 // matches 8.3 short names). Where it is false the folder's every entry is given and the
 // portable mask matcher chooses.

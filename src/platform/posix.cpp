@@ -29,6 +29,7 @@ const bool PlatformColonSplits = false;
 const bool PlatformHasDrives = false;
 const char* const PlatformLineEnding = "\n";
 const bool PlatformNamesAreCaseSensitive = true;
+const bool PlatformDropsTrailingDotsAndSpaces = false;
 const bool PlatformReadMatchesMask = false;
 
 namespace {

@@ -20,6 +20,7 @@ const bool PlatformColonSplits = true;
 const bool PlatformHasDrives = true;
 const char* const PlatformLineEnding = "\r\n";
 const bool PlatformNamesAreCaseSensitive = false;
+const bool PlatformDropsTrailingDotsAndSpaces = true;
 const bool PlatformReadMatchesMask = true;
 
 namespace {

@@ -113,7 +113,10 @@ int Run(const std::vector<std::string>& arguments) {
         return 0;
     }
     Recurse = line.Recurse;
-    const std::string& target = line.Target;
+    // Tested, walked and shown in one spelling, the one that names what is found; a target
+    // that fails is named as it was typed.
+    const std::string target = SpelledTarget(line.Target);
+    const std::string& typed = line.Target;
 
     // The target splits by one rule for its test and its walk; a wildcard name cannot be
     // tested as it stands, so its folder is tested instead.
@@ -126,19 +129,19 @@ int Run(const std::vector<std::string>& arguments) {
     TStatus status = PlatformWorkingFolder(working);
     if (status.Outcome == OcOk) SetCurrentFolder(working);
     // A relative target is shown by its absolute form, which needs the working folder's name.
-    if (status.Outcome != OcOk && !IsAbsolutePath(target)) FailTarget(target, status.Code, quiet);
+    if (status.Outcome != OcOk && !IsAbsolutePath(target)) FailTarget(typed, status.Code, quiet);
 
     TNodeFacts facts;
     facts.Kind = NkFolder;
     if (!wildcard) {
         status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target), facts);
-        if (status.Outcome != OcOk) FailTarget(target, status.Code, quiet);
+        if (status.Outcome != OcOk) FailTarget(typed, status.Code, quiet);
     }
     bool folderTarget = !wildcard && facts.Kind == NkFolder;
     std::string walked = folderTarget ? target : folderPart;
     TFolderHandle folder = FromWorkingFolder;
     status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked), folder);
-    if (status.Outcome != OcOk) FailTarget(target, status.Code, quiet);
+    if (status.Outcome != OcOk) FailTarget(typed, status.Code, quiet);
 
     KeepGoing = line.KeepGoing;
     EveryError = line.Every;
@@ -163,7 +166,7 @@ int Run(const std::vector<std::string>& arguments) {
         if (line.Jobs > 1) StartReadAhead(line.Jobs, FileMask, IsPlaylistName);
         status = ScanFolder(folder, folderPath);
         StopReadAhead();
-        if (status.Outcome != OcOk) FailTarget(target, status.Code, quiet);
+        if (status.Outcome != OcOk) FailTarget(typed, status.Code, quiet);
     } else {
         CheckFileTarget(folder, WithTrailingSeparator(folderPath), namePart);
         PlatformCloseFolder(folder);

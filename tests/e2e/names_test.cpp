@@ -80,6 +80,34 @@ TEST(Names, TargetInAnyLetterCaseOnWindows) {
     EXPECT_EQ(file.Status, 0);
 }
 
+// Windows drops the trailing dots and spaces of a name's last part when it looks the name up:
+// the target is tested, walked and printed in that one spelling, so that a file target is
+// found by its search as by its test, and every printed path names its file when copied back.
+TEST(Names, TargetWithTrailingDotsAndSpacesOnWindows) {
+    if (!TargetIsWindows()) GTEST_SKIP() << "POSIX takes a trailing dot or space as a byte of the name";
+    TTempTree tree;
+    tree.File("m/e.m3u", "missing.pt3\n");
+    tree.File("m/sub/f.m3u", "missing.pt3\n");
+    const std::string missing = Outcome(1, &FileNotFound);
+    const struct {
+        const char* Target;
+        const char* Checked;
+    } cases[] = {
+        {"m\\e.m3u ", "m/e.m3u"},   {"m\\e.m3u.", "m/e.m3u"}, {"m\\e.m3u . ", "m/e.m3u"},
+        {"m\\*.m3u ", "m/e.m3u"},   {"m ", "m/e.m3u"},          {"m.", "m/e.m3u"},
+        {"m..", "m/e.m3u"},           {"m\\sub ", "m/sub/f.m3u"}, {"m\\sub. .", "m/sub/f.m3u"},
+    };
+    for (const auto& c : cases) {
+        TRun run = tree.Run({c.Target});
+        EXPECT_EQ(run.Output, Banner() + tree.Progress(c.Checked) + missing) << "[" << c.Target << "]";
+        EXPECT_EQ(run.Status, FileNotFound.Status) << "[" << c.Target << "]";
+        EXPECT_EQ(run.Errors, "") << "[" << c.Target << "]";
+    }
+    // A folder named only by the dots after it: the folder before them.
+    TRun dots = tree.Run({"m\\sub\\. "});
+    EXPECT_EQ(dots.Output, Banner() + tree.Progress("m/sub/f.m3u") + missing);
+}
+
 // The walk's order for names beyond ASCII is the platform's: POSIX folds only ASCII letters
 // and compares bytes; Windows folds every letter.
 TEST(Names, WalkOrderOfNamesBeyondAscii) {
