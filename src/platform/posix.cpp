@@ -237,7 +237,13 @@ TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderH
     int code = fd < 0 ? errno : 0;
 #if defined(O_PATH)
     if (fd < 0 && code == EACCES) {
+        // A folder that may be searched but not read is still a base for names; one that may
+        // be neither is refused here, as the system refuses to read it.
         fd = openat(FolderOf(base), path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+            close(fd);
+            fd = -1;
+        }
         if (fd >= 0) NoteSearchOnly(fd);
     }
 #endif

@@ -36,14 +36,26 @@ std::string Printable(const std::string& text) {
     return result;
 }
 
+// What the system can say of an entry: there, not there, or nothing (no right to look).
+enum TLook { LkFound, LkMissing, LkFailed };
+
 // Runs "/r ." over `tree`, in which the playlist zz.qpx comes after every folder, so that the
-// walk has listed them all when it asks about `entry`; expects it found or not.
-void ExpectEntry(const TTempTree& tree, const std::string& entry, bool found, const std::string& why) {
+// walk has listed them all when it asks about `entry`; expects it found, missing, or a look
+// that failed: said on the error stream with the reason, no finding, status 217.
+void ExpectLook(const TTempTree& tree, const std::string& entry, TLook look, const std::string& why) {
     WriteFile(tree.Root, "zz.qpx", Qpx(entry + "\n"));
     TRun run = tree.Run({"/r", "."});
-    std::string expected = Banner() + tree.Progress("zz.qpx") + (found ? Lines({NoErrors}) : Report(2, "File not found"));
-    EXPECT_EQ(run.Output, expected) << "entry '" << Printable(entry) << "': " << why;
-    EXPECT_EQ(run.Status, found ? 0 : 5) << "entry '" << Printable(entry) << "'";
+    std::string expected =
+        Banner() + tree.Progress("zz.qpx") + (look == LkMissing ? Report(2, "File not found") : Lines({NoErrors}));
+    const std::string where = "entry '" + Printable(entry) + "': " + why;
+    EXPECT_EQ(run.Output, expected) << where;
+    EXPECT_EQ(run.Status, look == LkFound ? 0 : look == LkMissing ? 5 : 217) << where;
+    if (look == LkFailed) EXPECT_NE(run.Errors.find(": Permission denied"), std::string::npos) << where << run.Errors;
+    else EXPECT_EQ(run.Errors, "") << where;
+}
+
+void ExpectEntry(const TTempTree& tree, const std::string& entry, bool found, const std::string& why) {
+    ExpectLook(tree, entry, found ? LkFound : LkMissing, why);
 }
 
 struct TEntryCase {
@@ -122,8 +134,8 @@ TEST(Cache, NamesAnsweredAsTheSystemAnswers) {
 
 // Without search permission a folder's names cannot be looked up, though it can be listed;
 // without read permission they can be looked up, though not listed, and a name in another
-// case needs the listing of every folder on its way.
-// Whoever may do both anyway (root) finds every name.
+// case needs the listing of every folder on its way. What cannot be looked at is no finding:
+// the run says so and ends 217. Whoever may do both anyway (root) finds every name.
 TEST(Cache, FoldersWithoutPermissions) {
     if (TargetIsWindows()) GTEST_SKIP() << PosixOnly;
     TTempTree tree;
@@ -137,12 +149,14 @@ TEST(Cache, FoldersWithoutPermissions) {
     fs::directory_iterator listing(root / "noread", error);
     bool noreadLists = !error;
     bool nosearchLooksUp = fs::exists(root / "nosearch" / "t.pt3", error);
-    ExpectEntry(tree, "noread/t.pt3", noreadLooksUp, "an unreadable folder, exact name");
-    ExpectEntry(tree, "noread/T.pt3", noreadLooksUp && noreadLists, "an unreadable folder, another case");
-    ExpectEntry(tree, "NOREAD/t.pt3", noreadLooksUp && noreadLists, "another case of the folder: both are listed");
-    ExpectEntry(tree, "nosearch/t.pt3", nosearchLooksUp, "an unsearchable folder, which the walk has listed");
-    ExpectEntry(tree, "nosearch/T.pt3", nosearchLooksUp, "an unsearchable folder, another case");
-    ExpectEntry(tree, "nosearch/../t.pt3", false, "no t.pt3 beside the folder");
+    const TLook listedLook = noreadLooksUp && noreadLists ? LkFound : LkFailed;
+    const TLook searchedLook = nosearchLooksUp ? LkFound : LkFailed;
+    ExpectLook(tree, "noread/t.pt3", noreadLooksUp ? LkFound : LkFailed, "an unreadable folder, exact name");
+    ExpectLook(tree, "noread/T.pt3", listedLook, "an unreadable folder, another case");
+    ExpectLook(tree, "NOREAD/t.pt3", listedLook, "another case of the folder: both are listed");
+    ExpectLook(tree, "nosearch/t.pt3", searchedLook, "an unsearchable folder, which the walk has listed");
+    ExpectLook(tree, "nosearch/T.pt3", searchedLook, "an unsearchable folder, another case");
+    ExpectLook(tree, "nosearch/../t.pt3", nosearchLooksUp ? LkMissing : LkFailed, "no t.pt3 beside the folder");
 }
 
 struct TSizeCase {
