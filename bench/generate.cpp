@@ -54,10 +54,10 @@ uint64_t Below(uint64_t bound) {
 }
 
 const char* const Words[] = {
-    "Space", "Flight", "Night", "Drive", "Crystal", "Dance", "Lazy", "Song", "Tetris", "Ring",
-    "Tone", "Old", "School", "Intro", "Magic", "Forest", "Dream", "Cosmic", "Pulse", "Echo",
-    "Robot", "Sunset", "River", "Storm", "Pixel", "Ninja", "Castle", "Dragon", "Winter", "Summer",
-    "Fire", "Ice", "Moon", "Star", "Galaxy", "Tango", "Boogie", "Funk", "Jazz", "Blues",
+    "Space", "Flight", "Night",  "Drive", "Crystal", "Dance",  "Lazy",   "Song",   "Tetris", "Ring",
+    "Tone",  "Old",    "School", "Intro", "Magic",   "Forest", "Dream",  "Cosmic", "Pulse",  "Echo",
+    "Robot", "Sunset", "River",  "Storm", "Pixel",   "Ninja",  "Castle", "Dragon", "Winter", "Summer",
+    "Fire",  "Ice",    "Moon",   "Star",  "Galaxy",  "Tango",  "Boogie", "Funk",   "Jazz",   "Blues",
 };
 const size_t WordCount = sizeof Words / sizeof Words[0];
 const char* const Cyrillic[] = {"Мелодия", "Весна", "Дорога", "Звезда", "Танец"};
@@ -68,9 +68,9 @@ struct TExtension {
 };
 // Mostly tracker modules; .ay and .ym are exempt from the size rule; .fxm has its allowance.
 const TExtension Extensions[] = {
-    {".pt3", 30}, {".PT3", 6}, {".stc", 8}, {".pt2", 6}, {".ay", 8}, {".AY", 2}, {".ym", 6},
-    {".psg", 5}, {".asc", 4}, {".sqt", 4}, {".fxm", 4}, {".vtx", 3}, {".stp", 2}, {".gtr", 2},
-    {".psc", 2}, {".ftc", 2}, {".mp3", 2}, {".mod", 2},
+    {".pt3", 30}, {".PT3", 6}, {".stc", 8}, {".pt2", 6}, {".ay", 8},  {".AY", 2},
+    {".ym", 6},   {".psg", 5}, {".asc", 4}, {".sqt", 4}, {".fxm", 4}, {".vtx", 3},
+    {".stp", 2},  {".gtr", 2}, {".psc", 2}, {".ftc", 2}, {".mp3", 2}, {".mod", 2},
 };
 
 const char* PickExtension() {
@@ -105,9 +105,9 @@ struct TMusic {
 TMusic MakeMusic(size_t serial, bool mayBeCyrillic) {
     TMusic music;
     music.Ascii = !(mayBeCyrillic && Below(10) == 0);
-    std::string stem = music.Ascii ? std::string(Words[Below(WordCount)]) + (Below(2) ? "_" : " ") +
-                                         Words[Below(WordCount)]
-                                   : std::string(Cyrillic[Below(5)]);
+    std::string stem = music.Ascii
+                           ? std::string(Words[Below(WordCount)]) + (Below(2) ? "_" : " ") + Words[Below(WordCount)]
+                           : std::string(Cyrillic[Below(5)]);
     switch (Below(3)) {
     case 0: stem = Lower(stem); break;
     case 1: break;
@@ -124,7 +124,10 @@ void Fail(const std::string& what) {
 }
 
 void WriteSparse(const fs::path& path, int64_t size) {
-    { std::ofstream create(path, std::ios::binary | std::ios::trunc); if (!create) Fail("cannot write " + path.string()); }
+    {
+        std::ofstream create(path, std::ios::binary | std::ios::trunc);
+        if (!create) Fail("cannot write " + path.string());
+    }
     fs::resize_file(path, static_cast<uintmax_t>(size));
 }
 
@@ -286,7 +289,8 @@ void WriteWide(const fs::path& root, TSetCount& wide, TSetCount& far) {
     }
     fs::create_directories(root / "far");
     std::vector<TEntry> entries;
-    for (size_t i : Sample(music.size(), Playlists * PerPlaylist)) entries.push_back({"..\\all\\" + music[i].Name, music[i]});
+    for (size_t i : Sample(music.size(), Playlists * PerPlaylist))
+        entries.push_back({"..\\all\\" + music[i].Name, music[i]});
     WriteText(root / "far" / "far.m3u", PlaylistText(PkM3u, entries));
     far.Playlists = 1;
     far.Entries = entries.size();

@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     IndexTargetForHints(folder, target);
     double passMs = MillisecondsSince(start);
     size_t files = HintIndexFiles(), bytes = HintIndexBytes();
-    std::printf("index of %s: %zu files, %zu bytes (%.1f per file), pass %.1f ms (%.2f us per file)\n",
-                target.c_str(), files, bytes, files > 0 ? double(bytes) / double(files) : 0.0, passMs,
+    std::printf("index of %s: %zu files, %zu bytes (%.1f per file), pass %.1f ms (%.2f us per file)\n", target.c_str(),
+                files, bytes, files > 0 ? double(bytes) / double(files) : 0.0, passMs,
                 files > 0 ? passMs * 1000 / double(files) : 0.0);
     PlatformCloseFolder(folder);
     if (arguments.size() == 1) return 0;

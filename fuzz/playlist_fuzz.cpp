@@ -56,10 +56,10 @@ const char QpxHeaderText[] = "ZX Spectrum Sound Chip Emulator Play List File v1.
 const char CtrlZ = 0x1A;
 
 struct TSetting {
-    std::string Tree;        // the private copy of the collection
-    std::string OutputFile;  // standard output, read back after each run
-    fs::path Start;          // the fuzzer's working directory, which reads its corpus by
-                             // relative names: the checker moves to the playlist's folder
+    std::string Tree;                        // the private copy of the collection
+    std::string OutputFile;                  // standard output, read back after each run
+    fs::path Start;                          // the fuzzer's working directory, which reads its corpus by
+                                             // relative names: the checker moves to the playlist's folder
     std::map<std::string, uintmax_t> Sizes;  // the music files and their sizes
     uint64_t Runs = 0;
     ~TSetting() {
@@ -204,11 +204,12 @@ void CheckOutcome(const TRunOutcome& outcome, const std::string& path, bool isQp
     }
     if (status == 1 && (validHeader || line > 1)) Fail("\"Not QPX-file\" after the header", output);
     if (status == 1 && (line == 0) != lines.empty()) Fail("\"Not QPX-file\" on the wrong line", output);
-    if (status == 6 && !isQpx && (line < 1 || line > static_cast<long long>(lines.size()) ||
-                                  lines[static_cast<size_t>(line - 1)].empty()))
+    if (status == 6 && !isQpx &&
+        (line < 1 || line > static_cast<long long>(lines.size()) || lines[static_cast<size_t>(line - 1)].empty()))
         Fail("\"Unsupported file type\" for no entry", output);
     if (status == 5) {
-        if (line < 1 || line > static_cast<long long>(lines.size())) Fail("\"File not found\" outside the playlist", output);
+        if (line < 1 || line > static_cast<long long>(lines.size()))
+            Fail("\"File not found\" outside the playlist", output);
         const std::string& named = lines[static_cast<size_t>(line - 1)];
         // ANSI lines are converted before the lookup, so only ASCII lines compare as written.
         if (IsAscii(named) && NamesFileAsWritten(named, folder))
@@ -238,7 +239,8 @@ void CheckEveryOutcome(const TRunOutcome& every, const TRunOutcome& first) {
     const std::string& output = every.Output;
     if (every.Status != first.Status)
         Fail("every-error mode ends with status " + std::to_string(every.Status) + ", the default run with " +
-                 std::to_string(first.Status), output);
+                 std::to_string(first.Status),
+             output);
     const std::vector<std::string> lines = OutputLines(output);
     const std::vector<std::string> firstLines = OutputLines(first.Output);
     if (first.Status == 0) {
@@ -301,8 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return -1;
     const unsigned selector = data[0];
     const unsigned kind = selector % 9;
-    const std::string folder = Setting.Tree + (*Folders[selector / 9 % FolderCount] ? "/" : "") +
-                               Folders[selector / 9 % FolderCount];
+    const std::string folder =
+        Setting.Tree + (*Folders[selector / 9 % FolderCount] ? "/" : "") + Folders[selector / 9 % FolderCount];
     const bool isQpx = kind != 0;
     const bool validHeader = kind >= 2;
     std::string playlist;

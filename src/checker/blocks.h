@@ -19,15 +19,15 @@ struct TEntryState {
     int32_t BlockNumber = -1;  // -1 between entries, 0 for the first block, 1 for a second
     bool Done = false;         // the loop ends after the current iteration
     int64_t FirstOffset = 0;
-    int64_t FirstLength = 0;   // meaningful once FirstLengthKnown
+    int64_t FirstLength = 0;  // meaningful once FirstLengthKnown
     // The first block's length is the file's size (less 6 for FXM) until a Length parameter
     // gives it. Asking the system for the size is put off until a rule needs it, since the
     // size rule with the default length holds exactly when the offset is 0.
     bool FirstLengthKnown = false;
     int64_t SecondOffset = 0;
     int64_t SecondLength = 0;
-    std::string FullName;      // the entry's file name made absolute
-    int64_t NameLine = 0;      // LineNumber when the entry's block began: its name's line + 1
+    std::string FullName;  // the entry's file name made absolute
+    int64_t NameLine = 0;  // LineNumber when the entry's block began: its name's line + 1
     // In every-error mode, for the entry as a whole (both blocks of a TS-link): its file was
     // reported missing, and its size or TS-link rule is skipped, since a value it needs is
     // not known.

@@ -19,8 +19,7 @@ const size_t QpxHeaderLength = sizeof QpxHeader - 1;
 
 // The header and a version digit from 0 to 6, nothing more; returns the digit or -1.
 int QpxVersionOf(const std::string& line) {
-    if (line.size() != QpxHeaderLength + 1 || line.compare(0, QpxHeaderLength, QpxHeader) != 0)
-        return -1;
+    if (line.size() != QpxHeaderLength + 1 || line.compare(0, QpxHeaderLength, QpxHeader) != 0) return -1;
     char digit = line[QpxHeaderLength];
     return digit >= '0' && digit <= '6' ? digit - '0' : -1;
 }
@@ -202,10 +201,8 @@ void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist();
     if (ReportForm == RfPlain) {
-        if (PlaylistErrors == 0)
-            WriteLine("No errors");
-        else if (EveryError)
-            WriteLine(ClosingLineOf(PlaylistErrors));
+        if (PlaylistErrors == 0) WriteLine("No errors");
+        else if (EveryError) WriteLine(ClosingLineOf(PlaylistErrors));
     }
 }
 

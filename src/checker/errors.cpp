@@ -20,14 +20,8 @@ const char* const ErrorMessages[8] = {
 };
 
 const char* const ErrorKindNames[8] = {
-    "not-qpx",
-    "no-records",
-    "unrecognized-keyword",
-    "unrecognized-parameter",
-    "file-not-found",
-    "unsupported-type",
-    "bad-ts-link",
-    "bad-size",
+    "not-qpx",        "no-records",       "unrecognized-keyword", "unrecognized-parameter",
+    "file-not-found", "unsupported-type", "bad-ts-link",          "bad-size",
 };
 
 bool ErrorFlag = false;

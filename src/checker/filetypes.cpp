@@ -8,16 +8,14 @@
 // Several types share an extension; a lookup by extension finds the first, so the order
 // of the rows is part of the format.
 constexpr TFileType FileTypeTable[FileTypeCount + 1] = {
-    {"", ""},
-    {"OUT", ".OUT"}, {"ZXAY", ".ZXAY"}, {"EPSG", ".PSG"}, {"AY", ".AY"}, {"AYM", ".AYM"},
-    {"STC", ".STC"}, {"ASC", ".ASC"}, {"ASC0", ".ASC"}, {"STP", ".STP"}, {"PSC", ".PSC"},
-    {"FLS", ".FLS"}, {"FTC", ".FTC"}, {"PT1", ".PT1"}, {"PT2", ".PT2"}, {"PT3", ".PT3"},
-    {"SQT", ".SQT"}, {"GTR", ".GTR"}, {"FXM", ".FXM"}, {"PSM", ".PSM"}, {"VTX", ".VTX"},
-    {"YM2", ".YM"}, {"YM3", ".YM"}, {"YM3b", ".YM"}, {"YM5", ".YM"}, {"YM6", ".YM"},
-    {"PSG", ".PSG"}, {"MP3", ".MP3"}, {"MP2", ".MP2"}, {"MP1", ".MP1"}, {"OGG", ".OGG"},
-    {"WAV", ".WAV"}, {"WMA", ".WMA"}, {"MO3", ".MO3"}, {"IT", ".IT"}, {"XM", ".XM"},
-    {"S3M", ".S3M"}, {"MTM", ".MTM"}, {"MOD", ".MOD"}, {"UMX", ".UMX"}, {"CDA", ".CDA"},
-    {"MID", ".MID"}, {"RMI", ".RMI"}, {"KAR", ".KAR"}, {"XMI", ".XMI"},
+    {"", ""},        {"OUT", ".OUT"}, {"ZXAY", ".ZXAY"}, {"EPSG", ".PSG"}, {"AY", ".AY"},   {"AYM", ".AYM"},
+    {"STC", ".STC"}, {"ASC", ".ASC"}, {"ASC0", ".ASC"},  {"STP", ".STP"},  {"PSC", ".PSC"}, {"FLS", ".FLS"},
+    {"FTC", ".FTC"}, {"PT1", ".PT1"}, {"PT2", ".PT2"},   {"PT3", ".PT3"},  {"SQT", ".SQT"}, {"GTR", ".GTR"},
+    {"FXM", ".FXM"}, {"PSM", ".PSM"}, {"VTX", ".VTX"},   {"YM2", ".YM"},   {"YM3", ".YM"},  {"YM3b", ".YM"},
+    {"YM5", ".YM"},  {"YM6", ".YM"},  {"PSG", ".PSG"},   {"MP3", ".MP3"},  {"MP2", ".MP2"}, {"MP1", ".MP1"},
+    {"OGG", ".OGG"}, {"WAV", ".WAV"}, {"WMA", ".WMA"},   {"MO3", ".MO3"},  {"IT", ".IT"},   {"XM", ".XM"},
+    {"S3M", ".S3M"}, {"MTM", ".MTM"}, {"MOD", ".MOD"},   {"UMX", ".UMX"},  {"CDA", ".CDA"}, {"MID", ".MID"},
+    {"RMI", ".RMI"}, {"KAR", ".KAR"}, {"XMI", ".XMI"},
 };
 static_assert(sizeof FileTypeTable / sizeof FileTypeTable[0] == 45);
 

@@ -65,7 +65,6 @@ bool IsWritable(const char* name) {
     return PlatformSeparator != '/' || std::strchr(name, '\\') == nullptr;
 }
 
-
 // Where a listed name's extension starts, at its last dot unless that is its first byte;
 // its length when it has none. Listed names hold no separator that could end an extension.
 size_t ExtensionStart(const char* name, size_t length) {
@@ -121,7 +120,7 @@ struct TIndex {
     // Each folder's path below the target, NUL-terminated. A folder's record comes before its
     // files' in the blocks, and after those of the folders before it.
     std::vector<uint32_t> Folders;
-    std::vector<uint32_t> Files;       // each file: its name's FoldedNameHash (4 bytes), its name, a NUL
+    std::vector<uint32_t> Files;  // each file: its name's FoldedNameHash (4 bytes), its name, a NUL
     // The files searched: per file its name's FoldedNameHash in the high half and its
     // reference in the low one, sorted. Files move here from the list above at the first search.
     std::vector<uint64_t> Keyed;
@@ -209,8 +208,8 @@ enum THintClass {
 
 struct TCandidate {
     THintClass Class;
-    int Distance;         // edits for a typo, folders up and down for a moved file
-    size_t Order;         // place in the listing, or the file in the index
+    int Distance;  // edits for a typo, folders up and down for a moved file
+    size_t Order;  // place in the listing, or the file in the index
 };
 
 // The folder of the entries asked about last, while the same playlist is checked: the
@@ -363,8 +362,8 @@ void AddMovedCandidates(const std::string& playlistFolder, const std::string& en
                         std::vector<TCandidate>& candidates) {
     SortIndex();
     uint64_t hash = FoldedNameHash(leaf.data(), leaf.size());
-    size_t at = static_cast<size_t>(std::lower_bound(Index.Keyed.begin(), Index.Keyed.end(), hash << 32) -
-                                    Index.Keyed.begin());
+    size_t at =
+        static_cast<size_t>(std::lower_bound(Index.Keyed.begin(), Index.Keyed.end(), hash << 32) - Index.Keyed.begin());
     if (at == Index.Keyed.size() || Index.Keyed[at] >> 32 != hash) return;
     std::vector<std::string> from = PartsOf(playlistFolder);
     for (; at < Index.Keyed.size() && Index.Keyed[at] >> 32 == hash; ++at) {
@@ -412,7 +411,8 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
     if (leaf.empty() || leaf == "." || leaf == "..") return;
     // The entry's folder, made absolute by its spelling: one outside the target is not read.
     std::string entryFolder = place.FolderPath;
-    if (leafStart > 0) entryFolder = WithTrailingSeparator(AbsolutePathFrom(system.substr(0, leafStart), place.FolderPath));
+    if (leafStart > 0)
+        entryFolder = WithTrailingSeparator(AbsolutePathFrom(system.substr(0, leafStart), place.FolderPath));
     bool inTarget = StartsWithFolded(entryFolder, HintTarget);
     std::string relative = inTarget ? entryFolder.substr(HintTarget.size()) : std::string();
     std::string playlistFolder;
@@ -425,7 +425,8 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
         listing = EntryFolderListing(place, relative, entryFolder == place.FolderPath);
         if (listing != nullptr) AddFolderCandidates(*listing, leaf, candidates);
     }
-    if (playlistInTarget) AddMovedCandidates(playlistFolder, inTarget ? relative : std::string(1, '\0'), leaf, candidates);
+    if (playlistInTarget)
+        AddMovedCandidates(playlistFolder, inTarget ? relative : std::string(1, '\0'), leaf, candidates);
 
     std::stable_sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
         if (a.Class != b.Class) return a.Class < b.Class;
@@ -477,8 +478,8 @@ size_t IndexBytesAfter(bool newFolder, size_t folderLength, size_t length) {
         blockSlots = Grown(Index.Blocks.size() + 1, Grown(Index.Blocks.size(), blockSlots));
     }
     size_t folders = newFolder ? Grown(Index.Folders.size(), Index.Folders.capacity()) : Index.Folders.capacity();
-    size_t lastFolder = newFolder ? std::max(Index.LastFolder.capacity(), 2 * folderLength + 16)
-                                  : Index.LastFolder.capacity();
+    size_t lastFolder =
+        newFolder ? std::max(Index.LastFolder.capacity(), 2 * folderLength + 16) : Index.LastFolder.capacity();
     return IndexBytes(blocks, blockSlots, folders, Grown(Index.Files.size(), Index.Files.capacity()), lastFolder);
 }
 
@@ -502,7 +503,8 @@ bool AddIndexedFileWithin(const std::string& relativeFolder, const char* name, s
     if (after > before && after > mostBytes) return false;
     if (newFolder) {
         uint32_t folder = 0;
-        if (Index.Folders.size() >= UINT32_MAX || !Store(nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
+        if (Index.Folders.size() >= UINT32_MAX ||
+            !Store(nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
             return true;
         Index.Folders.push_back(folder);
         Index.LastFolder = relativeFolder;

@@ -68,8 +68,10 @@ bool LooksLikeUtf8(const char* bytes, size_t size) {
             continue;
         }
         nonAscii = true;
-        size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
         if (length == 0) return false;
         // The second byte's range is narrower after some leads: no overlong form, no surrogate,
         // nothing above U+10FFFF.

@@ -7,10 +7,13 @@
 #include <string_view>
 
 constexpr const char* KeywordTable[KeywordCount] = {
-    "ChipType", "Channels", "ChannelsAllocation", "ChipFrequency", "PlayerFrequency",
-    "Offset", "Length", "Address", "Loop", "Time", "Original",
-    "Name", "Author", "Program", "Computer", "Date", "Comment", "Tracker",
-    "Type", "ams_andsix", "FormatSpec",
+    "ChipType",      "Channels",        "ChannelsAllocation",
+    "ChipFrequency", "PlayerFrequency", "Offset",
+    "Length",        "Address",         "Loop",
+    "Time",          "Original",        "Name",
+    "Author",        "Program",         "Computer",
+    "Date",          "Comment",         "Tracker",
+    "Type",          "ams_andsix",      "FormatSpec",
 };
 static_assert(sizeof KeywordTable / sizeof KeywordTable[0] == 21);
 

@@ -19,7 +19,7 @@ enum TKeyword {
     KwPlayerFrequency = 4,
     KwOffset = 5,
     KwLength = 6,
-    KwName = 11,     // Name to Tracker (11 to 17) take any text
+    KwName = 11,  // Name to Tracker (11 to 17) take any text
     KwTracker = 17,
     KwType = 18,
 };

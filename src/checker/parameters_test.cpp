@@ -29,18 +29,18 @@ TEST(ParseParameter, SplitsAtTheFirstEqualsSign) {
         std::string_view Value;
     } cases[] = {
         {"ChipType=AY", 0, "AY"},
-        {"ChipType= AY", 0, " AY"},                   // nothing is trimmed
+        {"ChipType= AY", 0, " AY"},  // nothing is trimmed
         {"ChipType=AY ", 0, "AY "},
-        {"Comment=a=b", 16, "a=b"},                   // later equals signs belong to the value
+        {"Comment=a=b", 16, "a=b"},  // later equals signs belong to the value
         {"Comment==", 16, "="},
-        {"Name=", 11, ""},                            // an empty value
-        {"ChannelsAllocation=ABC", 2, "ABC"},         // an 18-character key: '=' at position 19
+        {"Name=", 11, ""},                     // an empty value
+        {"ChannelsAllocation=ABC", 2, "ABC"},  // an 18-character key: '=' at position 19
         {"ChannelsAllocation=", 2, ""},
-        {"FormatSpec=3", 20, "3"},                    // the last keyword
+        {"FormatSpec=3", 20, "3"},  // the last keyword
         {"ams_andsix=1", 19, "1"},
         {"Type=YM3b", 18, "YM3b"},
         {"Tracker=Vortex", 17, "Vortex"},
-        {"Name=a\0b"sv, 11, "a\0b"sv},                // a NUL byte stays in the value
+        {"Name=a\0b"sv, 11, "a\0b"sv},  // a NUL byte stays in the value
         {"Name=\t\r", 11, "\t\r"},
     };
     for (const auto& c : cases) {
@@ -63,20 +63,20 @@ TEST(ParseParameter, FindsEveryKeywordAtItsIndex) {
 
 TEST(ParseParameter, RejectsLinesWithoutAKeyword) {
     const std::string_view cases[] = {
-        "chiptype=AY",                 // keywords are case-sensitive
-        "ChipType =AY",                // a space before '=' belongs to the key
+        "chiptype=AY",   // keywords are case-sensitive
+        "ChipType =AY",  // a space before '=' belongs to the key
         " ChipType=AY",
-        "=AY",                         // an empty key
-        "Comment",                     // no equals sign
+        "=AY",      // an empty key
+        "Comment",  // no equals sign
         "Type",
-        "",                            // an empty line
-        "Typ=PT3",                     // a keyword's prefix
-        "TypeX=PT3",                   // a keyword with more after it
+        "",           // an empty line
+        "Typ=PT3",    // a keyword's prefix
+        "TypeX=PT3",  // a keyword with more after it
         "ams_Andsix=1",
-        "Comment\0=x"sv,               // a NUL byte inside the key
-        "ChannelsAllocationX=ABC",     // a 19-character key: '=' at position 20
-        "ChannelsAllocationXY=ABC",    // 20 characters
-        "ChannelsAllocationX",         // 19 characters, no equals sign
+        "Comment\0=x"sv,                   // a NUL byte inside the key
+        "ChannelsAllocationX=ABC",         // a 19-character key: '=' at position 20
+        "ChannelsAllocationXY=ABC",        // 20 characters
+        "ChannelsAllocationX",             // 19 characters, no equals sign
         "ABCDEFGHIJKLMNOPQRSTUVW=Name=x",  // '=' after position 19, and a keyword after it
     };
     for (std::string_view line : cases) {
@@ -116,10 +116,10 @@ TEST(ParameterLine, KeywordAndValueRules) {
         {"Channels=Stereo", OcPasses},
         {"Channels=stereo", OcBadValue},
         {"Name=", OcPasses},
-        {"ChipFrequency=", OcBadValue},       // nothing to parse
+        {"ChipFrequency=", OcBadValue},  // nothing to parse
         {"ChipFrequency=123", OcPasses},
-        {"ChipFrequency= 123", OcPasses},     // leading blanks are skipped
-        {"ChipFrequency=123 ", OcBadValue},   // a trailing one is not
+        {"ChipFrequency= 123", OcPasses},    // leading blanks are skipped
+        {"ChipFrequency=123 ", OcBadValue},  // a trailing one is not
         {"ChipFrequency=1.7", OcBadValue},
         {"ChipFrequency=2147483648", OcBadValue},
         {"Offset=-2147483648", OcPasses},
@@ -132,8 +132,8 @@ TEST(ParameterLine, KeywordAndValueRules) {
         {"Type=ym3b", OcBadValue},
         {"Type=.AY", OcBadValue},
         {"ChannelsAllocation=", OcBadValue},
-        {"FormatSpec=x", OcBadValue},         // a hexadecimal prefix and no digits
-        {"Tracker=1.7", OcPasses},            // any text
+        {"FormatSpec=x", OcBadValue},  // a hexadecimal prefix and no digits
+        {"Tracker=1.7", OcPasses},     // any text
     };
     for (const auto& c : cases) {
         ResetChecker();
@@ -165,51 +165,54 @@ void ExpectRule(void (*rule)(std::string_view), const char* name, const TValueCa
 
 TEST(ValueRules, ChipTypeAndChannels) {
     const TValueCase chipTypes[] = {
-        {"AY", true}, {"YM", true},
-        {"ay", false}, {"Ay", false}, {" AY", false}, {"AY ", false}, {"", false},
-        {"A", false}, {"AYM", false}, {"AY\0"sv, false}, {"Mono", false},
+        {"AY", true}, {"YM", true}, {"ay", false},  {"Ay", false},     {" AY", false},  {"AY ", false},
+        {"", false},  {"A", false}, {"AYM", false}, {"AY\0"sv, false}, {"Mono", false},
     };
     ExpectRule(CheckChipType, "CheckChipType", chipTypes, std::size(chipTypes));
     const TValueCase channels[] = {
-        {"Mono", true}, {"Stereo", true},
-        {"mono", false}, {"STEREO", false}, {"Stereo ", false}, {"", false}, {"ABC", false},
-        {"Mon", false}, {"Mono\0"sv, false},
+        {"Mono", true}, {"Stereo", true}, {"mono", false}, {"STEREO", false},   {"Stereo ", false},
+        {"", false},    {"ABC", false},   {"Mon", false},  {"Mono\0"sv, false},
     };
     ExpectRule(CheckChannels, "CheckChannels", channels, std::size(channels));
 }
 
 TEST(ValueRules, ChannelsAllocation) {
     const TValueCase cases[] = {
-        {"Mono", true}, {"ABC", true}, {"ACB", true}, {"BAC", true}, {"BCA", true},
-        {"CAB", true}, {"CBA", true},
-        {"Stereo", false},                       // a channels value, not an allocation
+        {"Mono", true},
+        {"ABC", true},
+        {"ACB", true},
+        {"BAC", true},
+        {"BCA", true},
+        {"CAB", true},
+        {"CBA", true},
+        {"Stereo", false},  // a channels value, not an allocation
         {"abc", false},
         {"AAB", false},
         {"ABC ", false},
         {"255,0,128,0,0,255", true},
         {"0,0,0,0,0,0", true},
-        {"255,0,128,0,0,256", false},            // 256 is one too many
+        {"255,0,128,0,0,256", false},  // 256 is one too many
         {"256,0,0,0,0,0", false},
-        {"1,2,3,4,5", false},                    // five numbers
-        {"1,2,3,4,5,", false},                   // an empty sixth
+        {"1,2,3,4,5", false},   // five numbers
+        {"1,2,3,4,5,", false},  // an empty sixth
         {"1,2,3,4,5,6,", true},
-        {"1,2,3,4,5,6,junk", true},              // after the sixth nothing is examined
+        {"1,2,3,4,5,6,junk", true},  // after the sixth nothing is examined
         {"1,2,3,4,5,6,7", true},
-        {"-1,0,0,0,0,0", false},                 // negative numbers are too big unsigned
+        {"-1,0,0,0,0,0", false},  // negative numbers are too big unsigned
         {"-0,0,0,0,0,0", true},
-        {"-$FFFFFFFF,0,0,0,0,0", true},          // the negation wraps to 1
-        {"$FFFFFFFF,0,0,0,0,0", false},          // -1
-        {",1,2,3,4,5", false},                   // an empty first number
+        {"-$FFFFFFFF,0,0,0,0,0", true},  // the negation wraps to 1
+        {"$FFFFFFFF,0,0,0,0,0", false},  // -1
+        {",1,2,3,4,5", false},           // an empty first number
         {"1,,2,3,4,5", false},
         {"$FF,%11111111,&377,0xFF,xff,255", true},  // every base
         {"$100,0,0,0,0,0", false},
-        {" 1,\t2, 3,4,5,6", true},               // blanks before a number are skipped
-        {"1 ,2,3,4,5,6", false},                 // but not after it
+        {" 1,\t2, 3,4,5,6", true},  // blanks before a number are skipped
+        {"1 ,2,3,4,5,6", false},    // but not after it
         {"1;2;3;4;5;6", false},
         {"1.0,2,3,4,5,6", false},
         {"", false},
         {"ABC,1,2,3,4,5", false},
-        {"1\0,2,3,4,5,6"sv, true},               // a NUL byte ends a number
+        {"1\0,2,3,4,5,6"sv, true},  // a NUL byte ends a number
         {"\0,2,3,4,5,6"sv, false},
     };
     ExpectRule(CheckChannelsAllocation, "CheckChannelsAllocation", cases, std::size(cases));
@@ -229,7 +232,7 @@ const TIntegerCase AcceptedIntegers[] = {
     {"-123", -123},
     {" 123", 123},
     {"\t \t7", 7},
-    {" -5", -5},                      // blanks before the sign
+    {" -5", -5},  // blanks before the sign
     {"007", 7},
     {"00", 0},
     {"-0", 0},
@@ -244,25 +247,25 @@ const TIntegerCase AcceptedIntegers[] = {
     {"&17", 15},
     {"$0", 0},
     {"0x0", 0},
-    {"$000F", 15},                    // zeros after a prefix
-    {"2147483647", 2147483647},       // the largest in base 10
-    {"-2147483648", INT32_MIN},       // and the smallest
+    {"$000F", 15},               // zeros after a prefix
+    {"2147483647", 2147483647},  // the largest in base 10
+    {"-2147483648", INT32_MIN},  // and the smallest
     {"-2147483647", -2147483647},
     {"00000000002147483647", 2147483647},  // leading zeros do not count
     {"$7FFFFFFF", 2147483647},
-    {"$80000000", INT32_MIN},         // other bases give the 32-bit pattern
+    {"$80000000", INT32_MIN},  // other bases give the 32-bit pattern
     {"$FFFFFFFF", -1},
-    {"-$FFFFFFFF", 1},                // the negation wraps
+    {"-$FFFFFFFF", 1},  // the negation wraps
     {"-$80000000", INT32_MIN},
     {"-$1", -1},
     {"&37777777777", -1},
     {"%11111111111111111111111111111111", -1},
     {"%10000000000000000000000000000000", INT32_MIN},
     {"0xFFFFFFFF", -1},
-    {"12\0"sv, 12},                   // a NUL byte ends the number
+    {"12\0"sv, 12},  // a NUL byte ends the number
     {"12\0junk"sv, 12},
     {"$1F\0G"sv, 31},
-    {"0\0"sv, 0},                     // a NUL right after a zero
+    {"0\0"sv, 0},  // a NUL right after a zero
     {"00\0"sv, 0},
     {"-0\0"sv, 0},
     {"$0\0"sv, 0},
@@ -279,39 +282,39 @@ const std::string_view RejectedIntegers[] = {
     "%",
     "&",
     "x",
-    "0x",                        // a prefix without digits
+    "0x",  // a prefix without digits
     "-$",
-    "123 ",                      // a trailing space
+    "123 ",  // a trailing space
     "1 2",
     "1.7",
     "1e3",
     "12a",
-    "a",                         // a hexadecimal digit in base 10
+    "a",  // a hexadecimal digit in base 10
     "$G",
-    "%2",                        // a digit not below the base
+    "%2",  // a digit not below the base
     "&8",
     "%102",
     "0b101",
     "--1",
     "+-1",
-    "- 1",                       // no blank after the sign
-    "$-1",                       // no sign after the prefix
+    "- 1",  // no blank after the sign
+    "$-1",  // no sign after the prefix
     "$$1",
     "0xx1",
-    "00x1",                      // the prefix must come first
+    "00x1",  // the prefix must come first
     "1\x80",
-    "2147483648",                // one past the largest in base 10
+    "2147483648",  // one past the largest in base 10
     "+2147483648",
-    "-2147483649",               // one past the smallest
+    "-2147483649",  // one past the smallest
     "4294967295",
     "99999999999999999999",
-    "$100000000",                // one past 32 bits in the other bases
+    "$100000000",  // one past 32 bits in the other bases
     "-$100000000",
     "0x100000000",
     "&40000000000",
     "%100000000000000000000000000000000",
     "$FFFFFFFFF",
-    "\0"sv,                      // a NUL byte reached without a zero before it
+    "\0"sv,  // a NUL byte reached without a zero before it
     " \0"sv,
     "-\0"sv,
     "$\0"sv,
@@ -340,12 +343,10 @@ TEST(ParseInteger, TextsOf256BytesFail) {
         std::string Text;
         bool Passes;
     } cases[] = {
-        {std::string(254, '0') + "1", true},     // 255 bytes
-        {std::string(255, '0') + "1", false},    // 256
-        {std::string(254, ' ') + "1", true},
-        {std::string(255, ' ') + "1", false},
-        {"-" + std::string(253, '0') + "1", true},
-        {std::string(300, '0') + "1", false},
+        {std::string(254, '0') + "1", true},   // 255 bytes
+        {std::string(255, '0') + "1", false},  // 256
+        {std::string(254, ' ') + "1", true},       {std::string(255, ' ') + "1", false},
+        {"-" + std::string(253, '0') + "1", true}, {std::string(300, '0') + "1", false},
     };
     for (const auto& c : cases) {
         int32_t result = 0;

@@ -104,8 +104,8 @@ void DecodeUtf16() {
     const bool bigEndian = text.Encoding == PeUtf16Be;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text.Undecoded.data()) + text.UndecodedAt;
     const unsigned char* const end = at + std::min(text.Undecoded.size() - text.UndecodedAt, Utf16Block);
-    const bool last = text.Exhausted && end == reinterpret_cast<const unsigned char*>(text.Undecoded.data()) +
-                                                   text.Undecoded.size();
+    const bool last =
+        text.Exhausted && end == reinterpret_cast<const unsigned char*>(text.Undecoded.data()) + text.Undecoded.size();
     char* out = text.Buffer + text.Filled;
     const unsigned Replacement = 0xFFFD;
     while (at < end) {

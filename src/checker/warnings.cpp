@@ -14,11 +14,7 @@ const char* const WarningMessages[5] = {
 };
 
 const char* const WarningKindNames[5] = {
-    "drive-letter",
-    "absolute-path",
-    "letter-case",
-    "extinf-form",
-    "percent-escape",
+    "drive-letter", "absolute-path", "letter-case", "extinf-form", "percent-escape",
 };
 
 bool PortabilityWarnings = false;
@@ -46,10 +42,8 @@ void Warn(TWarnings kind, int64_t line) {
 void WarnOfNameForm(const std::string& name, int64_t line) {
     if (!PortabilityWarnings) return;
     // Read the same way on every platform: the playlist is meant for all of them.
-    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
-        Warn(WnDriveLetter, line);
-    else if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
-        Warn(WnAbsolutePath, line);
+    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') Warn(WnDriveLetter, line);
+    else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) Warn(WnAbsolutePath, line);
 }
 
 void WarnOfLetterCase(const std::string& name, int64_t line) {

@@ -8,11 +8,11 @@
 
 // The order is the order of the kinds' names below.
 enum TWarnings {
-    WnDriveLetter,   // 'C:\music\a.pt3', 'C:a.pt3': a drive only one machine has
-    WnAbsolutePath,  // '\music\a.pt3', '/music/a.pt3': a place only one machine has
-    WnLetterCase,    // the file is there only under another letter case
-    WnExtinfForm,    // "/x": '#EXTINF: 5,a', '#EXTINF:5': not of the common form
-    WnPercentEscape, // "/x": 'a%20b.pt3' names nothing, 'a b.pt3' is there
+    WnDriveLetter,    // 'C:\music\a.pt3', 'C:a.pt3': a drive only one machine has
+    WnAbsolutePath,   // '\music\a.pt3', '/music/a.pt3': a place only one machine has
+    WnLetterCase,     // the file is there only under another letter case
+    WnExtinfForm,     // "/x": '#EXTINF: 5,a', '#EXTINF:5': not of the common form
+    WnPercentEscape,  // "/x": 'a%20b.pt3' names nothing, 'a b.pt3' is there
 };
 
 extern const char* const WarningMessages[5];

@@ -47,8 +47,8 @@ struct TSpellingCase {
     const char* First;   // asked whether it exists
     const char* Second;  // asked for its size
     int64_t Size;
-    int64_t FirstSize;   // asked again for the first spelling's size after that
-    bool Same;           // both name one file: a single query answers both
+    int64_t FirstSize;  // asked again for the first spelling's size after that
+    bool Same;          // both name one file: a single query answers both
 };
 
 const TSpellingCase SpellingCases[] = {
@@ -57,19 +57,19 @@ const TSpellingCase SpellingCases[] = {
     {"/m/a.pt3", "/m/a.pt3", 10, 10, true},
     {"./a.pt3", "/m/a.pt3", 10, 10, true},
     {"sub/../a.pt3", "/m/a.pt3", 10, 10, true},
-    {"sub\\..\\a.pt3", "/m/a.pt3", 10, 10, true},          // backslashes separate as well
+    {"sub\\..\\a.pt3", "/m/a.pt3", 10, 10, true},  // backslashes separate as well
     {"x/a.pt3", "/m/x/a.pt3", 30, 30, true},
-    {"a.pt3", "/m/b.pt3", 20, 10, false},                  // the next entry of a playlist
+    {"a.pt3", "/m/b.pt3", 20, 10, false},  // the next entry of a playlist
     {"b.pt3", "/m/a.pt3", 10, 20, false},
-    {"x/a.pt3", "/m/a.pt3", 10, 30, false},                // the same name part in another folder
+    {"x/a.pt3", "/m/a.pt3", 10, 30, false},  // the same name part in another folder
     {"a.pt3", "/m/x/a.pt3", 30, 10, false},
-    {"a.pt3", "/n/a.pt3", 40, 10, false},                  // the same name in a folder beside
-    {"/m/a.pt3", "a.pt3", 10, 10, false},                  // asked absolute first: no second spelling
+    {"a.pt3", "/n/a.pt3", 40, 10, false},  // the same name in a folder beside
+    {"/m/a.pt3", "a.pt3", 10, 10, false},  // asked absolute first: no second spelling
     {"a.pt3", "/m/a.pt", -1, 10, false},
     {"a.pt3", "/m/a.pt3x", -1, 10, false},
     {"a.pt3", "m/a.pt3", -1, 10, false},
     {"missing.pt3", "/m/missing.pt3", -1, -1, true},
-    {"sub", "/m/sub", 0, 0, true},                        // a folder has no size
+    {"sub", "/m/sub", 0, 0, true},  // a folder has no size
 };
 
 TEST(FileFacts, TheSizeIsOfTheFileTheSecondSpellingNames) {
@@ -99,9 +99,9 @@ TEST(FileFacts, EachEntryIsAskedForItself) {
         const char* Name;
         bool Exists;
     } asked[] = {
-        {"a.pt3", true}, {"ba.pt3", true}, {"cba.pt3", false}, {"a.pt3", true}, {"/m/a.pt3", true},
-        {"/m/ba.pt3", true}, {"/m/sub/../cba.pt3", false}, {"sub", false}, {"/m/sub", false},
-        {"", false}, {"sub/../a.pt3", true}, {"/m/b.pt3", false},
+        {"a.pt3", true},    {"ba.pt3", true},    {"cba.pt3", false},           {"a.pt3", true},
+        {"/m/a.pt3", true}, {"/m/ba.pt3", true}, {"/m/sub/../cba.pt3", false}, {"sub", false},
+        {"/m/sub", false},  {"", false},         {"sub/../a.pt3", true},       {"/m/b.pt3", false},
     };
     for (const auto& a : asked) EXPECT_EQ(Exists(a.Name), a.Exists) << a.Name;
     PlatformCloseFolder(folder);

@@ -62,7 +62,7 @@ void ForgetSharedLooksWhenFull() {
     SharedLooks.clear();
     SharedLooksBytes = 0;
 }
-TSharedKey AskedKey;  // the key of the part asked about last: its storage serves every part
+TSharedKey AskedKey;           // the key of the part asked about last: its storage serves every part
 std::vector<TNodeId> Lineage;  // of the base, as SetNameBase was given it
 std::string LineageBelow;      // the path from its top down to the base, in slashes
 std::vector<size_t> LineageEnds;
@@ -161,7 +161,8 @@ bool SharedKeyOf(const std::string& part, TSharedKey& key, bool& down) {
         size_t end = start;
         while (end < part.size() && !IsSeparator(part[end])) ++end;
         size_t length = end - start;
-        if (length == 0 || (part[start] == '.' && (length == 1 || (length == 2 && part[start + 1] == '.')))) return false;
+        if (length == 0 || (part[start] == '.' && (length == 1 || (length == 2 && part[start + 1] == '.'))))
+            return false;
         if (PlatformHasDrives && std::memchr(part.data() + start, ':', length) != nullptr) return false;
         if (!key.second.empty()) key.second += '/';
         key.second.append(part, start, length);
@@ -177,8 +178,8 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     if (length == 1 && text[0] == '.') length = 0;
     // The parts one playlist names differ mostly at their ends ("Album 01", "Album 02").
     auto isKey = [text, length](const TFolderMemo& memo) {
-        return memo.Key.size() == length &&
-               (length == 0 || (memo.Key.back() == text[length - 1] && std::memcmp(memo.Key.data(), text, length) == 0));
+        return memo.Key.size() == length && (length == 0 || (memo.Key.back() == text[length - 1] &&
+                                                             std::memcmp(memo.Key.data(), text, length) == 0));
     };
     // A playlist's entries come folder by folder, mostly.
     if (LastMemo < MemoCount && isKey(FolderMemos[LastMemo])) return FolderMemos[LastMemo];
@@ -207,8 +208,9 @@ TFolderMemo& FolderMemoOf(const char* text, size_t length) {
     }
     // 'folder/.' resolves only where the system may look names up in the folder, so no
     // listing answers for a folder whose names a query would be refused.
-    std::string probe = length == 0 ? std::string(".")
-                                    : memo.Key + (IsSeparator(memo.Key.back()) ? "." : std::string(1, PlatformSeparator) + ".");
+    std::string probe = length == 0
+                            ? std::string(".")
+                            : memo.Key + (IsSeparator(memo.Key.back()) ? "." : std::string(1, PlatformSeparator) + ".");
     TNodeFacts facts;
     bool found = false;
     if (shareable && down && WalkedBelow) {
@@ -304,7 +306,8 @@ TListing* ReadListingOf(TFolderMemo& memo, bool needed) {
         }
     }
     if (memo.Listing == nullptr) memo.Unlistable = true;
-    if (memo.Shared != nullptr && (memo.Listing == nullptr || memo.Listing == memo.Racy.get())) memo.Shared->Unkept = true;
+    if (memo.Shared != nullptr && (memo.Listing == nullptr || memo.Listing == memo.Racy.get()))
+        memo.Shared->Unkept = true;
     // A listing that could not be kept must be earned again, so that later bases naming one
     // name in the folder pay one query for it, not a listing.
     if (memo.Listing == nullptr || memo.Listing == memo.Racy.get()) QueriesOf(memo) = 0;
@@ -395,9 +398,9 @@ int ListedAnswer(const std::string& name, int64_t& size) {
     bool shaped = !PlatformNamesAreCaseSensitive;
     if (shaped && name.find(':') != std::string::npos) return -1;
     // Most entries name a file beside the playlist: a vectorised search tells those at once.
-    size_t slash = shaped ? name.find_last_of("/\\")
+    size_t slash = shaped                                                  ? name.find_last_of("/\\")
                    : std::memchr(name.data(), '/', name.size()) == nullptr ? std::string::npos
-                                                                          : name.rfind('/');
+                                                                           : name.rfind('/');
     size_t leaf = slash == std::string::npos ? 0 : slash + 1;
     size_t length = name.size() - leaf;
     const char* part = name.data() + leaf;

@@ -17,7 +17,7 @@ struct TCaseRange {
 constexpr TCaseRange CaseRanges[] = {
     {0x00B5, 0x00B5, 0x03BC - 0x00B5, false},  // the micro sign folds to Greek mu
     {0x00C0, 0x00D6, 32, false},
-    {0x00D8, 0x00DE, 32, false},               // not U+00D7, the multiplication sign
+    {0x00D8, 0x00DE, 32, false},  // not U+00D7, the multiplication sign
     {0x0100, 0x012F, 1, true},
     {0x0132, 0x0137, 1, true},                 // not U+0130 and U+0131: Turkish i
     {0x0139, 0x0148, 1, true},                 // capitals at odd code points from here
@@ -30,8 +30,8 @@ constexpr TCaseRange CaseRanges[] = {
     {0x038C, 0x038C, 0x03CC - 0x038C, false},
     {0x038E, 0x038F, 0x03CD - 0x038E, false},
     {0x0391, 0x03A1, 32, false},
-    {0x03A3, 0x03AB, 32, false},               // U+03A2 is unassigned
-    {0x03C2, 0x03C2, 1, false},                // final sigma is sigma
+    {0x03A3, 0x03AB, 32, false},  // U+03A2 is unassigned
+    {0x03C2, 0x03C2, 1, false},   // final sigma is sigma
     {0x03D8, 0x03EF, 1, true},
     {0x0400, 0x040F, 0x0450 - 0x0400, false},
     {0x0410, 0x042F, 32, false},

@@ -14,40 +14,40 @@ struct TFoldCase {
 };
 
 TEST(FoldedText, EachRunFoldsItsCapitalsOnly) {
-    const TFoldCase cases[] = {
-        {'A', 'a'}, {'Z', 'z'}, {'a', 'a'}, {'@', '@'}, {'[', '['},  // the ASCII edges
-        {0x00B5, 0x03BC},  // micro sign to Greek mu
-        {0x00C0, 0x00E0}, {0x00D6, 0x00F6}, {0x00D7, 0x00D7},  // the multiplication sign has no case
-        {0x00D8, 0x00F8}, {0x00DE, 0x00FE}, {0x00DF, 0x00DF},  // sharp s stays: its fold is two letters
-        {0x00E0, 0x00E0}, {0x00FF, 0x00FF},
-        {0x0100, 0x0101}, {0x0101, 0x0101}, {0x012E, 0x012F},  // pairs, capital at the even point
-        {0x0130, 0x0130}, {0x0131, 0x0131},  // Turkish i: language-dependent, left alone
-        {0x0132, 0x0133}, {0x0136, 0x0137}, {0x0138, 0x0138},  // kra has no capital
-        {0x0139, 0x013A}, {0x013A, 0x013A}, {0x0141, 0x0142}, {0x0147, 0x0148},  // capital at the odd point
-        {0x0149, 0x0149},
-        {0x014A, 0x014B}, {0x0160, 0x0161}, {0x0176, 0x0177},
-        {0x0178, 0x00FF},  // Y with diaeresis to its Latin-1 small letter
-        {0x0179, 0x017A}, {0x017D, 0x017E}, {0x017E, 0x017E},
-        {0x017F, 's'},     // long s
-        {0x0386, 0x03AC}, {0x0388, 0x03AD}, {0x038A, 0x03AF}, {0x038C, 0x03CC}, {0x038E, 0x03CD}, {0x038F, 0x03CE},
-        {0x0391, 0x03B1}, {0x03A1, 0x03C1}, {0x03A2, 0x03A2},  // unassigned between rho and sigma
-        {0x03A3, 0x03C3}, {0x03A9, 0x03C9}, {0x03AB, 0x03CB},
-        {0x03C2, 0x03C3},  // final sigma
-        {0x03B1, 0x03B1}, {0x03D8, 0x03D9}, {0x03EE, 0x03EF},
-        {0x0400, 0x0450}, {0x0401, 0x0451}, {0x040F, 0x045F},
-        {0x0410, 0x0430}, {0x042F, 0x044F}, {0x0430, 0x0430}, {0x0451, 0x0451},
-        {0x0460, 0x0461}, {0x0480, 0x0481}, {0x0482, 0x0482},  // a sign, not a letter
-        {0x048A, 0x048B}, {0x0490, 0x0491}, {0x04BE, 0x04BF},
-        {0x04C0, 0x04CF},  // palochka
-        {0x04C1, 0x04C2}, {0x04CD, 0x04CE}, {0x04D0, 0x04D1}, {0x052E, 0x052F},
-        {0x0530, 0x0530}, {0x1E9E, 0x1E9E}, {0x10400, 0x10400},  // beyond the table
-    };
+    const TFoldCase cases[] =
+        {
+            {'A', 'a'},       {'Z', 'z'},       {'a', 'a'},         {'@', '@'},
+            {'[', '['},                                            // the ASCII edges
+            {0x00B5, 0x03BC},                                      // micro sign to Greek mu
+            {0x00C0, 0x00E0}, {0x00D6, 0x00F6}, {0x00D7, 0x00D7},  // the multiplication sign has no case
+            {0x00D8, 0x00F8}, {0x00DE, 0x00FE}, {0x00DF, 0x00DF},  // sharp s stays: its fold is two letters
+            {0x00E0, 0x00E0}, {0x00FF, 0x00FF}, {0x0100, 0x0101},   {0x0101, 0x0101},
+            {0x012E, 0x012F},                                      // pairs, capital at the even point
+            {0x0130, 0x0130}, {0x0131, 0x0131},                    // Turkish i: language-dependent, left alone
+            {0x0132, 0x0133}, {0x0136, 0x0137}, {0x0138, 0x0138},  // kra has no capital
+            {0x0139, 0x013A}, {0x013A, 0x013A}, {0x0141, 0x0142},   {0x0147, 0x0148},  // capital at the odd point
+            {0x0149, 0x0149}, {0x014A, 0x014B}, {0x0160, 0x0161},   {0x0176, 0x0177},
+            {0x0178, 0x00FF},  // Y with diaeresis to its Latin-1 small letter
+            {0x0179, 0x017A}, {0x017D, 0x017E}, {0x017E, 0x017E},   {0x017F, 's'},  // long s
+            {0x0386, 0x03AC}, {0x0388, 0x03AD}, {0x038A, 0x03AF},   {0x038C, 0x03CC},
+            {0x038E, 0x03CD}, {0x038F, 0x03CE}, {0x0391, 0x03B1},   {0x03A1, 0x03C1},
+            {0x03A2, 0x03A2},  // unassigned between rho and sigma
+            {0x03A3, 0x03C3}, {0x03A9, 0x03C9}, {0x03AB, 0x03CB},   {0x03C2, 0x03C3},  // final sigma
+            {0x03B1, 0x03B1}, {0x03D8, 0x03D9}, {0x03EE, 0x03EF},   {0x0400, 0x0450},
+            {0x0401, 0x0451}, {0x040F, 0x045F}, {0x0410, 0x0430},   {0x042F, 0x044F},
+            {0x0430, 0x0430}, {0x0451, 0x0451}, {0x0460, 0x0461},   {0x0480, 0x0481},
+            {0x0482, 0x0482},                                                          // a sign, not a letter
+            {0x048A, 0x048B}, {0x0490, 0x0491}, {0x04BE, 0x04BF},   {0x04C0, 0x04CF},  // palochka
+            {0x04C1, 0x04C2}, {0x04CD, 0x04CE}, {0x04D0, 0x04D1},   {0x052E, 0x052F},
+            {0x0530, 0x0530}, {0x1E9E, 0x1E9E}, {0x10400, 0x10400},  // beyond the table
+        };
     for (const TFoldCase& c : cases) EXPECT_EQ(FoldedCodePoint(c.From), c.To) << std::hex << c.From;
 }
 
 TEST(FoldedText, EveryFoldIsItsOwnFold) {
     // A run with the wrong parity would fold small letters onto capitals.
-    for (uint32_t c = 0; c < 0x0600; ++c) EXPECT_EQ(FoldedCodePoint(FoldedCodePoint(c)), FoldedCodePoint(c)) << std::hex << c;
+    for (uint32_t c = 0; c < 0x0600; ++c)
+        EXPECT_EQ(FoldedCodePoint(FoldedCodePoint(c)), FoldedCodePoint(c)) << std::hex << c;
 }
 
 struct TDecodeCase {
@@ -61,9 +61,15 @@ TEST(FoldedText, BytesThatAreNotUtf8StandForThemselves) {
         {"ASCII, folded", "Ab1", {'a', 'b', '1'}},
         {"two, three and four bytes", "\xC3\x84\xE2\x82\xAC\xF0\x9F\x8E\xB5", {0xE4, 0x20AC, 0x1F3B5}},
         {"Cyrillic capitals", "\xD0\x9F\xD0\x81", {0x043F, 0x0451}},
-        {"a Windows-1251 byte alone", "\xCF" "a", {0xDCCF, 'a'}},
+        {"a Windows-1251 byte alone",
+         "\xCF"
+         "a",
+         {0xDCCF, 'a'}},
         {"a lead byte cut short at the end", "a\xD0", {'a', 0xDCD0}},
-        {"a lead byte before ASCII", "\xE2\x82" "x", {0xDCE2, 0xDC82, 'x'}},
+        {"a lead byte before ASCII",
+         "\xE2\x82"
+         "x",
+         {0xDCE2, 0xDC82, 'x'}},
         {"an overlong slash", "\xC0\xAF", {0xDCC0, 0xDCAF}},
         {"an overlong three-byte form", "\xE0\x80\xAF", {0xDCE0, 0xDC80, 0xDCAF}},
         {"a surrogate", "\xED\xA0\x80", {0xDCED, 0xDCA0, 0xDC80}},

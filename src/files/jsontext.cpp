@@ -43,10 +43,8 @@ void AppendJsonString(std::string& json, const std::string& bytes) {
             case '\r': json += "\\r"; break;
             case '\t': json += "\\t"; break;
             default:
-                if (c < 0x20 || c == 0x7F)
-                    AppendEscape(json, c);
-                else
-                    json += static_cast<char>(c);
+                if (c < 0x20 || c == 0x7F) AppendEscape(json, c);
+                else json += static_cast<char>(c);
             }
             ++at;
             continue;

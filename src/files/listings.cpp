@@ -79,10 +79,8 @@ struct TSortKey {
 
 TSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t index) {
     uint64_t words[2] = {0, 0};
-    if (length >= 16)
-        std::memcpy(words, name, 16);
-    else
-        std::memcpy(words, name, length);
+    if (length >= 16) std::memcpy(words, name, 16);
+    else std::memcpy(words, name, length);
     return TSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
 }
 
@@ -100,7 +98,8 @@ void SortListing(TListing& listing) {
     std::vector<TSortKey>& keys = SortKeys;
     keys.resize(listing.Order.size());
     for (size_t i = 0; i < keys.size(); ++i)
-        keys[i] = SortKeyOf(ListedName(listing, i), ListedLength(listing, i), listing.Order[i], static_cast<uint32_t>(i));
+        keys[i] =
+            SortKeyOf(ListedName(listing, i), ListedLength(listing, i), listing.Order[i], static_cast<uint32_t>(i));
     const char* names = listing.Names.data();
     std::sort(keys.begin(), keys.end(), [names](const TSortKey& a, const TSortKey& b) {
         if (a.High != b.High) return a.High < b.High;
@@ -210,7 +209,6 @@ bool ListedNameFolds(const char* listed, const char* name, size_t length) {
         if (listed[i] == '\0' || UpperAscii(listed[i]) != UpperAscii(name[i])) return false;
     return listed[length] == '\0';
 }
-
 
 // Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
 // stay; beyond these bounds the others go, least recently used first. The count allows for
@@ -375,7 +373,8 @@ TListing* KeepListing(std::unique_ptr<TListing>& listing) {
 }
 
 bool HasRoomToKeepAhead(const TListing& listing) {
-    return (KeptListings.size() + 1) * 4 <= KeptListingsMost * 3 && (KeptBytes + BytesOf(listing)) * 4 <= KeptBytesMost * 3;
+    return (KeptListings.size() + 1) * 4 <= KeptListingsMost * 3 &&
+           (KeptBytes + BytesOf(listing)) * 4 <= KeptBytesMost * 3;
 }
 
 TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp) {

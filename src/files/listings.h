@@ -31,7 +31,7 @@ bool SameStamp(const TFolderStamp& a, const TFolderStamp& b);
 // them in the same order; otherwise it is empty.
 struct TListing {
     TNodeId Id;
-    TFolderStamp Stamp;  // as the folder was when it was read
+    TFolderStamp Stamp;        // as the folder was when it was read
     int64_t RecordedSize = 0;  // the folder's own size as the system records it then
     // The stamp was not older than the read by more than the file system's timestamp
     // granularity: a change in the same tick would leave it as it is, so the listing may have

@@ -31,18 +31,47 @@ std::string Found(TListing& listing, const std::string& name, bool folded) {
 // Names of every length around the machine word, some equal under folding, some whose bytes
 // differ only in the bit that folds ASCII letters but are no letters, bytes of 0x80 and above.
 const char* const MixedNames[] = {
-    "n", "nn", "nnn", "nnnn", "nnnnn", "nnnnnn", "nnnnnnn", "nnnnnnnn", "nnnnnnnnn",
-    "nnnnnnnnnn", "nnnnnnnnnnn", "nnnnnnnnnnnn", "nnnnnnnnnnnnn", "nnnnnnnnnnnnnn",
-    "nnnnnnnnnnnnnnn", "nnnnnnnnnnnnnnnn", "nnnnnnnnnnnnnnnnn",
-    "NNNNNNNN", "NNNNNNNNNNNNNNNNN", "nnnnnnnN", "Nnnnnnnnn",
-    "Tune.pt3", "TUNE.PT3", "tune.pt4",
-    "@", "[x]", "^_^", "1-2", "a b",
-    "\xC3\xA9t\xC3\xA9.pt3",     // UTF-8 e-acute: its capital differs in bit 5 of a byte
+    "n",
+    "nn",
+    "nnn",
+    "nnnn",
+    "nnnnn",
+    "nnnnnn",
+    "nnnnnnn",
+    "nnnnnnnn",
+    "nnnnnnnnn",
+    "nnnnnnnnnn",
+    "nnnnnnnnnnn",
+    "nnnnnnnnnnnn",
+    "nnnnnnnnnnnnn",
+    "nnnnnnnnnnnnnn",
+    "nnnnnnnnnnnnnnn",
+    "nnnnnnnnnnnnnnnn",
+    "nnnnnnnnnnnnnnnnn",
+    "NNNNNNNN",
+    "NNNNNNNNNNNNNNNNN",
+    "nnnnnnnN",
+    "Nnnnnnnnn",
+    "Tune.pt3",
+    "TUNE.PT3",
+    "tune.pt4",
+    "@",
+    "[x]",
+    "^_^",
+    "1-2",
+    "a b",
+    "\xC3\xA9t\xC3\xA9.pt3",  // UTF-8 e-acute: its capital differs in bit 5 of a byte
     "\xC3\x89T\xC3\x89-2.pt3",
-    "\xC1", "\xE1z",              // Latin-1 A-acute and a-acute: no ASCII letters
-    "sixteen bytes ab", "sixteen bytes abc", "sixteen bytes ABD", "sixteen bytes abe",
-    "seventeen bytes.a", "seventeen bytes.b",
-    "0123456789abcdefghij", "0123456789ABCDEFGHIk",
+    "\xC1",
+    "\xE1z",  // Latin-1 A-acute and a-acute: no ASCII letters
+    "sixteen bytes ab",
+    "sixteen bytes abc",
+    "sixteen bytes ABD",
+    "sixteen bytes abe",
+    "seventeen bytes.a",
+    "seventeen bytes.b",
+    "0123456789abcdefghij",
+    "0123456789ABCDEFGHIk",
 };
 
 struct TFindCase {
@@ -53,43 +82,43 @@ struct TFindCase {
 
 const TFindCase MixedCases[] = {
     {"n", false, "n"},
-    {"nnnnnnn", false, "nnnnnnn"},                        // one byte short of a word
-    {"nnnnnnnn", false, "nnnnnnnn"},                      // one word, a spelling beside it
+    {"nnnnnnn", false, "nnnnnnn"},    // one byte short of a word
+    {"nnnnnnnn", false, "nnnnnnnn"},  // one word, a spelling beside it
     {"NNNNNNNN", false, "NNNNNNNN"},
-    {"nNnNnNnN", false, "-"},                             // not as written
-    {"nNnNnNnN", true, "NNNNNNNN"},                       // first of three in the walk's order
-    {"nnnnnnnnn", false, "nnnnnnnnn"},                    // a word and a byte
+    {"nNnNnNnN", false, "-"},           // not as written
+    {"nNnNnNnN", true, "NNNNNNNN"},     // first of three in the walk's order
+    {"nnnnnnnnn", false, "nnnnnnnnn"},  // a word and a byte
     {"nnnnnnnnN", true, "Nnnnnnnnn"},
-    {"nnnnnnnnnnnnnnnn", false, "nnnnnnnnnnnnnnnn"},      // two words
-    {"NNNNNNNNNNNNNNNN", true, "nnnnnnnnnnnnnnnn"},       // its only spelling
-    {"nnnnnnnnnnnnnnnnn", false, "nnnnnnnnnnnnnnnnn"},    // two words and a byte
+    {"nnnnnnnnnnnnnnnn", false, "nnnnnnnnnnnnnnnn"},    // two words
+    {"NNNNNNNNNNNNNNNN", true, "nnnnnnnnnnnnnnnn"},     // its only spelling
+    {"nnnnnnnnnnnnnnnnn", false, "nnnnnnnnnnnnnnnnn"},  // two words and a byte
     {"NNNNNNNNNNNNNNNNN", false, "NNNNNNNNNNNNNNNNN"},
-    {"nnnnnnnnnnnnnnnnnn", true, "-"},                    // longer than every listed one
-    {"", false, "-"},                                     // no name at all
+    {"nnnnnnnnnnnnnnnnnn", true, "-"},  // longer than every listed one
+    {"", false, "-"},                   // no name at all
     {"", true, "-"},
     {"nnnnnnnnnnnnnnn", false, "nnnnnnnnnnnnnnn"},
     {"tune.pt3", false, "-"},
-    {"tune.pt3", true, "TUNE.PT3"},                       // upper-cased first, then plain bytes
+    {"tune.pt3", true, "TUNE.PT3"},  // upper-cased first, then plain bytes
     {"Tune.pt3", false, "Tune.pt3"},
     {"tune.PT4", true, "tune.pt4"},
-    {"tune.pt", true, "-"},                               // a listed name is no prefix of it
+    {"tune.pt", true, "-"},  // a listed name is no prefix of it
     {"tune.pt33", true, "-"},
-    {"`", true, "-"},                                     // '@' with its 0x20 bit: no letter
+    {"`", true, "-"},  // '@' with its 0x20 bit: no letter
     {"@", false, "@"},
-    {"{X}", true, "-"},                                   // '[x]' with the bit: no letters
+    {"{X}", true, "-"},  // '[x]' with the bit: no letters
     {"[X]", true, "[x]"},
-    {"~\x7F~", true, "-"},                                // '^_^' with the bit
+    {"~\x7F~", true, "-"},  // '^_^' with the bit
     {"1-2", false, "1-2"},
-    {"\x11\x0D\x12", true, "-"},                          // '1-2' without it
+    {"\x11\x0D\x12", true, "-"},  // '1-2' without it
     {"A B", true, "a b"},
     {"\xC3\xA9T\xC3\xA9.PT3", true, "\xC3\xA9t\xC3\xA9.pt3"},
-    {"\xC3\x89t\xC3\x89.pt3", true, "-"},                 // no ASCII folding for it
+    {"\xC3\x89t\xC3\x89.pt3", true, "-"},  // no ASCII folding for it
     {"\xC3\x89t\xC3\x89-2.PT3", true, "\xC3\x89T\xC3\x89-2.pt3"},
     {"\xC1", false, "\xC1"},
     {"\xE1", true, "-"},
     {"\xC1Z", true, "-"},
     {"\xE1Z", true, "\xE1z"},
-    {"SIXTEEN BYTES ABC", true, "sixteen bytes abc"},     // equal first sixteen bytes
+    {"SIXTEEN BYTES ABC", true, "sixteen bytes abc"},  // equal first sixteen bytes
     {"sixteen bytes abd", true, "sixteen bytes ABD"},
     {"sixteen bytes abd", false, "-"},
     {"SEVENTEEN BYTES.B", true, "seventeen bytes.b"},
@@ -158,14 +187,10 @@ TEST(Listings, ManySpellingsOfOneName) {
     for (size_t i = 1; i < spellings.size(); ++i) FakeSizedFile("/v/" + spellings[i], 1);
     FakeSizedFile("/v/abcdefgi", 1);
     const TFindCase cases[] = {
-        {"abcdefgh", false, "-"},              // the one spelling left out
-        {"abcdefgh", true, "ABCDEFGH"},        // the first in the walk's order
-        {"Abcdefgh", false, "Abcdefgh"},
-        {"ABCDEFGH", false, "ABCDEFGH"},
-        {"abcdEFGH", false, "abcdEFGH"},
-        {"abcdefgI", true, "abcdefgi"},
-        {"abcdefgj", true, "-"},
-        {"abcdefghi", true, "-"},
+        {"abcdefgh", false, "-"},        // the one spelling left out
+        {"abcdefgh", true, "ABCDEFGH"},  // the first in the walk's order
+        {"Abcdefgh", false, "Abcdefgh"}, {"ABCDEFGH", false, "ABCDEFGH"}, {"abcdEFGH", false, "abcdEFGH"},
+        {"abcdefgI", true, "abcdefgi"},  {"abcdefgj", true, "-"},         {"abcdefghi", true, "-"},
     };
     ExpectCases("/v", cases, std::size(cases));
     // Each listed spelling is found as itself through the table.

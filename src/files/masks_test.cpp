@@ -33,56 +33,60 @@ struct TMaskCase {
 
 const TMaskCase MaskCases[] = {
     {"", "", true},
-    {"a", "", false},                         // an empty mask takes only the empty name
+    {"a", "", false},  // an empty mask takes only the empty name
     {"", "*", true},
     {"", "***", true},
-    {"", "?", false},                         // '?' needs a character
+    {"", "?", false},  // '?' needs a character
     {"", "*.*", true},
     {"abc", "***", true},
-    {"abc", "*.*", true},                     // "*.*" is every name, a dotless one too
-    {"abc", "*.**", false},                   // ...but only exactly "*.*": here the dot is needed
+    {"abc", "*.*", true},    // "*.*" is every name, a dotless one too
+    {"abc", "*.**", false},  // ...but only exactly "*.*": here the dot is needed
     {"abc", "*.", false},
     {"name.", "*.", true},
     {"abc", "a?c", true},
-    {"ac", "a?c", false},                     // '?' is exactly one, never none
-    {"abc", "abc?", false},                   // a trailing '?' past the name's end
+    {"ac", "a?c", false},    // '?' is exactly one, never none
+    {"abc", "abc?", false},  // a trailing '?' past the name's end
     {"abcd", "abc?", true},
-    {"abc", "a**c", true},                    // consecutive stars are one
+    {"abc", "a**c", true},  // consecutive stars are one
     {"abc", "a***b***c", true},
-    {"ab", "abc", false},                     // the mask is longer than the name
+    {"ab", "abc", false},  // the mask is longer than the name
     {"ab", "ab*", true},
     {"ab", "ab*?", false},
-    {"a.b.m3u", "*.m3u", true},               // a dot inside the name is an ordinary byte
+    {"a.b.m3u", "*.m3u", true},  // a dot inside the name is an ordinary byte
     {"a.b.m3u", "*.b.*", true},
     {"ab.m3u", "*.b.*", false},
     {"a.b.m3u", "?.?.m3u", true},
     // ASCII letters fold, nothing else does.
     {"ABC", "abc", true},
     {"abc", "A?C", true},
-    {"{", "[", false},                        // 0x7B and 0x5B differ by the case bit, but are no letters
+    {"{", "[", false},  // 0x7B and 0x5B differ by the case bit, but are no letters
     {"`", "@", false},
-    {"\xC3\x89", "\xC3\xA9", false},          // 'É' is not 'é'
+    {"\xC3\x89", "\xC3\xA9", false},  // 'É' is not 'é'
     {"\xC3\x89", "?", true},
     // '?' takes one whole UTF-8 character.
-    {"\xC3\xA9", "?", true},                  // 2 bytes
+    {"\xC3\xA9", "?", true},  // 2 bytes
     {"\xC3\xA9", "??", false},
-    {"\xE2\x82\xAC", "?", true},              // 3 bytes
+    {"\xE2\x82\xAC", "?", true},  // 3 bytes
     {"\xE2\x82\xAC", "??", false},
-    {"\xF0\x9F\x98\x80", "?", true},          // 4 bytes
+    {"\xF0\x9F\x98\x80", "?", true},  // 4 bytes
     {"x\xF0\x9F\x98\x80y", "x?y", true},
     {"x\xF0\x9F\x98\x80y", "x??y", false},
     {"\xC3\xA9\xE2\x82\xAC", "??", true},
     // Broken UTF-8: '?' still takes a byte and the continuation bytes after it.
-    {"\xA9", "?", true},                      // a stray continuation byte
-    {"\xA9\xA9", "?", true},                  // ...and a run of them is one character
+    {"\xA9", "?", true},      // a stray continuation byte
+    {"\xA9\xA9", "?", true},  // ...and a run of them is one character
     {"\xA9\xA9", "??", false},
-    {"\xC3", "?", true},                      // a lead byte with nothing after it
-    {"\xC3" "a", "??", true},                 // a lead byte whose next byte is no continuation
-    {"\xC3\xA9", "\xC3?", true},              // after a literal lead byte, '?' takes the rest
+    {"\xC3", "?", true},  // a lead byte with nothing after it
+    {"\xC3"
+     "a",
+     "??", true},                 // a lead byte whose next byte is no continuation
+    {"\xC3\xA9", "\xC3?", true},  // after a literal lead byte, '?' takes the rest
     // A star stops on any byte, also inside a character.
     {"\xC3\xA9", "*\xA9", true},
     {"\xC3\xA9", "*??", false},
-    {"\xC3\xA9" "a", "*?a", true},
+    {"\xC3\xA9"
+     "a",
+     "*?a", true},
     // The masks that backtracked without end.
     {Letters(250, "a") + ".m3u", "*a*a*a*a*.m3u", true},
     {Letters(250, "a"), "*a*a*a*a*.m3u", false},
@@ -98,8 +102,8 @@ TEST(Masks, MatchTheWindowsWay) {
         EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Matches) << Shown(c.Name) << " against " << Shown(c.Mask);
         // The table states today's results: the reference must agree with every short row.
         if (c.Name.size() <= ReferenceLimit) {
-            EXPECT_EQ(ReferenceMatchesMask(c.Name, c.Mask), c.Matches) << "reference: " << Shown(c.Name)
-                                                                       << " against " << Shown(c.Mask);
+            EXPECT_EQ(ReferenceMatchesMask(c.Name, c.Mask), c.Matches)
+                << "reference: " << Shown(c.Name) << " against " << Shown(c.Mask);
         }
     }
 }
@@ -113,7 +117,7 @@ TEST(Masks, StepsStayWithinNameTimesMask) {
         {Letters(250, "a") + ".m3u", "*a*a*a*a*.m3u"},
         {Letters(250, "a"), "*a*a*a*a*.m3u"},
         {Letters(250, "a"), "*a*a*a*a*a*a*a*a*a*a*a*a*b"},
-        {Letters(250, "a"), "*aaaaaaaaaaaaaaab"},   // the greedy matcher's own worst shape
+        {Letters(250, "a"), "*aaaaaaaaaaaaaaab"},  // the greedy matcher's own worst shape
         {Letters(250, "a"), "*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?x"},
         {Letters(120, "\xE2\x82\xAC"), "*\xE2\x82\xAC*?*?*\xE2\x82\xAC*x"},
         {Letters(20000, "a"), "*a*a*a*a*a*a*a*a*.m3u"},
@@ -131,8 +135,7 @@ TEST(Masks, StepsStayWithinNameTimesMask) {
 
 TEST(Masks, AgreeWithTheReferenceOnRandomInputs) {
     // Pieces rather than bytes, so that whole and broken characters both come up often.
-    const char* const pieces[] = {"a", "A", "b", ".", "[", "{", "\xC3\xA9", "\xC3\x89", "\xC3", "\xA9",
-                                  "\xE2\x82\xAC"};
+    const char* const pieces[] = {"a", "A", "b", ".", "[", "{", "\xC3\xA9", "\xC3\x89", "\xC3", "\xA9", "\xE2\x82\xAC"};
     const uint32_t pieceCount = sizeof pieces / sizeof pieces[0];
     std::mt19937 random(20240611);
     int matches = 0;
@@ -151,11 +154,19 @@ TEST(Masks, AgreeWithTheReferenceOnRandomInputs) {
             case 1: mask += '*'; break;
             case 2: mask += std::string("*") + piece; break;
             case 3: break;
-            case 4: mask += piece; mask += piece; break;
+            case 4:
+                mask += piece;
+                mask += piece;
+                break;
             case 8: mask += '*'; break;
             case 9: mask += '?'; break;
-            case 10: mask += pieces[random() % pieceCount]; mask += '*'; break;
-            case 11: case 12: case 13: mask += pieces[random() % pieceCount]; break;
+            case 10:
+                mask += pieces[random() % pieceCount];
+                mask += '*';
+                break;
+            case 11:
+            case 12:
+            case 13: mask += pieces[random() % pieceCount]; break;
             default: mask += piece; break;
             }
         }

@@ -26,7 +26,8 @@ int EditDistanceWithin(const std::vector<uint32_t>& a, const std::vector<uint32_
         for (int j = low; j <= high; ++j) {
             int cost = a[i - 1] == b[j - 1] ? 0 : 1;
             int best = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) best = std::min(best, before[j - 2] + 1);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, before[j - 2] + 1);
             current[j] = std::min(best, far);
             rowLeast = std::min(rowLeast, current[j]);
         }

@@ -26,16 +26,16 @@ struct TDistanceCase {
 TEST(NameDistance, EditsAreCountedUpToTheBound) {
     const TDistanceCase cases[] = {
         {"flight", "flight", 2, 0},
-        {"flight", "fligth", 2, 1},     // two neighbours swapped: one edit
+        {"flight", "fligth", 2, 1},  // two neighbours swapped: one edit
         {"flight", "flihgt", 2, 1},
-        {"flight", "flght", 2, 1},      // one left out
-        {"flight", "fllight", 2, 1},    // one doubled
-        {"flight", "flyght", 2, 1},     // one replaced
-        {"flight", "lfihgt", 2, 2},     // two swaps
-        {"flight", "fihglt", 2, 3},     // no swap of letters apart: more than two
-        {"ca", "abc", 3, 3},            // restricted: the swapped pair is not edited again
+        {"flight", "flght", 2, 1},    // one left out
+        {"flight", "fllight", 2, 1},  // one doubled
+        {"flight", "flyght", 2, 1},   // one replaced
+        {"flight", "lfihgt", 2, 2},   // two swaps
+        {"flight", "fihglt", 2, 3},   // no swap of letters apart: more than two
+        {"ca", "abc", 3, 3},          // restricted: the swapped pair is not edited again
         {"abc", "ca", 3, 3},
-        {"flight", "fl", 2, 3},         // four left out: far by length alone
+        {"flight", "fl", 2, 3},  // four left out: far by length alone
         {"", "ab", 2, 2},
         {"ab", "", 1, 2},
         {"", "", 0, 0},
@@ -78,9 +78,15 @@ TEST(NameDistance, TheBandAgreesWithTheWholeTable) {
             size_t at = b.empty() ? 0 : next(static_cast<uint32_t>(b.size()));
             switch (next(4)) {
             case 0: b.insert(b.begin() + static_cast<long>(at), 'a' + next(3)); break;
-            case 1: if (!b.empty()) b.erase(b.begin() + static_cast<long>(at)); break;
-            case 2: if (!b.empty()) b[at] = 'a' + next(3); break;
-            default: if (at + 1 < b.size()) std::swap(b[at], b[at + 1]); break;
+            case 1:
+                if (!b.empty()) b.erase(b.begin() + static_cast<long>(at));
+                break;
+            case 2:
+                if (!b.empty()) b[at] = 'a' + next(3);
+                break;
+            default:
+                if (at + 1 < b.size()) std::swap(b[at], b[at + 1]);
+                break;
             }
         }
         int most = static_cast<int>(next(4));
@@ -105,7 +111,7 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
         {"Space_Flight.pt3", "Space_Flight_2.pt3", 2, false},
         {"Space_Flight.pt3", "Space_Flight_12.pt3", 2, true},  // three longer: the count tells
         {"\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.pt3", "\xD0\xBF\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.pt3", 1, false},
-        {"Pixel Pulse_3.fxm", "Ninja Tango_3.fxm", 2, true},  // same length, letters far apart
+        {"Pixel Pulse_3.fxm", "Ninja Tango_3.fxm", 2, true},    // same length, letters far apart
         {"Space_Flight.pt3", "Space_Flight_123.pt3", 2, true},  // four more code points
         {"abcd.pt3", "wxyz.pt3", 2, true},
         {"\xFF\xFE.ay", "\xFF\xFD.ay", 1, false},  // undecodable bytes count one each
@@ -122,7 +128,8 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
         }
     }
     // Random names over letters of both cases, digits, punctuation and two-byte letters.
-    const char* const pieces[] = {"a", "B", "b", "A", "7", "_", " ", ".", "\xD0\x9F", "\xD0\xBF", "\xC3\xA9", "\xC3\x89"};
+    const char* const pieces[] = {"a", "B", "b",        "A",        "7",        "_",
+                                  " ", ".", "\xD0\x9F", "\xD0\xBF", "\xC3\xA9", "\xC3\x89"};
     uint32_t seed = 777;
     auto next = [&seed](uint32_t below) {
         seed = seed * 1103515245u + 12345u;
@@ -137,9 +144,15 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
             size_t at = y.empty() ? 0 : next(static_cast<uint32_t>(y.size()));
             switch (next(4)) {
             case 0: y.insert(y.begin() + static_cast<long>(at), next(12)); break;
-            case 1: if (!y.empty()) y.erase(y.begin() + static_cast<long>(at)); break;
-            case 2: if (!y.empty()) y[at] = next(12); break;
-            default: if (at + 1 < y.size()) std::swap(y[at], y[at + 1]); break;
+            case 1:
+                if (!y.empty()) y.erase(y.begin() + static_cast<long>(at));
+                break;
+            case 2:
+                if (!y.empty()) y[at] = next(12);
+                break;
+            default:
+                if (at + 1 < y.size()) std::swap(y[at], y[at + 1]);
+                break;
             }
         }
         std::string textX, textY;

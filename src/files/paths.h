@@ -65,8 +65,6 @@ bool IsAbsolutePath(const std::string& path);
 std::string AsciiUpper(const std::string& text);
 std::string AsciiLower(const std::string& text);
 
-
-
 // A name from a playlist or the command line in the system's form: where the platform's only
 // separator is '/', every backslash becomes one. Names the system lists are never translated.
 // The result is `name` itself or a buffer that the next call reuses.

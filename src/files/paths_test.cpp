@@ -35,21 +35,21 @@ void ExpectSplits(const TSplitCase* cases, size_t count) {
 
 const TSplitCase SharedSplitCases[] = {
     {"C:\\a\\b.ext", "C:\\a\\", "C:\\a", "b.ext"},
-    {"C:\\b.ext", "C:\\", "C:\\", "b.ext"},      // a drive root keeps its separator
+    {"C:\\b.ext", "C:\\", "C:\\", "b.ext"},  // a drive root keeps its separator
     {"b.ext", "", "", "b.ext"},
-    {"\\b.m3u", "\\", "\\", "b.m3u"},            // so does a root of its own
+    {"\\b.m3u", "\\", "\\", "b.m3u"},  // so does a root of its own
     {"/b.m3u", "/", "/", "b.m3u"},
-    {"C:b.ext", "C:", "C:", "b.ext"},            // a drive prefix splits without a separator
+    {"C:b.ext", "C:", "C:", "b.ext"},  // a drive prefix splits without a separator
     {"c:/b.ext", "c:/", "c:/", "b.ext"},
     {"C:", "C:", "C:", ""},
     {"C:\\", "C:\\", "C:\\", ""},
-    {"a\\b", "a\\", "a", "b"},                   // a separator at position 2 is dropped
+    {"a\\b", "a\\", "a", "b"},  // a separator at position 2 is dropped
     {"a/b/c.qpx", "a/b/", "a/b", "c.qpx"},
-    {"a\\b/c", "a\\b/", "a\\b", "c"},            // both separators split, mixed too
+    {"a\\b/c", "a\\b/", "a\\b", "c"},  // both separators split, mixed too
     {"a/b\\c", "a/b\\", "a/b", "c"},
     {"music/", "music/", "music", ""},
     {"/", "/", "/", ""},
-    {"//x", "//", "//", "x"},                    // kept: the character before is a separator
+    {"//x", "//", "//", "x"},  // kept: the character before is a separator
     {"\\\\server\\share\\x", "\\\\server\\share\\", "\\\\server\\share", "x"},
     {"", "", "", ""},
     {"dir.v2\\tune", "dir.v2\\", "dir.v2", "tune"},
@@ -66,10 +66,10 @@ const TSplitCase ColonInNameSplitCases[] = {
     {"music/Best of: 1986.m3u", "music/", "music", "Best of: 1986.m3u"},
     {"Best of:/x.m3u", "Best of:/", "Best of:", "x.m3u"},  // the colon is a name's, so '/' goes
     {"ab:c", "", "", "ab:c"},
-    {"1:x", "", "", "1:x"},                                 // a digit is no drive letter
+    {"1:x", "", "", "1:x"},  // a digit is no drive letter
     {":x", "", "", ":x"},
-    {"a/C:x", "a/", "a", "C:x"},                            // not at the start of the path
-    {"C:x:y", "C:", "C:", "x:y"},                           // only the drive colon splits
+    {"a/C:x", "a/", "a", "C:x"},   // not at the start of the path
+    {"C:x:y", "C:", "C:", "x:y"},  // only the drive colon splits
     {"C:/x", "C:/", "C:/", "x"},
 };
 
@@ -113,14 +113,14 @@ void ExpectExtensions(const TExtensionCase* cases, size_t count) {
 
 const TExtensionCase SharedExtensionCases[] = {
     {"list.qpx", ".qpx"},
-    {"a.b.m3u", ".m3u"},          // the last dot
+    {"a.b.m3u", ".m3u"},  // the last dot
     {"name.", "."},
-    {".qpx", ""},                 // a leading dot starts no extension
-    {"C:\\music\\.m3u", ""},      // nor one right after a separator
+    {".qpx", ""},             // a leading dot starts no extension
+    {"C:\\music\\.m3u", ""},  // nor one right after a separator
     {"music/.m3u", ""},
-    {"C:\\my.dir\\list", ""},     // the dot lies in a folder name
+    {"C:\\my.dir\\list", ""},  // the dot lies in a folder name
     {"my.dir/list", ""},
-    {"C:.qpx", ".qpx"},           // but a dot right after a drive colon does
+    {"C:.qpx", ".qpx"},  // but a dot right after a drive colon does
     {"C:\\music\\Tune.PT3", ".PT3"},
     {"noext", ""},
     {"", ""},
@@ -140,13 +140,13 @@ TEST(Paths, HasExtensionFoldsOnlyTheNamesAsciiCase) {
     } cases[] = {
         {"list.QpX", ".QPX", true},
         {"LIST.M3U8", ".M3U8", true},
-        {"list.qpx", ".qpx", false},     // only the name is folded
-        {"list.m3u8", ".M3U", false},    // its last bytes are not enough
+        {"list.qpx", ".qpx", false},   // only the name is folded
+        {"list.m3u8", ".M3U", false},  // its last bytes are not enough
         {"list.m3u", ".M3U8", false},
         {"list.xqpx", ".QPX", false},
         {"listqpx", ".QPX", false},
-        {"qpx", ".QPX", false},          // shorter than the extension
-        {".qpx", ".QPX", false},         // the tail matches, but a leading dot starts none
+        {"qpx", ".QPX", false},   // shorter than the extension
+        {".qpx", ".QPX", false},  // the tail matches, but a leading dot starts none
         {"music/.qpx", ".QPX", false},
         {"music\\.qpx", ".QPX", false},
         {"a.b.qpx", ".QPX", true},
@@ -161,7 +161,7 @@ TEST(Paths, HasExtensionFoldsOnlyTheNamesAsciiCase) {
 
 const TExtensionCase ColonInNameExtensionCases[] = {
     {"Best of: 1986.m3u", ".m3u"},
-    {"a.b:c", ".b:c"},            // the colon belongs to the extension
+    {"a.b:c", ".b:c"},  // the colon belongs to the extension
     {"ab:.m3u", ".m3u"},
 };
 
@@ -171,7 +171,7 @@ TEST(Paths, NameExtensionWithColonInsideAName) {
 }
 
 const TExtensionCase EveryColonExtensionCases[] = {
-    {"a.b:c", ""},                // the colon ends the search
+    {"a.b:c", ""},  // the colon ends the search
     {"ab:.m3u", ".m3u"},
 };
 
@@ -187,13 +187,9 @@ TEST(Paths, WithTrailingSeparator) {
         const char* Path;
         bool Appends;
     } cases[] = {
-        {"music", true},
-        {"", true},             // the empty path too
-        {"C:", true},
-        {"music/", false},
-        {"music\\", false},     // either separator counts as already there
-        {"/", false},
-        {"music/.", true},
+        {"music", true}, {"", true},                             // the empty path too
+        {"C:", true},    {"music/", false}, {"music\\", false},  // either separator counts as already there
+        {"/", false},    {"music/.", true},
     };
     for (const auto& c : cases) {
         const std::string expected = c.Appends ? c.Path + std::string(1, PlatformSeparator) : c.Path;
@@ -219,40 +215,40 @@ struct TAbsoluteCase {
 };
 
 const TAbsoluteCase SharedAbsoluteCases[] = {
-    {"", "/srv/tunes", "/srv/tunes/"},               // the working directory with a separator
+    {"", "/srv/tunes", "/srv/tunes/"},  // the working directory with a separator
     {"", "/", "/"},
     {"a.pt3", "/srv/tunes", "/srv/tunes/a.pt3"},
     {"a.pt3", "/", "/a.pt3"},
     {"Sub/Tune.PT3", "/srv/tunes", "/srv/tunes/Sub/Tune.PT3"},  // case preserved
     {"sub\\a.pt3", "/srv/tunes", "/srv/tunes/sub/a.pt3"},       // backslashes become separators
-    {"sub\\", "/srv/tunes", "/srv/tunes/sub/"},      // a trailing separator stays
+    {"sub\\", "/srv/tunes", "/srv/tunes/sub/"},                 // a trailing separator stays
     {"sub/", "/srv/tunes", "/srv/tunes/sub/"},
     {"./a", "/srv/tunes", "/srv/tunes/a"},
     {"sub/./a", "/srv/tunes", "/srv/tunes/sub/a"},
-    {".", "/srv/tunes", "/srv/tunes"},               // no separator added
+    {".", "/srv/tunes", "/srv/tunes"},  // no separator added
     {"./", "/srv/tunes", "/srv/tunes/"},
     {"..", "/srv/tunes", "/srv"},
     {"../", "/srv/tunes", "/srv/"},
     {"../a", "/srv/tunes", "/srv/a"},
     {"sub/../a", "/srv/tunes", "/srv/tunes/a"},
     {"a/b/../../c", "/srv/tunes", "/srv/tunes/c"},
-    {"../../..", "/srv/tunes", "/"},                 // '..' above the root is dropped
+    {"../../..", "/srv/tunes", "/"},  // '..' above the root is dropped
     {"../../../../a", "/srv/tunes", "/a"},
     {"..", "/", "/"},
-    {"a//b", "/srv/tunes", "/srv/tunes/a/b"},        // an empty segment is dropped
-    {"/", "/srv/tunes", "/"},                        // a root keeps its separator
+    {"a//b", "/srv/tunes", "/srv/tunes/a/b"},  // an empty segment is dropped
+    {"/", "/srv/tunes", "/"},                  // a root keeps its separator
     {"/music/a.pt3", "/srv/tunes", "/music/a.pt3"},
     {"\\music\\a.pt3", "/srv/tunes", "/music/a.pt3"},
     {"/../a", "/srv/tunes", "/a"},
     {"/music/../", "/srv/tunes", "/"},
     {"a/..", "/srv/tunes", "/srv/tunes"},
     {"a/../", "/srv/tunes", "/srv/tunes/"},
-    {"../a", "/srv/./tunes/x/..", "/srv/a"},         // the base's own dots resolve first
+    {"../a", "/srv/./tunes/x/..", "/srv/a"},  // the base's own dots resolve first
     {"a/../../..", "/srv//tunes/", "/"},
-    {"a", "/srv/tunes/", "/srv/tunes/a"},            // a base with a trailing separator
-    {"sub//", "/srv/tunes", "/srv/tunes/sub/"},      // one trailing separator of two
+    {"a", "/srv/tunes/", "/srv/tunes/a"},        // a base with a trailing separator
+    {"sub//", "/srv/tunes", "/srv/tunes/sub/"},  // one trailing separator of two
     {"sub/a.pt3/", "/", "/sub/a.pt3/"},
-    {".hidden", "/srv/tunes", "/srv/tunes/.hidden"}, // names that start with dots are names
+    {".hidden", "/srv/tunes", "/srv/tunes/.hidden"},  // names that start with dots are names
     {"..a", "/srv/tunes", "/srv/tunes/..a"},
     {"...", "/srv/tunes", "/srv/tunes/..."},
     {"a/.b/c.", "/srv/tunes", "/srv/tunes/a/.b/c."},
@@ -270,7 +266,7 @@ TEST(Paths, AbsolutePathFrom) {
 const TAbsoluteCase NoDriveAbsoluteCases[] = {
     {"C:\\music\\a.pt3", "/srv/tunes", "/srv/tunes/C:/music/a.pt3"},
     {"C:x", "/srv/tunes", "/srv/tunes/C:x"},
-    {"C:..", "/srv/tunes", "/srv/tunes/C:.."},       // 'C:..' is a name, not '..'
+    {"C:..", "/srv/tunes", "/srv/tunes/C:.."},                  // 'C:..' is a name, not '..'
     {"\\\\server\\share\\a", "/srv/tunes", "/server/share/a"},  // no shares either
     {"Best of: 1986.m3u", "/srv/tunes", "/srv/tunes/Best of: 1986.m3u"},
     {"a/.../b", "/srv/tunes", "/srv/tunes/a/.../b"},  // three dots are an ordinary name
@@ -287,7 +283,7 @@ const TAbsoluteCase DriveAbsoluteCases[] = {
     {"D:\\x\\..\\y", "C:\\srv\\tunes", "D:\\y"},
     {"d:/X/", "C:\\srv\\tunes", "d:\\X\\"},
     {"D:\\..", "C:\\srv\\tunes", "D:\\"},
-    {"\\music", "D:\\srv\\tunes", "D:\\music"},      // against the working directory's drive
+    {"\\music", "D:\\srv\\tunes", "D:\\music"},  // against the working directory's drive
     {"\\\\server\\share\\a\\..\\..\\b", "C:\\srv\\tunes", "\\\\server\\share\\b"},
     {"//server/share/", "C:\\srv\\tunes", "\\\\server\\share\\"},
     {"a\\..\\..", "\\\\server\\share\\dir", "\\\\server\\share\\"},  // a share is a root
@@ -347,8 +343,8 @@ TEST(Paths, KnownAbsolutePathIsTheLastOneMade) {
     const std::string* known = KnownAbsolutePath("a.pt3");
     ASSERT_NE(known, nullptr);
     EXPECT_EQ(*known, made);
-    EXPECT_EQ(KnownAbsolutePath("b.pt3"), nullptr);      // another name
-    EXPECT_EQ(KnownAbsolutePath("./a.pt3"), nullptr);    // another spelling is another name
+    EXPECT_EQ(KnownAbsolutePath("b.pt3"), nullptr);    // another name
+    EXPECT_EQ(KnownAbsolutePath("./a.pt3"), nullptr);  // another spelling is another name
     SetCurrentFolder(Native("/srv/tunes"));
     EXPECT_EQ(KnownAbsolutePath("a.pt3"), nullptr) << "the folder set again";
     SetCurrentFolder(Native("/srv/other"));
@@ -370,11 +366,11 @@ TEST(Paths, AsciiCaseFoldingTouchesOnlyAsciiLetters) {
         {".qpx", ".QPX", ".qpx"},
         {"Tune.Pt3", "TUNE.PT3", "tune.pt3"},
         {"azAZ", "AZAZ", "azaz"},
-        {"@[`{09_", "@[`{09_", "@[`{09_"},         // the neighbours of the letters
+        {"@[`{09_", "@[`{09_", "@[`{09_"},  // the neighbours of the letters
         {"\xD0\x9C\xD0\xB5\xD0\xBB", "\xD0\x9C\xD0\xB5\xD0\xBB", "\xD0\x9C\xD0\xB5\xD0\xBB"},  // UTF-8
-        {"caf\xC3\xA9", "CAF\xC3\xA9", "caf\xC3\xA9"},  // an accented letter stays as it is
+        {"caf\xC3\xA9", "CAF\xC3\xA9", "caf\xC3\xA9"},     // an accented letter stays as it is
         {"\xC0\xE0\xFF", "\xC0\xE0\xFF", "\xC0\xE0\xFF"},  // so do single high bytes
-        {"a\0b"sv, "A\0B"sv, "a\0b"sv},             // a NUL byte is kept, with what follows
+        {"a\0b"sv, "A\0B"sv, "a\0b"sv},                    // a NUL byte is kept, with what follows
         {"", "", ""},
     };
     for (const auto& c : cases) {
@@ -392,25 +388,19 @@ struct TWildcardCase {
 };
 
 const TWildcardCase SharedWildcardCases[] = {
-    {"*.pt3", true},
-    {"music/*.qpx", true},
-    {"music\\list?.m3u", true},
-    {"C:*", true},
-    {"music", false},
-    {"", false},
-    {"dir*/list.qpx", false},    // only the name part counts
+    {"*.pt3", true},          {"music/*.qpx", true}, {"music\\list?.m3u", true}, {"C:*", true},
+    {"music", false},         {"", false},           {"dir*/list.qpx", false},  // only the name part counts
     {"d?r\\list.qpx", false},
 };
 
 TEST(Paths, HasWildcard) {
-    for (const TWildcardCase& c : SharedWildcardCases)
-        EXPECT_EQ(HasWildcard(c.Path), c.Wildcard) << Shown(c.Path);
+    for (const TWildcardCase& c : SharedWildcardCases) EXPECT_EQ(HasWildcard(c.Path), c.Wildcard) << Shown(c.Path);
 }
 
 TEST(Paths, HasWildcardWithColonInsideAName) {
     if (PlatformColonSplits) GTEST_SKIP() << "every colon splits on this platform";
     const TWildcardCase cases[] = {
-        {"*:list.qpx", true},    // the colon is part of the name
+        {"*:list.qpx", true},  // the colon is part of the name
         {"ab:*", true},
     };
     for (const TWildcardCase& c : cases) EXPECT_EQ(HasWildcard(c.Path), c.Wildcard) << Shown(c.Path);

@@ -23,18 +23,18 @@ const TAbsoluteCase AbsoluteCases[] = {
     {".", "C:\\work\\dir", "C:\\work\\dir"},
     {"sub\\", "C:\\work\\dir", "C:\\work\\dir\\sub\\"},
     {"..\\x", "C:\\work\\dir", "C:\\work\\x"},
-    {"..\\..\\..\\..\\x", "C:\\work\\dir", "C:\\x"},       // '..' never climbs above the root
-    {"\\x\\y", "C:\\work\\dir", "C:\\x\\y"},               // the working drive's root
+    {"..\\..\\..\\..\\x", "C:\\work\\dir", "C:\\x"},  // '..' never climbs above the root
+    {"\\x\\y", "C:\\work\\dir", "C:\\x\\y"},          // the working drive's root
     {"/x", "C:\\work\\dir", "C:\\x"},
     {"\\", "C:\\work\\dir", "C:\\"},
-    {"C:x", "C:\\work\\dir", "C:\\work\\dir\\x"},          // drive-relative, the working drive
+    {"C:x", "C:\\work\\dir", "C:\\work\\dir\\x"},  // drive-relative, the working drive
     {"c:x", "C:\\work\\dir", "C:\\work\\dir\\x"},
     {"C:", "C:\\work\\dir", "C:\\work\\dir"},
     {"C:..\\..\\y", "C:\\work\\dir", "C:\\y"},
-    {"Q:x", "C:\\work\\dir", "Q:\\x"},                     // drive-relative, another drive
+    {"Q:x", "C:\\work\\dir", "Q:\\x"},  // drive-relative, another drive
     {"C:\\", "D:\\work", "C:\\"},
     {"C:\\..", "D:\\work", "C:\\"},
-    {"d:/a/../b", "C:\\work", "d:\\b"},                    // letter case stays as written
+    {"d:/a/../b", "C:\\work", "d:\\b"},  // letter case stays as written
     {"D:\\Music\\A.pt3", "C:\\work", "D:\\Music\\A.pt3"},
     {"d:/a/", "C:\\work", "d:\\a\\"},
     {"\\\\server\\share\\a\\..\\b", "C:\\work", "\\\\server\\share\\b"},
@@ -43,7 +43,7 @@ const TAbsoluteCase AbsoluteCases[] = {
     {"\\\\server\\share", "C:\\work", "\\\\server\\share\\"},  // a root keeps its backslash
     {"\\\\server\\share\\", "C:\\work", "\\\\server\\share\\"},
     {"\\\\server\\", "C:\\work", "\\\\server\\"},
-    {"x", "\\\\srv\\music", "\\\\srv\\music\\x"},          // a working directory on a share
+    {"x", "\\\\srv\\music", "\\\\srv\\music\\x"},  // a working directory on a share
     {"\\x", "\\\\srv\\music\\a", "\\\\srv\\music\\x"},
     {"..\\..", "\\\\srv\\music\\a", "\\\\srv\\music\\"},
 };

@@ -61,9 +61,9 @@ struct TFailure {
 
 const int CallKinds = FcWillRead + 1;
 const uint64_t FakeVolume = 1;
-const int LinksMost = 40;          // Linux's MAXSYMLINKS
-const size_t NameBytesMost = 255;  // NAME_MAX
-const size_t PathBytesMost = 4095; // PATH_MAX, its NUL left out
+const int LinksMost = 40;           // Linux's MAXSYMLINKS
+const size_t NameBytesMost = 255;   // NAME_MAX
+const size_t PathBytesMost = 4095;  // PATH_MAX, its NUL left out
 // Handles are numbered as descriptors are, after the three standard streams.
 const TFolderHandle FirstHandle = 3;
 
@@ -265,10 +265,10 @@ bool HandlesExhausted() {
 TNodeFacts FactsOf(const TFakeNode& node) {
     TNodeFacts facts;
     switch (node.Kind) {
-        case FnFolder: facts.Kind = NkFolder; break;
-        case FnFile: facts.Kind = NkFile; break;
-        case FnOther: facts.Kind = NkOther; break;
-        case FnLink: assert(false); break;  // lookups follow every link
+    case FnFolder: facts.Kind = NkFolder; break;
+    case FnFile: facts.Kind = NkFile; break;
+    case FnOther: facts.Kind = NkOther; break;
+    case FnLink: assert(false); break;  // lookups follow every link
     }
     facts.Size = node.Kind == FnFile ? node.Size : 0;
     facts.Id = TNodeId{FakeVolume, 0, node.Id};
@@ -322,10 +322,9 @@ const char Replacement[] = "\xEF\xBF\xBD";
 // Code page 1252's bytes 0x80 to 0x9F; 0 for the five it leaves undefined. The others are
 // their own code points.
 const uint16_t Windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 void AppendUtf8(std::string& text, uint32_t point) {
@@ -347,18 +346,12 @@ struct TErrorText {
     const char* Text;
 };
 const TErrorText ErrorTexts[] = {
-    {EPERM, "Operation not permitted"},
-    {ENOENT, "No such file or directory"},
-    {EIO, "Input/output error"},
-    {EBADF, "Bad file descriptor"},
-    {ENOMEM, "Cannot allocate memory"},
-    {EACCES, "Permission denied"},
-    {ENOTDIR, "Not a directory"},
-    {EISDIR, "Is a directory"},
-    {EINVAL, "Invalid argument"},
-    {EMFILE, "Too many open files"},
-    {ENAMETOOLONG, "File name too long"},
-    {ELOOP, "Too many levels of symbolic links"},
+    {EPERM, "Operation not permitted"},   {ENOENT, "No such file or directory"},
+    {EIO, "Input/output error"},          {EBADF, "Bad file descriptor"},
+    {ENOMEM, "Cannot allocate memory"},   {EACCES, "Permission denied"},
+    {ENOTDIR, "Not a directory"},         {EISDIR, "Is a directory"},
+    {EINVAL, "Invalid argument"},         {EMFILE, "Too many open files"},
+    {ENAMETOOLONG, "File name too long"}, {ELOOP, "Too many levels of symbolic links"},
     {ENOTSUP, "Operation not supported"},
 };
 
@@ -469,10 +462,8 @@ void FakeFail(TFakeCall call, const std::string& path, int code, int after) {
 }
 
 void FakeReadAtMost(const std::string& path, size_t most) {
-    if (most == 0)
-        ReadsAtMost.erase(ControlPath(path));
-    else
-        ReadsAtMost[ControlPath(path)] = most;
+    if (most == 0) ReadsAtMost.erase(ControlPath(path));
+    else ReadsAtMost[ControlPath(path)] = most;
 }
 
 void FakeLimitHandles(int most) {
@@ -624,22 +615,24 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
     // part, the paths in the map stand in the order of the names' bytes.
     std::vector<TEntry> entries;
     const std::string below = path == "/" ? "/" : path + "/";
-    for (auto at = Nodes.lower_bound(below); at != Nodes.end() && at->first.compare(0, below.size(), below) == 0; ++at) {
+    for (auto at = Nodes.lower_bound(below); at != Nodes.end() && at->first.compare(0, below.size(), below) == 0;
+         ++at) {
         std::string name = at->first.substr(below.size());
         if (name.empty() || name.find('/') != std::string::npos) continue;
         TEntryType type = EtUnknown;
         switch (at->second.Kind) {
-            case FnFolder: type = EtFolder; break;
-            case FnFile: type = EtFile; break;
-            case FnOther: type = EtUnknown; break;
-            case FnLink: type = EtUnknown; break;
+        case FnFolder: type = EtFolder; break;
+        case FnFile: type = EtFile; break;
+        case FnOther: type = EtUnknown; break;
+        case FnLink: type = EtUnknown; break;
         }
         entries.push_back(TEntry{name, type});
     }
     const TFailure* failure = FailureFor(FcReadFolder, path);
     size_t given = failure != nullptr ? std::min(entries.size(), static_cast<size_t>(failure->After)) : entries.size();
     int code = failure != nullptr ? failure->Code : 0;
-    for (size_t i = 0; i < given; ++i) visit(context, entries[i].Name.c_str(), entries[i].Name.size(), entries[i].Type, -1);
+    for (size_t i = 0; i < given; ++i)
+        visit(context, entries[i].Name.c_str(), entries[i].Name.size(), entries[i].Type, -1);
     return StatusOf(code);
 }
 
@@ -649,10 +642,10 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
     TResolved resolved = name.empty() ? Failed(ENOENT, "") : ResolveFrom(base, name);
     if (resolved.Status.Outcome == OcOk) {
         switch (resolved.Node->Kind) {
-            case FnFile: break;
-            case FnFolder: resolved.Status = StatusOf(EISDIR); break;
-            case FnOther: resolved.Status = StatusOf(EINVAL); break;
-            case FnLink: assert(false); break;
+        case FnFile: break;
+        case FnFolder: resolved.Status = StatusOf(EISDIR); break;
+        case FnOther: resolved.Status = StatusOf(EINVAL); break;
+        case FnLink: assert(false); break;
         }
     }
     TStatus status = Counted(FcOpenFile, resolved.Path, resolved.Status);

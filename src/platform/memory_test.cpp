@@ -79,28 +79,24 @@ TStatus Attempt(TFakeCall call) {
     TFileHandle file = 0;
     TStatus status;
     switch (call) {
-        case FcQueryName:
-            return PlatformQueryName(FromWorkingFolder, "/m/a.m3u", facts);
-        case FcOpenFolder:
-            status = PlatformOpenFolder(FromWorkingFolder, "/m/sub", folder);
-            if (status.Outcome == OcOk) PlatformCloseFolder(folder);
-            return status;
-        case FcFolderFacts:
-            EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m/sub", folder).Outcome, OcOk);
-            status = PlatformFolderFacts(folder, facts);
-            PlatformCloseFolder(folder);
-            return status;
-        case FcReadFolder:
-        case FcReadFile:
-            break;  // counted by entries and bytes: tested on their own
-        case FcOpenFile:
-            status = PlatformOpenFile(FromWorkingFolder, "/m/a.m3u", file);
-            if (status.Outcome == OcOk) PlatformCloseFile(file);
-            return status;
-        case FcWrite:
-            return PlatformWrite(SmErrors, "x", 1);
-        case FcWillRead:
-            break;  // a hint reports nothing
+    case FcQueryName: return PlatformQueryName(FromWorkingFolder, "/m/a.m3u", facts);
+    case FcOpenFolder:
+        status = PlatformOpenFolder(FromWorkingFolder, "/m/sub", folder);
+        if (status.Outcome == OcOk) PlatformCloseFolder(folder);
+        return status;
+    case FcFolderFacts:
+        EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m/sub", folder).Outcome, OcOk);
+        status = PlatformFolderFacts(folder, facts);
+        PlatformCloseFolder(folder);
+        return status;
+    case FcReadFolder:
+    case FcReadFile: break;  // counted by entries and bytes: tested on their own
+    case FcOpenFile:
+        status = PlatformOpenFile(FromWorkingFolder, "/m/a.m3u", file);
+        if (status.Outcome == OcOk) PlatformCloseFile(file);
+        return status;
+    case FcWrite: return PlatformWrite(SmErrors, "x", 1);
+    case FcWillRead: break;  // a hint reports nothing
     }
     ADD_FAILURE() << "no attempt for call " << call;
     return TStatus{OcFailed, -1};
@@ -116,9 +112,9 @@ TEST(FakePlatform, InjectedFailuresComeAfterTheirCalls) {
     };
     const TCase cases[] = {
         {FcQueryName, "/m/a.m3u", EACCES, 0, OcFailed},
-        {FcQueryName, "/m/a.m3u", ENOENT, 2, OcMissing},   // an injected ENOENT is missing
+        {FcQueryName, "/m/a.m3u", ENOENT, 2, OcMissing},  // an injected ENOENT is missing
         {FcOpenFolder, "/m/sub", EIO, 1, OcFailed},
-        {FcOpenFolder, "/m/sub", ENOTDIR, 0, OcMissing},   // and so is ENOTDIR
+        {FcOpenFolder, "/m/sub", ENOTDIR, 0, OcMissing},  // and so is ENOTDIR
         {FcFolderFacts, "/m/sub", EIO, 3, OcFailed},
         {FcOpenFile, "/m/a.m3u", EACCES, 1, OcFailed},
         {FcWrite, "stderr", EIO, 2, OcFailed},
@@ -163,9 +159,7 @@ TEST(FakePlatform, FolderReadsFailPartWay) {
         std::vector<std::string> Given;
     };
     const TCase cases[] = {
-        {0, {}},
-        {2, {"a.m3u", "b.m3u"}},
-        {9, {"a.m3u", "b.m3u", "pipe", "sub"}},  // every entry, and still no end
+        {0, {}}, {2, {"a.m3u", "b.m3u"}}, {9, {"a.m3u", "b.m3u", "pipe", "sub"}},  // every entry, and still no end
     };
     for (const TCase& row : cases) {
         MakeTree();
@@ -186,9 +180,7 @@ TEST(FakePlatform, FileReadsFailAfterTheirBytes) {
         const char* Given;
     };
     const TCase cases[] = {
-        {0, ""},
-        {4, "0123"},
-        {10, "0123456789"},  // every byte, then the failure where the end would be
+        {0, ""}, {4, "0123"}, {10, "0123456789"},  // every byte, then the failure where the end would be
     };
     for (const TCase& row : cases) {
         MakeTree();
@@ -372,20 +364,20 @@ TEST(FakePlatform, NamesResolveAsOnPosix) {
         int Code;
     };
     const TCase cases[] = {
-        {"/m/a.m3u/x", OcMissing, ENOTDIR},               // a file on the way
-        {"/m/a.m3u/", OcMissing, ENOTDIR},                // a trailing slash asks for a folder
+        {"/m/a.m3u/x", OcMissing, ENOTDIR},  // a file on the way
+        {"/m/a.m3u/", OcMissing, ENOTDIR},   // a trailing slash asks for a folder
         {"/m/a.m3u/.", OcMissing, ENOTDIR},
         {"/m/a.m3u/..", OcMissing, ENOTDIR},
         {"/m/none/x", OcMissing, ENOENT},
         {"", OcMissing, ENOENT},
-        {std::string("/m\0", 3), OcMissing, ENOENT},      // a NUL, even after a folder's name
+        {std::string("/m\0", 3), OcMissing, ENOENT},  // a NUL, even after a folder's name
         {"/m/" + std::string(255, 'n'), OcMissing, ENOENT},
         {"/m/" + std::string(256, 'n'), OcMissing, ENAMETOOLONG},  // beyond NAME_MAX: names nothing
-        {"/" + std::string(4095, '/'), OcMissing, ENAMETOOLONG},    // beyond PATH_MAX
+        {"/" + std::string(4095, '/'), OcMissing, ENAMETOOLONG},   // beyond PATH_MAX
         {"/" + std::string(4094, '/'), OcOk, 0},
-        {"/../m//sub///", OcOk, 0},                       // the root's parent is the root
-        {"/m/chain39", OcOk, 0},                          // 40 links in one lookup
-        {"/m/chain40", OcMissing, ELOOP},                 // one more: no end, no object
+        {"/../m//sub///", OcOk, 0},        // the root's parent is the root
+        {"/m/chain39", OcOk, 0},           // 40 links in one lookup
+        {"/m/chain40", OcMissing, ELOOP},  // one more: no end, no object
         {"/m/loop/x", OcMissing, ELOOP},
     };
     for (const TCase& row : cases) {
@@ -459,17 +451,21 @@ TEST(FakePlatform, WorkingFolder) {
 
 TEST(FakePlatform, FolderEntriesInTheOrderOfTheirBytes) {
     FakeReset();
-    for (const char* name : {"b", "B", "_", "\xC3\xA9", "A", "\x7F", "a!", "a0"}) FakeFile(std::string("/m/") + name, "x");
+    for (const char* name : {"b", "B", "_", "\xC3\xA9", "A", "\x7F", "a!", "a0"})
+        FakeFile(std::string("/m/") + name, "x");
     FakeFolder("/m/a/inner");  // a folder's own entries stay in it
     FakeOther("/m/fifo");
     FakeLink("/m/link", "a");
     FakeSizedFile("/m/sized", 12);
     std::vector<TEntry> entries;
     ASSERT_EQ(ReadEntries("/m", entries).Outcome, OcOk);
-    const std::vector<std::string> order = {"A", "B", "_", "a", "a!", "a0", "b", "fifo", "link", "sized", "\x7F", "\xC3\xA9"};
+    const std::vector<std::string> order = {"A", "B",    "_",    "a",     "a!",   "a0",
+                                            "b", "fifo", "link", "sized", "\x7F", "\xC3\xA9"};
     EXPECT_EQ(NamesOf(entries), order);
     for (const TEntry& entry : entries) {
-        TEntryType expected = entry.Name == "a" ? EtFolder : entry.Name == "fifo" || entry.Name == "link" ? EtUnknown : EtFile;
+        TEntryType expected = entry.Name == "a"                              ? EtFolder
+                              : entry.Name == "fifo" || entry.Name == "link" ? EtUnknown
+                                                                             : EtFile;
         EXPECT_EQ(entry.Type, expected) << entry.Name;
         EXPECT_EQ(entry.Size, -1) << entry.Name;
     }
@@ -526,7 +522,7 @@ TEST(FakePlatform, CodePage1252) {
         {"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
          "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F",
          "€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFDŽ\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFDžŸ"},
-        {"\xA0\xE9\xFF", "\xC2\xA0\xC3\xA9\xC3\xBF"},                             // Latin-1 as it is
+        {"\xA0\xE9\xFF", "\xC2\xA0\xC3\xA9\xC3\xBF"},  // Latin-1 as it is
     };
     for (const TCase& row : cases) {
         std::string utf8 = "stale";

@@ -152,15 +152,13 @@ enum TEntryType { EtFile, EtFolder, EtUnknown };  // EtUnknown: a link, or a typ
 
 // Receives one entry of a folder: `name` is `length` bytes with a NUL after them; `size` is the
 // entry's size in bytes where the listing gives it (Windows), otherwise -1.
-using TEntryVisitor = void (*)(void* context, const char* name, size_t length, TEntryType type,
-                               int64_t size);
+using TEntryVisitor = void (*)(void* context, const char* name, size_t length, TEntryType type, int64_t size);
 
 // Calls `visit` for every entry of the open folder, in the system's order, "." and ".." left
 // out; with PlatformReadMatchesMask only for the names matching `mask` (ignored elsewhere).
 // Ok once the last entry has been given. A read that fails part way is failed: the entries
 // given before the failure stand, the rest are unknown.
-TStatus PlatformReadFolder(TFolderHandle folder, const std::string& mask, TEntryVisitor visit,
-                           void* context);
+TStatus PlatformReadFolder(TFolderHandle folder, const std::string& mask, TEntryVisitor visit, void* context);
 
 // --- Files ---
 

@@ -30,9 +30,9 @@ std::string Local(std::string name) {
 
 const char* OutcomeName(TOutcome outcome) {
     switch (outcome) {
-        case OcOk: return "ok";
-        case OcMissing: return "missing";
-        case OcFailed: return "failed";
+    case OcOk: return "ok";
+    case OcMissing: return "missing";
+    case OcFailed: return "failed";
     }
     return "?";
 }
@@ -136,12 +136,12 @@ TEST(PlatformContract, FactsOfNames) {
         {Local("sub/inner.stc"), OcOk, NkFile, 3},
         {Local("./sub/./inner.stc"), OcOk, NkFile, 3},
         {Local("sub/deeper/../inner.stc"), OcOk, NkFile, 3},
-        {Local("sub/"), OcOk, NkFolder, 0},                      // a separator after a folder
-        {TreePath("sub/inner.stc"), OcOk, NkFile, 3},            // absolute
+        {Local("sub/"), OcOk, NkFolder, 0},            // a separator after a folder
+        {TreePath("sub/inner.stc"), OcOk, NkFile, 3},  // absolute
         {"missing.pt3", OcMissing, NkFile, 0},
-        {Local("sub/missing/x.pt3"), OcMissing, NkFile, 0},      // a folder on the way is not there
+        {Local("sub/missing/x.pt3"), OcMissing, NkFile, 0},  // a folder on the way is not there
         {"", OcMissing, NkFile, 0},
-        {std::string("tune.pt3\0.x", 11), OcMissing, NkFile, 0}, // never cut short at the NUL
+        {std::string("tune.pt3\0.x", 11), OcMissing, NkFile, 0},  // never cut short at the NUL
     };
     for (const TCase& row : cases) {
         TNodeFacts facts;
@@ -180,13 +180,13 @@ TEST(PlatformContract, MissingAndFailedAcrossCalls) {
     };
     const TCase cases[] = {
         {"missing", OcMissing, OcMissing, OcMissing},
-        {Local("sub/missing/x"), OcMissing, OcMissing, OcMissing},    // a folder on the way is not there
-        {Local("tune.pt3/x"), OcMissing, OcMissing, OcMissing},       // a file used as a folder on the way
-        {std::string("sub\0", 4), OcMissing, OcMissing, OcMissing},   // a NUL
-        {"tune.pt3", OcOk, OcFailed, OcOk},                           // a file is no folder
-        {"sub", OcOk, OcOk, OcFailed},                                // a folder is not read as a file
+        {Local("sub/missing/x"), OcMissing, OcMissing, OcMissing},   // a folder on the way is not there
+        {Local("tune.pt3/x"), OcMissing, OcMissing, OcMissing},      // a file used as a folder on the way
+        {std::string("sub\0", 4), OcMissing, OcMissing, OcMissing},  // a NUL
+        {"tune.pt3", OcOk, OcFailed, OcOk},                          // a file is no folder
+        {"sub", OcOk, OcOk, OcFailed},                               // a folder is not read as a file
         {".", OcOk, OcOk, OcFailed},
-        {"", OcMissing, OcOk, OcMissing},                             // the empty name opens the base again
+        {"", OcMissing, OcOk, OcMissing},  // the empty name opens the base again
     };
     for (const TCase& row : cases) {
         TNodeFacts facts;
@@ -259,8 +259,14 @@ TEST(PlatformContract, NamesRelativeToAnOpenFolder) {
 TEST(PlatformContract, ReadFolderGivesEveryEntryOnce) {
     TScratch scratch;
     std::vector<std::string> names = {
-        "tune.pt3", "EMPTY.PT3", "with space.m3u", "#;,=+[]{}'!~.qpx", "-dash", ".hidden",
-        "\xC3\xBC" "ber-\xE2\x82\xAC.pt3",  // UTF-8
+        "tune.pt3",
+        "EMPTY.PT3",
+        "with space.m3u",
+        "#;,=+[]{}'!~.qpx",
+        "-dash",
+        ".hidden",
+        "\xC3\xBC"
+        "ber-\xE2\x82\xAC.pt3",  // UTF-8
         std::string(200, 'n'),
     };
     // Every length around the machine word, where a record of the system's listing may end
@@ -375,12 +381,12 @@ TEST(PlatformContract, LinksAreFollowed) {
     const TCase cases[] = {
         {"file", OcOk},
         {"absolute", OcOk},
-        {Local("alias/tune.pt3"), OcOk},     // a link on the way
+        {Local("alias/tune.pt3"), OcOk},  // a link on the way
         {Local("other/up/tune.pt3"), OcOk},
         {"dangling", OcMissing},
         {Local("dangling/x"), OcMissing},
-        {"loop", OcMissing},                 // a link to itself never ends: it names nothing
-        {"cycle", OcMissing},                // nor does a cycle of links
+        {"loop", OcMissing},   // a link to itself never ends: it names nothing
+        {"cycle", OcMissing},  // nor does a cycle of links
         {Local("loop/x"), OcMissing},
     };
     for (const TCase& row : cases) {

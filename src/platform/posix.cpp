@@ -139,8 +139,7 @@ size_t CharacterLength(const std::string& s, size_t at) {
 // Runs `converter` over `input`; an input sequence it cannot take is replaced by
 // `replacement`, skipping `skipOf(input, at)` bytes of it.
 template <typename TSkip>
-void Convert(iconv_t converter, const std::string& input, std::string& output, const char* replacement,
-             TSkip skipOf) {
+void Convert(iconv_t converter, const std::string& input, std::string& output, const char* replacement, TSkip skipOf) {
     output.clear();
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     char chunk[4096];
@@ -509,8 +508,8 @@ bool PlatformStartThread(void (*body)(void*), void* context, TThreadHandle& thre
 #endif
     TThreadStart* start = new (std::nothrow) TThreadStart{body, context, folderBuffer};
     pthread_t* handle = new (std::nothrow) pthread_t;
-    bool started = ready && start != nullptr && handle != nullptr &&
-                   pthread_create(handle, &attributes, RunThread, start) == 0;
+    bool started =
+        ready && start != nullptr && handle != nullptr && pthread_create(handle, &attributes, RunThread, start) == 0;
     pthread_attr_destroy(&attributes);
     if (!started) {
         delete start;

@@ -535,10 +535,8 @@ void StartStreams() {
 TOutputStream& StreamOf(TStream stream) {
     StartStreams();
     switch (stream) {
-        case SmOutput:
-            return Streams[0];
-        case SmErrors:
-            return Streams[1];
+    case SmOutput: return Streams[0];
+    case SmErrors: return Streams[1];
     }
     return Streams[1];
 }
@@ -554,9 +552,9 @@ bool PlatformDeniesAccess(int code) {
 std::string PlatformErrorText(int code) {
     // At most 254 units of text: a longer message is not shown at all.
     wchar_t buffer[255] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                  static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer,
-                                  sizeof buffer / sizeof buffer[0], nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code),
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, sizeof buffer / sizeof buffer[0], nullptr);
     if (length == 0) return std::string();
     buffer[254] = L'\0';
     return Narrow(buffer, wcslen(buffer));
@@ -691,8 +689,8 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string& mask, TEntry
     do {
         if (IsDotEntry(data.cFileName)) continue;
         bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        bool isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                      IsReparseTagNameSurrogate(data.dwReserved0);
+        bool isLink =
+            (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(data.dwReserved0);
         TEntryType type = isLink ? EtUnknown : isFolder ? EtFolder : EtFile;
         int64_t size = isLink ? -1 : isFolder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
         name = Narrow(data.cFileName, wcslen(data.cFileName));
@@ -715,10 +713,9 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
     if (status.Outcome != OcOk) return status;
     return OnTarget(target, [&](const std::wstring& path) {
         std::wstring system = SystemForm(path);
-        HANDLE handle = CreateFileW(system.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                    nullptr);
+        HANDLE handle =
+            CreateFileW(system.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD code = GetLastError();
             // Windows refuses to open a folder without backup semantics as if access were denied.
@@ -736,8 +733,7 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
         } else {
             if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
                 refusal = GetLastError();
-            else if (standard.Directory)
-                refusal = ERROR_DIRECTORY;
+            else if (standard.Directory) refusal = ERROR_DIRECTORY;
         }
         if (refusal != 0) {
             CloseHandle(handle);
@@ -776,10 +772,9 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
     TTarget target;
     if (Resolve(base, name, target).Outcome != OcOk) return false;
     OnTarget(target, [&](const std::wstring& path) {
-        HANDLE handle = CreateFileW(SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                    nullptr);
+        HANDLE handle = CreateFileW(
+            SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
         // Only a file on a disk is read: a pipe put in the playlist's place would give its
         // bytes to this read instead of the checker's.

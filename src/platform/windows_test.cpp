@@ -39,10 +39,8 @@ void RemoveTree(const std::wstring& path) {
         do {
             std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                RemoveTree(path + L"\\" + name);
-            else
-                DeleteFileW(Literal(path + L"\\" + name).c_str());
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) RemoveTree(path + L"\\" + name);
+            else DeleteFileW(Literal(path + L"\\" + name).c_str());
         } while (FindNextFileW(search, &data));
         FindClose(search);
     }
@@ -139,8 +137,8 @@ TEST(WindowsLayer, NamesAreTakenAgainstTheirFolderAsWin32TakesThem) {
     scratch.Folder(L"sub");
     scratch.File(L"sub\\b.pt3", 2);
     const std::string path = scratch.Text();
-    const std::string drive = path.substr(0, 2);                 // 'C:'
-    const std::string fromRoot = path.substr(2);                  // '\users\...\qpxlint-...'
+    const std::string drive = path.substr(0, 2);  // 'C:'
+    const std::string fromRoot = path.substr(2);  // '\users\...\qpxlint-...'
     const std::string last = path.substr(path.find_last_of('\\') + 1);
     TFolderHandle folder = Opened(FromWorkingFolder, path);
     TFolderHandle sub = Opened(folder, "sub");
@@ -152,22 +150,22 @@ TEST(WindowsLayer, NamesAreTakenAgainstTheirFolderAsWin32TakesThem) {
     };
     const TCase cases[] = {
         {"a.pt3", RdFileA},
-        {"A.PT3", RdFileA},                            // the system folds case
-        {"sub/b.pt3", RdFileB},                        // either slash
-        {"sub\\\\b.pt3", RdFileB},                     // a run of separators counts once
+        {"A.PT3", RdFileA},         // the system folds case
+        {"sub/b.pt3", RdFileB},     // either slash
+        {"sub\\\\b.pt3", RdFileB},  // a run of separators counts once
         {"sub\\..\\a.pt3", RdFileA},
         {".\\sub\\.\\b.pt3", RdFileB},
-        {"sub\\b.pt3.", RdFileB},                      // Win32 drops the last segment's dots and spaces
+        {"sub\\b.pt3.", RdFileB},  // Win32 drops the last segment's dots and spaces
         {"sub\\b.pt3 ", RdFileB},
-        {"sub.\\b.pt3", RdFileB},                      // and one dot of a segment before a separator
-        {"a.pt3. ", RdFileA},                          // no separator: the literal name is missing
+        {"sub.\\b.pt3", RdFileB},  // and one dot of a segment before a separator
+        {"a.pt3. ", RdFileA},      // no separator: the literal name is missing
         {".", RdScratch},
         {"sub\\", RdSub},
         {"..\\" + last, RdScratch},
         {"..\\" + last + "\\sub", RdSub},
-        {fromRoot + "\\a.pt3", RdFileA},                     // the handle's root
-        {"\\..\\..\\..\\..\\..\\..\\.." + fromRoot + "\\a.pt3", RdFileA},        // '..' stops at the root
-        {drive + "a.pt3", RdFileA},                    // drive-relative, on the handle's own drive
+        {fromRoot + "\\a.pt3", RdFileA},                                   // the handle's root
+        {"\\..\\..\\..\\..\\..\\..\\.." + fromRoot + "\\a.pt3", RdFileA},  // '..' stops at the root
+        {drive + "a.pt3", RdFileA},                                        // drive-relative, on the handle's own drive
         {drive + "sub\\b.pt3", RdFileB},
         {drive, RdScratch},
         {path + "/sub/b.pt3", RdFileB},                // absolute
@@ -175,46 +173,46 @@ TEST(WindowsLayer, NamesAreTakenAgainstTheirFolderAsWin32TakesThem) {
         {"\\\\?\\" + path + "\\a.pt3.", RdNothing},    // which keeps the dot
         {"missing.pt3", RdNothing},
         {"sub\\missing\\b.pt3", RdNothing},
-        {"a.pt3\\b.pt3", RdNothing},                   // a file on the way
-        {"a|b.pt3", RdNothing},                        // no possible name
-        {"nul", RdNothing},                            // a device name, which is no device here
-        {std::string("a.pt3\0.x", 8), RdNothing},      // the system would see 'a.pt3'
+        {"a.pt3\\b.pt3", RdNothing},               // a file on the way
+        {"a|b.pt3", RdNothing},                    // no possible name
+        {"nul", RdNothing},                        // a device name, which is no device here
+        {std::string("a.pt3\0.x", 8), RdNothing},  // the system would see 'a.pt3'
         {"", RdNothing},
     };
     for (const TCase& row : cases) {
         TNodeFacts facts;
         TStatus status = PlatformQueryName(folder, row.Name, facts);
         switch (row.Reached) {
-            case RdFileA:
-            case RdFileB: {
-                int64_t size = row.Reached == RdFileA ? 1 : 2;
-                ASSERT_EQ(status.Outcome, OcOk) << row.Name << " (code " << status.Code << ")";
-                EXPECT_EQ(facts.Kind, NkFile) << row.Name;
-                EXPECT_EQ(facts.Size, size) << row.Name;
-                EXPECT_EQ(BytesIn(folder, row.Name), size) << row.Name;
-                break;
+        case RdFileA:
+        case RdFileB: {
+            int64_t size = row.Reached == RdFileA ? 1 : 2;
+            ASSERT_EQ(status.Outcome, OcOk) << row.Name << " (code " << status.Code << ")";
+            EXPECT_EQ(facts.Kind, NkFile) << row.Name;
+            EXPECT_EQ(facts.Size, size) << row.Name;
+            EXPECT_EQ(BytesIn(folder, row.Name), size) << row.Name;
+            break;
+        }
+        case RdScratch:
+        case RdSub: {
+            const TNodeId expected = row.Reached == RdScratch ? scratchId : subId;
+            ASSERT_EQ(status.Outcome, OcOk) << row.Name << " (code " << status.Code << ")";
+            EXPECT_EQ(facts.Kind, NkFolder) << row.Name;
+            EXPECT_TRUE(facts.Id == expected) << row.Name;
+            TFolderHandle opened = Opened(folder, row.Name);
+            EXPECT_TRUE(IdOf(opened) == expected) << row.Name;
+            PlatformCloseFolder(opened);
+            break;
+        }
+        case RdNothing: {
+            EXPECT_EQ(status.Outcome, OcMissing) << row.Name << " (code " << status.Code << ")";
+            TFolderHandle opened = -2;
+            if (!row.Name.empty()) {  // which opens the folder itself
+                EXPECT_EQ(PlatformOpenFolder(folder, row.Name, opened).Outcome, OcMissing) << row.Name;
             }
-            case RdScratch:
-            case RdSub: {
-                const TNodeId expected = row.Reached == RdScratch ? scratchId : subId;
-                ASSERT_EQ(status.Outcome, OcOk) << row.Name << " (code " << status.Code << ")";
-                EXPECT_EQ(facts.Kind, NkFolder) << row.Name;
-                EXPECT_TRUE(facts.Id == expected) << row.Name;
-                TFolderHandle opened = Opened(folder, row.Name);
-                EXPECT_TRUE(IdOf(opened) == expected) << row.Name;
-                PlatformCloseFolder(opened);
-                break;
-            }
-            case RdNothing: {
-                EXPECT_EQ(status.Outcome, OcMissing) << row.Name << " (code " << status.Code << ")";
-                TFolderHandle opened = -2;
-                if (!row.Name.empty()) {  // which opens the folder itself
-                    EXPECT_EQ(PlatformOpenFolder(folder, row.Name, opened).Outcome, OcMissing) << row.Name;
-                }
-                TFileHandle file = 0;
-                EXPECT_EQ(PlatformOpenFile(folder, row.Name, file).Outcome, OcMissing) << row.Name;
-                break;
-            }
+            TFileHandle file = 0;
+            EXPECT_EQ(PlatformOpenFile(folder, row.Name, file).Outcome, OcMissing) << row.Name;
+            break;
+        }
         }
     }
     // Folders get their identity from a query, and it is their own.
@@ -231,11 +229,11 @@ TEST(WindowsLayer, ListedNamesThatWin32WouldChangeAreWalkedAsListed) {
         size_t Size;  // of the one file in it, which tells the folders apart
     };
     const TCase cases[] = {
-        {L"aux", 1},     // a device name
-        {L"nul.x", 2},   // a device name with an extension
-        {L"m ", 3},      // Win32 drops a trailing space
-        {L"dot.", 4},    // and a trailing dot
-        {L"m", 5},       // what Win32 would have made of 'm '
+        {L"aux", 1},    // a device name
+        {L"nul.x", 2},  // a device name with an extension
+        {L"m ", 3},     // Win32 drops a trailing space
+        {L"dot.", 4},   // and a trailing dot
+        {L"m", 5},      // what Win32 would have made of 'm '
     };
     std::set<std::string> made;
     for (const TCase& row : cases) {
@@ -322,7 +320,8 @@ TEST(WindowsLayer, NamesBeyondMaxPath) {
     // Reopened by its handle alone ('' names the folder itself), then climbed out of.
     TFolderHandle again = Opened(inner, "");
     EXPECT_TRUE(IdOf(again) == IdOf(inner));
-    EXPECT_EQ(BytesIn(again, "..\\..\\..\\" + Utf8(one) + "\\" + Utf8(two) + "\\" + Utf8(three) + "\\" + Utf8(file)), 7);
+    EXPECT_EQ(BytesIn(again, "..\\..\\..\\" + Utf8(one) + "\\" + Utf8(two) + "\\" + Utf8(three) + "\\" + Utf8(file)),
+              7);
     PlatformCloseFolder(again);
     PlatformCloseFolder(inner);
     PlatformCloseFolder(folder);
@@ -332,7 +331,8 @@ TEST(WindowsLayer, ListingsEndWhereTheSearchEnds) {
     TScratch scratch;
     // Enough entries for several batches of a large fetch.
     const int count = 1500;
-    for (int at = 0; at < count; ++at) scratch.File(L"entry-with-a-rather-long-name-" + std::to_wstring(at) + L".pt3", 1);
+    for (int at = 0; at < count; ++at)
+        scratch.File(L"entry-with-a-rather-long-name-" + std::to_wstring(at) + L".pt3", 1);
     scratch.File(L"noext", 2);
     scratch.Folder(L"folder");
     TFolderHandle folder = Opened(FromWorkingFolder, scratch.Text());
@@ -356,8 +356,8 @@ TEST(WindowsLayer, ListingsEndWhereTheSearchEnds) {
     const TCase cases[] = {
         {"NOEXT", {"noext"}},
         {"*-1499.pt3", {"entry-with-a-rather-long-name-1499.pt3"}},
-        {"nothing*", {}},                 // nothing matches: an empty listing, no failure
-        {"folder\\*", {}},                // no mask reaches into another folder
+        {"nothing*", {}},   // nothing matches: an empty listing, no failure
+        {"folder\\*", {}},  // no mask reaches into another folder
     };
     for (const TCase& row : cases) {
         ASSERT_EQ(Listing(folder, row.Mask, entries).Outcome, OcOk) << row.Mask;
@@ -377,8 +377,8 @@ TEST(WindowsLayer, WhatIsNoFileOnADiskIsNotOpened) {
     scratch.File(L"a.pt3", 1);
     TFolderHandle folder = Opened(FromWorkingFolder, scratch.Text());
     const std::wstring pipeName = L"\\\\.\\pipe\\qpxlint-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 512, 512,
-                                   0, nullptr);
+    HANDLE pipe =
+        CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 512, 512, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     struct TCase {
         std::string Name;
@@ -443,14 +443,24 @@ TEST(WindowsLayer, CodePagesAndOutput) {
     };
     const TCase cases[] = {
         {1252, "abc", true, "abc"},
-        {1252, "\x80", true, "\xE2\x82\xAC"},            // the euro sign
-        {1252, "a\x81" "b", true, "a\xEF\xBF\xBD" "b"},  // a hole of the page
+        {1252, "\x80", true, "\xE2\x82\xAC"},  // the euro sign
+        {1252,
+         "a\x81"
+         "b",
+         true,
+         "a\xEF\xBF\xBD"
+         "b"},  // a hole of the page
         {1251, "\xC0", true, "\xD0\x90"},
-        {932, "\x82\xA0", true, "\xE3\x81\x82"},         // a double-byte character
-        {932, "a\x82", true, "a\xEF\xBF\xBD"},           // a lead byte with nothing after it
-        {65001, "a\xFF" "b", true, "a\xEF\xBF\xBD" "b"},
-        {12345, "a", false, ""},                         // no such code page
-        {0, "a", false, ""},                             // the stand-in for the ANSI page is none
+        {932, "\x82\xA0", true, "\xE3\x81\x82"},  // a double-byte character
+        {932, "a\x82", true, "a\xEF\xBF\xBD"},    // a lead byte with nothing after it
+        {65001,
+         "a\xFF"
+         "b",
+         true,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {12345, "a", false, ""},  // no such code page
+        {0, "a", false, ""},      // the stand-in for the ANSI page is none
     };
     for (const TCase& row : cases) {
         std::string utf8 = "untouched";
@@ -463,7 +473,10 @@ TEST(WindowsLayer, CodePagesAndOutput) {
     if (page == CP_UTF8) GTEST_SKIP() << "the output code page is UTF-8";
     // A fraction slash has a best fit, '/', which would name another file.
     std::string bytes;
-    PlatformEncodeOutput("a\xE2\x81\x84" "b", bytes);
+    PlatformEncodeOutput(
+        "a\xE2\x81\x84"
+        "b",
+        bytes);
     EXPECT_EQ(bytes, "a?b");
 }
 

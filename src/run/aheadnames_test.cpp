@@ -52,7 +52,8 @@ TEST(AheadNames, TakesTheLinesThatLookLikeNames) {
         // Nothing but structure.
         {"\n\r\n<\n>\n#\n", {}},
     };
-    for (const auto& row : cases) EXPECT_EQ(NamesOf(row.Text), row.Names) << testing::PrintToString(std::string(row.Text));
+    for (const auto& row : cases)
+        EXPECT_EQ(NamesOf(row.Text), row.Names) << testing::PrintToString(std::string(row.Text));
 }
 
 TEST(AheadNames, TurnsBackslashesIntoTheSeparatorGiven) {
@@ -66,11 +67,11 @@ TEST(AheadNames, PassesOverOverlongLines) {
         std::string Text;
         TNames Names;
     } cases[] = {
-        {longest + "\nz\n", {longest, "z"}},            // the longest name
-        {longest + "\r\nz\n", {longest, "z"}},          // its CR is no part of it
-        {longest + "x\nz\n", {"z"}},                    // one byte too long
-        {longest + longest + "\r\nz\n", {"z"}},         // far too long
-        {longest + "x", {}},                            // too long, without a line end
+        {longest + "\nz\n", {longest, "z"}},     // the longest name
+        {longest + "\r\nz\n", {longest, "z"}},   // its CR is no part of it
+        {longest + "x\nz\n", {"z"}},             // one byte too long
+        {longest + longest + "\r\nz\n", {"z"}},  // far too long
+        {longest + "x", {}},                     // too long, without a line end
     };
     for (const auto& row : cases) EXPECT_EQ(NamesOf(row.Text), row.Names) << row.Text.size() << " bytes";
 }

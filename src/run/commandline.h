@@ -27,13 +27,13 @@ struct TCommandLine {
     bool Recurse = false;
     bool KeepGoing = false;
     bool Gnu = false;
-    bool Extended = false;        // playlists from other players (see ../checker/otherplayers.h)
-    bool Every = false;           // every error (implies KeepGoing)
-    bool Warnings = false;        // portability warnings (see ../checker/warnings.h)
-    bool Strict = false;          // warnings change the status (implies Warnings)
-    bool Json = false;            // findings as JSON Lines; not with Gnu
-    size_t Jobs = 1;              // threads reading ahead of the walk (see readahead.h); 1: none
-    TSwitch Info = SwNone;        // SwHelp or SwVersion, whichever was given first
+    bool Extended = false;  // playlists from other players (see ../checker/otherplayers.h)
+    bool Every = false;     // every error (implies KeepGoing)
+    bool Warnings = false;  // portability warnings (see ../checker/warnings.h)
+    bool Strict = false;    // warnings change the status (implies Warnings)
+    bool Json = false;      // findings as JSON Lines; not with Gnu
+    size_t Jobs = 1;        // threads reading ahead of the walk (see readahead.h); 1: none
+    TSwitch Info = SwNone;  // SwHelp or SwVersion, whichever was given first
     std::string Target;
 };
 

@@ -35,8 +35,8 @@ bool InsertOnce(TSortedSet<T>& set, const T& value) {
 
 struct TVolumeFolders {
     uint64_t Volume = 0;
-    TSortedSet<uint64_t> Narrow;                       // identities whose high half is 0
-    TSortedSet<std::pair<uint64_t, uint64_t>> Wide;    // the others, high half first
+    TSortedSet<uint64_t> Narrow;                     // identities whose high half is 0
+    TSortedSet<std::pair<uint64_t, uint64_t>> Wide;  // the others, high half first
 };
 
 // One entry per volume met: a walk crosses few of them.

@@ -21,7 +21,7 @@ struct TIndexFrame {
     TFolderHandle Handle = FromWorkingFolder;
     bool Open = false;
     TNodeId Id;
-    std::string Pending;    // the entries still to visit: per entry its TEntryType as one byte, name, NUL
+    std::string Pending;          // the entries still to visit: per entry its TEntryType as one byte, name, NUL
     std::vector<uint32_t> Order;  // where each pending entry starts, in the walk's order, when not read so
     size_t Next = 0;              // in Pending, or in Order when it is filled
 };
@@ -274,7 +274,8 @@ void IndexTargetForHints(TFolderHandle target, const std::string& targetPath) {
     IndexTargetForHints(target, targetPath, MostIndexedFolders, MostIndexedBytes);
 }
 
-void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/, size_t mostFolders, size_t mostBytes) {
+void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/, size_t mostFolders,
+                         size_t mostBytes) {
     TPass pass;
     pass.MostFolders = mostFolders;
     pass.MostBytes = mostBytes;

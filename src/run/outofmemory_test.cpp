@@ -53,11 +53,12 @@ TEST(RunOverFake, AnAllocationThatFailsEndsTheRunWithWhatWasWritten) {
     FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
     std::vector<std::string> arguments = {"/r", "/m"};
     FailFromSize = size_t{1} << 20;
-    int status = FakeRun([](void* context) { return ::Run(*static_cast<std::vector<std::string>*>(context)); },
-                         &arguments);
+    int status =
+        FakeRun([](void* context) { return ::Run(*static_cast<std::vector<std::string>*>(context)); }, &arguments);
     FailFromSize = 0;
-    EXPECT_EQ(FakeOutput(), "Playlist Files Checker\nSupported QPX (v1.0-1.6) and M3U (only filenames)\n\n"
-                            "Analizing /m/a.m3u...\nNo errors\n");
+    EXPECT_EQ(FakeOutput(),
+              "Playlist Files Checker\nSupported QPX (v1.0-1.6) and M3U (only filenames)\n\n"
+              "Analizing /m/a.m3u...\nNo errors\n");
     EXPECT_EQ(FakeErrors(), "qpxlint: out of memory\n");
     EXPECT_EQ(status, 217);
 }
@@ -74,7 +75,8 @@ TEST(RunOverFake, WorkersThatCannotStartLeaveTheRunAsItIs) {
         FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
         FailFromSize = failFromSize;
         std::vector<std::string> all = arguments;
-        int status = FakeRun([](void* context) { return ::Run(*static_cast<std::vector<std::string>*>(context)); }, &all);
+        int status =
+            FakeRun([](void* context) { return ::Run(*static_cast<std::vector<std::string>*>(context)); }, &all);
         FailFromSize = 0;
         return std::make_pair(status, FakeOutput() + "|" + FakeErrors());
     };

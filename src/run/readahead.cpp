@@ -129,7 +129,8 @@ bool ReadPlaylistThrough(TWorker& worker, TFolderHandle base, const std::string&
     worker.NamesBase = base;
     if (!baseIsFolder) worker.NamesFolder.assign(name, 0, cut == 0 ? 1 : cut);
     StartNameScan(worker.Scan, PlatformSeparator, AskAbout, &worker);
-    bool cached = PlatformReadThrough(base, name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead, ScanPiece, &worker);
+    bool cached =
+        PlatformReadThrough(base, name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead, ScanPiece, &worker);
     EndNameScan(worker.Scan);
     if (worker.NamesBaseOwned) PlatformCloseFolder(worker.NamesBase);
     worker.NamesBaseOwned = false;
@@ -159,9 +160,7 @@ void WorkOn(TWorker& worker) {
     TJob job;
     while (TakeJob(job)) {
         switch (job.Kind) {
-        case AkPlaylist:
-            NoteReadThrough(ReadPlaylistThrough(worker, FromWorkingFolder, job.Path, false));
-            break;
+        case AkPlaylist: NoteReadThrough(ReadPlaylistThrough(worker, FromWorkingFolder, job.Path, false)); break;
         case AkFolder:
             if (PlatformOpenFolder(FromWorkingFolder, job.Path, worker.Folder).Outcome != OcOk) break;
             worker.PlaylistsLeft = FirstPlaylistsOfFolder;

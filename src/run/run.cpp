@@ -51,8 +51,8 @@ void ResetRun() {
 
 // The closing line of a keep-going run: what was checked and found.
 std::string SummaryLine() {
-    std::string line = "Checked " + std::to_string(FoundCount) + " playlists: " + std::to_string(FailedCount) +
-                       " with errors";
+    std::string line =
+        "Checked " + std::to_string(FoundCount) + " playlists: " + std::to_string(FailedCount) + " with errors";
     if (EveryError) line += ", " + std::to_string(ErrorCount) + " errors";
     if (PortabilityWarnings) line += ", " + std::to_string(WarningCount) + " warnings";
     return line;

@@ -15,7 +15,7 @@ struct TFakeResult {
 
 // Runs the program with `arguments` over the fake platform as it is set up now.
 inline TFakeResult RunFake(std::vector<std::string> arguments) {
-    int status = FakeRun([](void* context) { return Run(*static_cast<std::vector<std::string>*>(context)); },
-                         &arguments);
+    int status =
+        FakeRun([](void* context) { return Run(*static_cast<std::vector<std::string>*>(context)); }, &arguments);
     return TFakeResult{FakeOutput(), FakeErrors(), status};
 }

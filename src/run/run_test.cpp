@@ -69,32 +69,30 @@ struct TFailureCase {
 TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
     const std::string all = Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u") + Checked("/m/sub/d.m3u");
     const TFailureCase cases[] = {
-        {"a folder read that fails part way: what was read is walked, the rest is not, and it is said",
-         FcReadFolder, "/m", EIO, 2, Checked("/m/a.m3u") + Checked("/m/b.m3u"), "qpxlint: /m: Input/output error\n", 217},
-        {"a subfolder the system denies is skipped, said, and changes no status",
-         FcOpenFolder, "/m/sub", EACCES, 0, Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"),
-         "qpxlint: /m/sub: Permission denied\n", 0},
-        {"running out of descriptors is a failure, not an unreadable folder",
-         FcOpenFolder, "/m/sub", EMFILE, 0, Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"),
-         "qpxlint: /m/sub: Too many open files\n", 217},
-        {"a subfolder whose entries cannot be read",
-         FcReadFolder, "/m/sub", ENOMEM, 0, Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"),
-         "qpxlint: /m/sub: Cannot allocate memory\n", 217},
-        {"a playlist that can be neither opened nor looked at is no empty playlist",
-         FcQueryName, "/m/b.m3u", EACCES, 0, Checked("/m/a.m3u") + Checked("/m/c.m3u") + Checked("/m/sub/d.m3u"),
-         "qpxlint: /m/b.m3u: Permission denied\n", 217, true},
-        {"a read that fails after a short one, before the size the open found, is no end of the playlist",
-         FcReadFile, "/m/b.m3u", EIO, 3, Checked("/m/a.m3u") + "Analizing /m/b.m3u...\n",
-         "qpxlint: /m/b.m3u: Input/output error\n", 217},
-        {"a playlist that cannot be opened ends the run after its progress line",
-         FcOpenFile, "/m/b.m3u", EACCES, 0, Checked("/m/a.m3u") + "Analizing /m/b.m3u...\n",
-         "qpxlint: /m/b.m3u: Permission denied\n", 217},
-        {"a link the walk cannot follow may be a folder: its failure is said",
-         FcQueryName, "/x/linked", EIO, 0, all, "qpxlint: /m/zlink: Input/output error\n", 217},
-        {"a link into a folder the system denies: said, no change of status",
-         FcQueryName, "/x/linked", EACCES, 0, all, "qpxlint: /m/zlink: Permission denied\n", 0},
-        {"the target cannot be listed: the system's message, as for a target that is not there",
-         FcReadFolder, "/m", EACCES, 0, "Permission denied\n\n", "", 1},
+        {"a folder read that fails part way: what was read is walked, the rest is not, and it is said", FcReadFolder,
+         "/m", EIO, 2, Checked("/m/a.m3u") + Checked("/m/b.m3u"), "qpxlint: /m: Input/output error\n", 217},
+        {"a subfolder the system denies is skipped, said, and changes no status", FcOpenFolder, "/m/sub", EACCES, 0,
+         Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"), "qpxlint: /m/sub: Permission denied\n", 0},
+        {"running out of descriptors is a failure, not an unreadable folder", FcOpenFolder, "/m/sub", EMFILE, 0,
+         Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"), "qpxlint: /m/sub: Too many open files\n",
+         217},
+        {"a subfolder whose entries cannot be read", FcReadFolder, "/m/sub", ENOMEM, 0,
+         Checked("/m/a.m3u") + Checked("/m/b.m3u") + Checked("/m/c.m3u"), "qpxlint: /m/sub: Cannot allocate memory\n",
+         217},
+        {"a playlist that can be neither opened nor looked at is no empty playlist", FcQueryName, "/m/b.m3u", EACCES, 0,
+         Checked("/m/a.m3u") + Checked("/m/c.m3u") + Checked("/m/sub/d.m3u"), "qpxlint: /m/b.m3u: Permission denied\n",
+         217, true},
+        {"a read that fails after a short one, before the size the open found, is no end of the playlist", FcReadFile,
+         "/m/b.m3u", EIO, 3, Checked("/m/a.m3u") + "Analizing /m/b.m3u...\n", "qpxlint: /m/b.m3u: Input/output error\n",
+         217},
+        {"a playlist that cannot be opened ends the run after its progress line", FcOpenFile, "/m/b.m3u", EACCES, 0,
+         Checked("/m/a.m3u") + "Analizing /m/b.m3u...\n", "qpxlint: /m/b.m3u: Permission denied\n", 217},
+        {"a link the walk cannot follow may be a folder: its failure is said", FcQueryName, "/x/linked", EIO, 0, all,
+         "qpxlint: /m/zlink: Input/output error\n", 217},
+        {"a link into a folder the system denies: said, no change of status", FcQueryName, "/x/linked", EACCES, 0, all,
+         "qpxlint: /m/zlink: Permission denied\n", 0},
+        {"the target cannot be listed: the system's message, as for a target that is not there", FcReadFolder, "/m",
+         EACCES, 0, "Permission denied\n\n", "", 1},
         {"no failure", FcWrite, "/nothing", EIO, 0, all, "", 0},
     };
     for (const TFailureCase& c : cases) {
@@ -128,27 +126,96 @@ TEST(RunOverFake, FailedLooksAtEntriesAreSaidNotReported) {
         std::string Errors;
         int Status;
     } cases[] = {
-        {"the existence test of an entry in a folder beside", {"/m"}, "sub/u.pt3\nmissing.pt3\n", FcQueryName,
-         "/m/sub/u.pt3", EIO, 0, "Analizing /m/a.m3u...\n" + NotFound(2), "qpxlint: /m/sub/u.pt3: Input/output error\n",
+        {"the existence test of an entry in a folder beside",
+         {"/m"},
+         "sub/u.pt3\nmissing.pt3\n",
+         FcQueryName,
+         "/m/sub/u.pt3",
+         EIO,
+         0,
+         "Analizing /m/a.m3u...\n" + NotFound(2),
+         "qpxlint: /m/sub/u.pt3: Input/output error\n",
          217},
-        {"keep-going: the failure still decides the status", {"/a", "/m"}, "sub/u.pt3\nmissing.pt3\n", FcQueryName,
-         "/m/sub/u.pt3", EIO, 0, "Analizing /m/a.m3u...\n" + NotFound(2) + "Checked 1 playlists: 1 with errors\n",
-         "qpxlint: /m/sub/u.pt3: Input/output error\n", 217},
-        {"no finding for an entry that could not be looked at", {"/m"}, "sub/u.pt3\nt.pt3\n", FcQueryName,
-         "/m/sub/u.pt3", ENOMEM, 0, Checked("/m/a.m3u"), "qpxlint: /m/sub/u.pt3: Cannot allocate memory\n", 217},
-        {"the listing a case-folded lookup needs", {"/m"}, "SUB/U.PT3\n", FcReadFolder, "/m/sub", EMFILE, 0,
-         Checked("/m/a.m3u"), "qpxlint: /m/SUB/U.PT3: Too many open files\n", 217},
-        {"the look at a folder a case-folded lookup needs", {"/m"}, "SUB/U.PT3\n", FcQueryName, "/m/sub", EIO, 0,
-         Checked("/m/a.m3u"), "qpxlint: /m/SUB/U.PT3: Input/output error\n", 217},
-        {"the size a Length rule needs", {"/m"}, qpx + "t.pt3\n<\nLength=10\n>\nmissing.pt3\n", FcQueryName, "/m/t.pt3",
-         EIO, 0, "Analizing /m/a.qpx...\n" + NotFound(6), "qpxlint: /m/t.pt3: Input/output error\n", 217},
-        {"an entry with a block whose existence test fails", {"/a", "/m"}, qpx + "sub/u.pt3\n<\nLength=10\n>\n<\n>\n",
-         FcQueryName, "/m/sub/u.pt3", EIO, 0, Checked("/m/a.qpx") + "Checked 1 playlists: 0 with errors\n",
-         "qpxlint: /m/sub/u.pt3: Input/output error\n", 217},
-        {"the look behind a letter-case warning", {"--strict", "/m"}, "T.PT3\n", FcQueryName, "/m/T.PT3", EIO, 1,
-         Checked("/m/a.m3u"), "qpxlint: /m/T.PT3: Input/output error\n", 217},
-        {"no failure: the warning stands", {"--strict", "/m"}, "T.PT3\n", FcWrite, "/nothing", EIO, 0,
-         "Analizing /m/a.m3u...\nWarning in line 1: File found only when letter case is ignored.\nNo errors\n", "", 9},
+        {"keep-going: the failure still decides the status",
+         {"/a", "/m"},
+         "sub/u.pt3\nmissing.pt3\n",
+         FcQueryName,
+         "/m/sub/u.pt3",
+         EIO,
+         0,
+         "Analizing /m/a.m3u...\n" + NotFound(2) + "Checked 1 playlists: 1 with errors\n",
+         "qpxlint: /m/sub/u.pt3: Input/output error\n",
+         217},
+        {"no finding for an entry that could not be looked at",
+         {"/m"},
+         "sub/u.pt3\nt.pt3\n",
+         FcQueryName,
+         "/m/sub/u.pt3",
+         ENOMEM,
+         0,
+         Checked("/m/a.m3u"),
+         "qpxlint: /m/sub/u.pt3: Cannot allocate memory\n",
+         217},
+        {"the listing a case-folded lookup needs",
+         {"/m"},
+         "SUB/U.PT3\n",
+         FcReadFolder,
+         "/m/sub",
+         EMFILE,
+         0,
+         Checked("/m/a.m3u"),
+         "qpxlint: /m/SUB/U.PT3: Too many open files\n",
+         217},
+        {"the look at a folder a case-folded lookup needs",
+         {"/m"},
+         "SUB/U.PT3\n",
+         FcQueryName,
+         "/m/sub",
+         EIO,
+         0,
+         Checked("/m/a.m3u"),
+         "qpxlint: /m/SUB/U.PT3: Input/output error\n",
+         217},
+        {"the size a Length rule needs",
+         {"/m"},
+         qpx + "t.pt3\n<\nLength=10\n>\nmissing.pt3\n",
+         FcQueryName,
+         "/m/t.pt3",
+         EIO,
+         0,
+         "Analizing /m/a.qpx...\n" + NotFound(6),
+         "qpxlint: /m/t.pt3: Input/output error\n",
+         217},
+        {"an entry with a block whose existence test fails",
+         {"/a", "/m"},
+         qpx + "sub/u.pt3\n<\nLength=10\n>\n<\n>\n",
+         FcQueryName,
+         "/m/sub/u.pt3",
+         EIO,
+         0,
+         Checked("/m/a.qpx") + "Checked 1 playlists: 0 with errors\n",
+         "qpxlint: /m/sub/u.pt3: Input/output error\n",
+         217},
+        {"the look behind a letter-case warning",
+         {"--strict", "/m"},
+         "T.PT3\n",
+         FcQueryName,
+         "/m/T.PT3",
+         EIO,
+         1,
+         Checked("/m/a.m3u"),
+         "qpxlint: /m/T.PT3: Input/output error\n",
+         217},
+        {"no failure: the warning stands",
+         {"--strict", "/m"},
+         "T.PT3\n",
+         FcWrite,
+         "/nothing",
+         EIO,
+         0,
+         "Analizing /m/a.m3u...\nWarning in line 1: File found only when letter case is ignored.\nNo errors\n",
+         "",
+         9},
     };
     for (const auto& c : cases) {
         FakeReset();
@@ -169,8 +236,8 @@ TEST(RunOverFake, AFailureOfTheWalkDoesNotHideAPlaylistError) {
     FakeFile("/m/c.m3u", "t.pt3\nmissing.pt3\n");
     FakeFail(FcOpenFolder, "/m/sub", EIO);
     TFakeResult run = RunFake({"/a", "/r", "/m"});
-    EXPECT_EQ(run.Output, std::string(Banner) + Checked("/m/a.m3u") + Checked("/m/b.m3u") +
-                              "Analizing /m/c.m3u...\n" + NotFound(2) + "Checked 3 playlists: 1 with errors\n");
+    EXPECT_EQ(run.Output, std::string(Banner) + Checked("/m/a.m3u") + Checked("/m/b.m3u") + "Analizing /m/c.m3u...\n" +
+                              NotFound(2) + "Checked 3 playlists: 1 with errors\n");
     EXPECT_EQ(run.Errors, "qpxlint: /m/sub: Input/output error\n");
     EXPECT_EQ(run.Status, 5);  // the report came first
 }
@@ -236,8 +303,8 @@ TEST(RunOverFake, NamesTheSystemListsAreUsedAsTheyAre) {
     FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
     TFakeResult run = RunFake({"/a", "/r", "/m"});
     EXPECT_EQ(run.Output, Banner + Checked("/m/a.m3u") + Checked("/m/a\\b/z.m3u") + Checked("/m/b.m3u") +
-                              Checked("/m/c.m3u") + "Analizing /m/x/y.m3u...\n" + NotFound(1) +
-                              Checked("/m/x\\y.m3u") + "Checked 6 playlists: 1 with errors\n");
+                              Checked("/m/c.m3u") + "Analizing /m/x/y.m3u...\n" + NotFound(1) + Checked("/m/x\\y.m3u") +
+                              "Checked 6 playlists: 1 with errors\n");
     EXPECT_EQ(run.Status, 5);
 }
 
@@ -259,8 +326,8 @@ TEST(RunOverFake, AFileGoneBeforeItsSizeIsAskedIsNotFound) {
     // size: a block giving Length=-1 must not pass.
     Collection();
     FakeSizedFile("/m/t.pt3", 10);
-    FakeFile("/m/l.qpx", std::string("ZX Spectrum Sound Chip Emulator Play List File v1.6\n") +
-                             "t.pt3\n<\nLength=-1\n>\n");
+    FakeFile("/m/l.qpx",
+             std::string("ZX Spectrum Sound Chip Emulator Play List File v1.6\n") + "t.pt3\n<\nLength=-1\n>\n");
     FakeRemove("/m/a.m3u");
     FakeRemove("/m/b.m3u");
     FakeRemove("/m/c.m3u");
@@ -296,7 +363,9 @@ TEST(RunOverFake, DeepTreesHoldFewFoldersOpen) {
 std::string NeighbourPlaylist(int at) {
     std::string text;
     for (int folder = 1; folder <= 5; ++folder) {
-        std::string part = at == 0 ? "f" + std::to_string(folder) + "\\" : folder == at ? "" : "..\\f" + std::to_string(folder) + "\\";
+        std::string part = at == 0        ? "f" + std::to_string(folder) + "\\"
+                           : folder == at ? ""
+                                          : "..\\f" + std::to_string(folder) + "\\";
         int names = at == 0 ? 5 : folder == at ? 10 : 3;
         for (int n = 0; n < names; ++n) text += part + "t" + std::to_string(n) + ".pt3\r\n";
     }
@@ -437,8 +506,8 @@ TEST(RunOverFake, TheNextPlaylistsOfAFolderAreHintedAFewAhead) {
     EXPECT_EQ(all.Output, expected + Checked("/w/sub/q.m3u"));
     EXPECT_EQ(all.Status, 0);
     // Each playlist after the first of its folder once, in the walk's order.
-    const std::vector<std::string> hinted = {"/w/p2.m3u", "/w/p3.m3u", "/w/p4.m3u", "/w/p5.m3u", "/w/p6.m3u",
-                                             "/w/p7.m3u"};
+    const std::vector<std::string> hinted = {"/w/p2.m3u", "/w/p3.m3u", "/w/p4.m3u",
+                                             "/w/p5.m3u", "/w/p6.m3u", "/w/p7.m3u"};
     EXPECT_EQ(FakeWillReads(), hinted);
     EXPECT_EQ(FakeOpenHandles(), 0);
 
@@ -472,7 +541,8 @@ TEST(RunOverFake, ReadAheadWithoutThreadsIsTheDefaultRun) {
 // their end, with bytes on both sides of the letters ('_', digits, UTF-8), against a plain
 // comparison: upper-cased ASCII bytes, a name ending first coming first, ties by plain bytes.
 TEST(Listings, NamesAreSortedInTheWalksOrder) {
-    const std::string alphabet[] = {"a", "A", "b", "Z", "z", "_", "0", "9", " ", ".", "[", "`", "{", "\xC3\xA9", "\xC3\x89"};
+    const std::string alphabet[] = {"a", "A", "b", "Z", "z", "_",        "0",       "9",
+                                    " ", ".", "[", "`", "{", "\xC3\xA9", "\xC3\x89"};
     FakeReset();
     std::vector<std::string> names;
     uint32_t random = 12345;

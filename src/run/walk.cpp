@@ -25,12 +25,12 @@ struct TFrame {
     TFolderHandle Handle = FromWorkingFolder;
     bool Open = false;
     TNodeId Id;
-    bool ThroughLink = false;  // entered by a name the listing did not show as a folder
+    bool ThroughLink = false;       // entered by a name the listing did not show as a folder
     std::unique_ptr<TListing> Own;  // a listing not kept for lookups
     TListing* Listing = nullptr;
     size_t Next = 0;
-    size_t Hinted = 0;   // entries before this one have been looked at for read-ahead hints
-    size_t Pending = 0;  // playlists hinted after the one checked now
+    size_t Hinted = 0;        // entries before this one have been looked at for read-ahead hints
+    size_t Pending = 0;       // playlists hinted after the one checked now
     size_t Ahead = 0;         // with workers: entries before this one have been handed to them
     size_t AheadPending = 0;  // entries handed to them after the one visited now
 };

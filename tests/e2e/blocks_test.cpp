@@ -10,8 +10,8 @@ using namespace std::string_literals;
 
 // The files the playlists of these tests name; "missing.pt3" never exists.
 void AddMusic(TTempTree& tree) {
-    for (const char* name : {"tune.pt3", "b.pt3", "song.fxm", "SONG2.FXM", "song.ym", "tune.ay", "song.xyz",
-                             "sub/tune.pt3"})
+    for (const char* name :
+         {"tune.pt3", "b.pt3", "song.fxm", "SONG2.FXM", "song.ym", "tune.ay", "song.xyz", "sub/tune.pt3"})
         tree.Sized(name, 100);
     for (const char* name : {"big.pt3", "big.ym", "ts.xyz"}) tree.Sized(name, 1000);
     tree.Sized("sub/big.pt3", 1000);
@@ -53,8 +53,10 @@ std::string InEntryBlock(const std::string& parameter) {
 
 TEST(Blocks, GlobalBlock) {
     ExpectCases({
-        {"all five keywords", "<\nChipType=AY\nChannels=Stereo\nChannelsAllocation=ABC\nChipFrequency=1773400\n"
-                              "PlayerFrequency=50\n>\ntune.pt3\n", 0, nullptr},
+        {"all five keywords",
+         "<\nChipType=AY\nChannels=Stereo\nChannelsAllocation=ABC\nChipFrequency=1773400\n"
+         "PlayerFrequency=50\n>\ntune.pt3\n",
+         0, nullptr},
         {"empty lines between parameters", "<\nChipType=AY\n\nChannels=Mono\n\n>\ntune.pt3\n", 0, nullptr},
         {"empty block", "<\n>\ntune.pt3", 0, nullptr},
         {"CR LF lines", "<\r\nChipType=YM\r\n>\r\ntune.pt3\r\n", 0, nullptr},
@@ -90,9 +92,9 @@ TEST(Blocks, GlobalBlock) {
 // that would pass in an entry block, is refused there.
 TEST(Blocks, GlobalBlockRefusesEntryKeywords) {
     std::vector<TCase> cases;
-    for (const char* parameter : {"Offset=0", "Length=100", "Address=0", "Loop=0", "Time=0", "Original=0",
-                                  "Name=x", "Author=x", "Program=x", "Computer=x", "Date=x", "Comment=x",
-                                  "Tracker=x", "Type=PT3", "ams_andsix=0", "FormatSpec=0"}) {
+    for (const char* parameter :
+         {"Offset=0", "Length=100", "Address=0", "Loop=0", "Time=0", "Original=0", "Name=x", "Author=x", "Program=x",
+          "Computer=x", "Date=x", "Comment=x", "Tracker=x", "Type=PT3", "ams_andsix=0", "FormatSpec=0"}) {
         cases.push_back({parameter, InGlobalBlock(parameter), 3, &BadParameter});
         cases.push_back({parameter, InEntryBlock(parameter), 0, nullptr});
     }
@@ -157,8 +159,10 @@ TEST(Blocks, ParameterLinesAndValues) {
         {"a second '>' is an entry", "tune.pt3\n<\n>\n>\n", 5, &FileNotFound},
         {"' <' is an entry", "tune.pt3\n <\n>\n", 3, &FileNotFound},
         // Control bytes other than line breaks belong to the line, wherever they stand in it.
-        {"a tab and other controls in values", "tune.pt3\n<\nComment=a\tb\nName=\x01\x1B\nDate=\x1B\x19\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1Bz\n>\nmissing.pt3\n", 8,
-         &FileNotFound},
+        {"a tab and other controls in values",
+         "tune.pt3\n<\nComment=a\tb\nName=\x01\x1B\nDate=\x1B\x19\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1Bz\n>\nmissing."
+         "pt3\n",
+         8, &FileNotFound},
         {"controls before CR LF", "tune.pt3\r\n<\r\nComment=\x01\r\n>\r\nmissing.pt3\r\n", 6, &FileNotFound},
         {"Ctrl-Z after a tab ends the playlist", "tune.pt3\n<\nComment=\t\x1A>\nmissing.pt3\n", 0, nullptr},
         {"a tab in a number", InEntryBlock("Loop=1\t"), 4, &BadParameter},
@@ -221,8 +225,8 @@ TEST(Blocks, EntryBlocksAndTheSizeRule) {
         {"Length alone too short", "tune.pt3\n<\nLength=99\n>\n", 5, &BadSize},
         {"Length alone too long", "tune.pt3\n<\nLength=101\n>\n", 5, &BadSize},
         {"CR LF lines", "tune.pt3\r\n<\r\nOffset=16\r\n>\r\n", 5, &BadSize},
-        {"a 2 MiB comment, then more lines", "tune.pt3\n<\nComment=" + std::string(size_t{2} << 20, 'c') +
-                                                 "\n>\nmissing.pt3\n", 6, &FileNotFound},
+        {"a 2 MiB comment, then more lines",
+         "tune.pt3\n<\nComment=" + std::string(size_t{2} << 20, 'c') + "\n>\nmissing.pt3\n", 6, &FileNotFound},
         {"NUL ends a number", "tune.pt3\n<\nOffset=16\0junk\nLength=84\n>\n"s, 0, nullptr},
         {"NUL ends a number, size wrong", "tune.pt3\n<\nOffset=16\0junk\n>\n"s, 5, &BadSize},
         {"a negative offset", "tune.pt3\n<\nOffset=-16\nLength=116\n>\n", 0, nullptr},
@@ -308,12 +312,9 @@ TEST(Blocks, TsLinks) {
         {"second Offset 501", first + "<\nOffset=501\nLength=484\n>\n", 9, &BadTsLink},
         {"second Length 483", first + "<\nOffset=500\nLength=483\n>\n", 9, &BadTsLink},
         {"second Length 485", first + "<\nOffset=500\nLength=485\n>\n", 9, &BadTsLink},
-        {"first Offset 0 given", "big.pt3\n<\nOffset=0\nLength=500\n>\n<\nOffset=500\nLength=484\n>\n", 0,
-         nullptr},
-        {"first Offset 1", "big.pt3\n<\nOffset=1\nLength=500\n>\n<\nOffset=500\nLength=484\n>\n", 10,
-         &BadTsLink},
-        {"default first Length with a negative second", "big.pt3\n<\n>\n<\nOffset=1000\nLength=-16\n>\n", 0,
-         nullptr},
+        {"first Offset 0 given", "big.pt3\n<\nOffset=0\nLength=500\n>\n<\nOffset=500\nLength=484\n>\n", 0, nullptr},
+        {"first Offset 1", "big.pt3\n<\nOffset=1\nLength=500\n>\n<\nOffset=500\nLength=484\n>\n", 10, &BadTsLink},
+        {"default first Length with a negative second", "big.pt3\n<\n>\n<\nOffset=1000\nLength=-16\n>\n", 0, nullptr},
         {"second block empty", first + "<\n>\n", 7, &BadTsLink},
         {"second block a lone '<' last", first + "<", 6, &BadTsLink},
         {"second block cut off, rule holds", first + "<\nOffset=500\nLength=484", 0, nullptr},
@@ -327,8 +328,10 @@ TEST(Blocks, TsLinks) {
         {"bad value in the second block", first + "<\nOffset=500\nLength=4.84\n>\n", 8, &BadParameter},
         {"unknown keyword in the second block", first + "<\nOffset=500\nSize=484\n>\n", 8, &UnknownKeyword},
         // A Type in the first block does not carry over to the second.
-        {"unknown extension, Type in both", "ts.xyz\n<\nType=PT3\nLength=500\n>\n<\nType=PT3\nOffset=500\n"
-                                            "Length=484\n>\n", 0, nullptr},
+        {"unknown extension, Type in both",
+         "ts.xyz\n<\nType=PT3\nLength=500\n>\n<\nType=PT3\nOffset=500\n"
+         "Length=484\n>\n",
+         0, nullptr},
         {"unknown extension, no Type in the second",
          "ts.xyz\n<\nType=PT3\nLength=500\n>\n<\nOffset=500\nLength=484\n>\n", 10, &UnsupportedType},
         {"unknown extension, no Type in the first",

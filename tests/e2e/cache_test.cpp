@@ -260,7 +260,8 @@ TEST(Cache, ManyNamesOfAnUnwalkedFolder) {
         std::string name = std::to_string(i);
         name.insert(0, 1, 'f').append(".pt3");
         tree.Sized("big/" + name, 10);
-        lines += (i % 3 == 0 ? "..\\big\\" : "../big/") + (i % 7 == 0 ? std::string("F") + name.substr(1) : name) + "\n";
+        lines +=
+            (i % 3 == 0 ? "..\\big\\" : "../big/") + (i % 7 == 0 ? std::string("F") + name.substr(1) : name) + "\n";
     }
     tree.Folder("big/folder.pt3");
     tree.File("lists/ok.qpx", Qpx(lines));

@@ -20,8 +20,8 @@ void AddMusic(TTempTree& tree) {
     tree.Sized("song.xyz", 100);
     tree.Sized("sp ace.pt3", 10);
     tree.Sized("100%.pt3", 10);
-    tree.Sized("\xC3\xA9.pt3", 10);  // 'é.pt3': cp1252 byte 0xE9
-    tree.Sized("a%20b.pt3", 10);     // a name that holds an escape as it is
+    tree.Sized("\xC3\xA9.pt3", 10);                           // 'é.pt3': cp1252 byte 0xE9
+    tree.Sized("a%20b.pt3", 10);                              // a name that holds an escape as it is
     tree.Sized("Aimer/\xE6\x98\xA5/01 - Tune.flac.pt3", 10);  // 'Aimer/春/01 - Tune.flac.pt3'
 }
 
@@ -165,17 +165,24 @@ TEST(Extended, LinesAsPlayersWriteThem) {
         {"letters for seconds", "#EXTINF:abc,Title\n", {{1, ExtinfForm}}},
         {"no digits", "#EXTINF:,Title\n", {{1, ExtinfForm}}},
         {"a lone minus", "#EXTINF:-,Title\n", {{1, ExtinfForm}}},
-        {"a point without a fraction", "#EXTINF:1.,T\n#EXTINF:.5,T\n#EXTINF:1.5.5,T\n",
+        {"a point without a fraction",
+         "#EXTINF:1.,T\n#EXTINF:.5,T\n#EXTINF:1.5.5,T\n",
          {{1, ExtinfForm}, {2, ExtinfForm}, {3, ExtinfForm}}},
         {"no colon", "#EXTINF\ntune.pt3\n", {{1, ExtinfForm}}},
         {"a tab instead of the space", "#EXTINF:5\tx,Title\n", {{1, ExtinfForm}}},
         {"another directive", "#EXTINFO:x\n#EXTINF-X\n", {}},
-        {"every uncommon #EXTINF, then the error", "#EXTINF:x,a\ntune.pt3\n#EXTINF:y\nmissing.pt3\n",
-         {{1, ExtinfForm}, {3, ExtinfForm}}, 4, &FileNotFound},
+        {"every uncommon #EXTINF, then the error",
+         "#EXTINF:x,a\ntune.pt3\n#EXTINF:y\nmissing.pt3\n",
+         {{1, ExtinfForm}, {3, ExtinfForm}},
+         4,
+         &FileNotFound},
         {"a long #EXTINF's comma past the kept part", longTitle + ",Title\ntune.pt3\n", {}},
         {"a long #EXTINF without a comma", longTitle + "\ntune.pt3\n", {{1, ExtinfForm}}},
         // Its blanks are kept too, which Windows drops from the end of a name it looks up.
-        {"a cut line keeps its last bytes", "tune.pt3" + blanks + "x\n", {}, 1,
+        {"a cut line keeps its last bytes",
+         "tune.pt3" + blanks + "x\n",
+         {},
+         1,
          TargetIsWindows() ? &UnsupportedType : &FileNotFound},
         // UTF-16 with a byte-order mark, decoded before lines are found.
         {"UTF-16 LE", Utf16("#EXTM3U\r\n#EXTINF:1,a\r\ntune.pt3\r\n", false), {}},
@@ -186,7 +193,10 @@ TEST(Extended, LinesAsPlayersWriteThem) {
         {"UTF-16 BE, non-ASCII", "\xFE\xFF\0\xE9\0.\0p\0t\0\x33\0\n"s, {}},
         // U+010A and U+0A0D hold the bytes of LF and CR: no line ends inside them.
         {"UTF-16 LE, units that hold break bytes", "\xFF\xFE#\0\x0A\x01\x0D\x0A\n\0t\0u\0n\0e\0.\0p\0t\0\x33\0"s, {}},
-        {"UTF-16 BE, a pair and a lone surrogate", "\xFE\xFF\0#\xD8\x3D\xDE\x00\xDC\x00\0\n\0\x78"s, {}, 2,
+        {"UTF-16 BE, a pair and a lone surrogate",
+         "\xFE\xFF\0#\xD8\x3D\xDE\x00\xDC\x00\0\n\0\x78"s,
+         {},
+         2,
          &FileNotFound},
         {"UTF-16, only a mark", "\xFF\xFE", {}, 0, &NoRecords},
         {"UTF-16, an odd last byte", "\xFF\xFEt\0u\0n\0e\0.\0p\0t\0\x33\0\n\0x"s, {}, 2, &FileNotFound},
@@ -195,8 +205,12 @@ TEST(Extended, LinesAsPlayersWriteThem) {
         {"%20 and %25", "sp%20ace.pt3\n100%25.pt3\n", {{1, PercentEscape}, {2, PercentEscape}}},
         {"the name as written comes first", "a%20b.pt3\n100%.pt3\n", {}},
         {"decoded and still missing", "tune.pt3\nno%20such.pt3\n", {}, 2, &FileNotFound},
-        {"decoded, then in another letter case", "SP%20ACE.pt3\n",
-         {{1, PercentEscape}, {1, "File found only when letter case is ignored"}}, 0, nullptr, true},
+        {"decoded, then in another letter case",
+         "SP%20ACE.pt3\n",
+         {{1, PercentEscape}, {1, "File found only when letter case is ignored"}},
+         0,
+         nullptr,
+         true},
         {"decoded to an unsupported type", "song%2Exyz\n", {{1, PercentEscape}}, 1, &UnsupportedType},
     };
     for (const TPlayersCase& c : cases)

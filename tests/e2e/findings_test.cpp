@@ -58,39 +58,54 @@ struct TEveryCase {
 
 TEST(EveryError, EachPlaylistIsReadToItsEndAndItsFirstErrorIsTheDefaultReport) {
     const TEveryCase cases[] = {
-        {"a missing file's block is still read and its bad line reported; its size rule is skipped", true,
+        {"a missing file's block is still read and its bad line reported; its size rule is skipped",
+         true,
          Qpx({"gone.pt3", "<", "Offset=16", "Bogus=1", ">", "t.pt3", "nope.pt3"}),
          {{2, &FileNotFound}, {5, &UnknownKeyword}, {8, &FileNotFound}}},
         {"bad values mid-block: the block is read on and the entry's size rule skipped; the next entry's applies",
-         true, Qpx({"t.pt3", "<", "Loop=x", "Offset=16", "Type=PT9", ">", "t.pt3", "<", "Offset=16", ">"}),
+         true,
+         Qpx({"t.pt3", "<", "Loop=x", "Offset=16", "Type=PT9", ">", "t.pt3", "<", "Offset=16", ">"}),
          {{4, &BadParameter}, {6, &BadParameter}, {11, &BadSize}}},
-        {"a size rule is reported on the line after the block, then the next entry is checked", true,
-         Qpx({"t.pt3", "<", "Length=50", ">", "missing.pt3"}), {{6, &BadSize}, {6, &FileNotFound}}},
-        {"an FXM file's size rule, then more entries", true,
+        {"a size rule is reported on the line after the block, then the next entry is checked",
+         true,
+         Qpx({"t.pt3", "<", "Length=50", ">", "missing.pt3"}),
+         {{6, &BadSize}, {6, &FileNotFound}}},
+        {"an FXM file's size rule, then more entries",
+         true,
          Qpx({"a.fxm", "<", "Length=90", ">", "tune.ym", "<", "Offset=7", ">", "gone.ay"}),
          {{6, &BadSize}, {10, &FileNotFound}}},
-        {"a TS-link rule is reported, then the next entry", true,
+        {"a TS-link rule is reported, then the next entry",
+         true,
          Qpx({"t.pt3", "<", "Length=50", ">", "<", "Offset=0", "Length=34", ">", "x.xyz"}),
          {{10, &BadTsLink}, {10, &UnsupportedType}}},
-        {"a TS-link whose file is missing is reported once, not again for its second block", true,
+        {"a TS-link whose file is missing is reported once, not again for its second block",
+         true,
          Qpx({"gone.pt3", "<", "Length=50", ">", "<", "Offset=50", ">", "t.pt3", "lost.pt3"}),
          {{2, &FileNotFound}, {10, &FileNotFound}}},
-        {"a bad line in a TS-link's first block skips the TS-link rule", true,
-         Qpx({"t.pt3", "<", "Length=x", ">", "<", "Offset=0", ">", "t.pt3"}), {{4, &BadParameter}}},
-        {"a missing file is not also of an unsupported type; a bad Type line leaves the extension aside", true,
+        {"a bad line in a TS-link's first block skips the TS-link rule",
+         true,
+         Qpx({"t.pt3", "<", "Length=x", ">", "<", "Offset=0", ">", "t.pt3"}),
+         {{4, &BadParameter}}},
+        {"a missing file is not also of an unsupported type; a bad Type line leaves the extension aside",
+         true,
          Qpx({"gone.xyz", "<", ">", "x.xyz", "<", "Type=Bogus", ">", "x.xyz", "<", ">"}),
          {{2, &FileNotFound}, {7, &BadParameter}, {11, &UnsupportedType}}},
-        {"the global block is read on after a bad line; '>' as the last line ends the playlist", true,
+        {"the global block is read on after a bad line; '>' as the last line ends the playlist",
+         true,
          Qpx({"<", "Bogus", "Offset=0", "ChipType=ay", ">"}),
          {{3, &UnknownKeyword}, {4, &BadParameter}, {5, &BadParameter}, {6, &NoRecords}}},
         {"'Not QPX-file' ends the playlist", true, "not a header\r\nmissing.pt3\r\n<\r\nBogus\r\n", {{1, &NotQpx}}},
         {"'File has no records' ends the playlist", true, Qpx({}), {{1, &NoRecords}}},
-        {"an M3U playlist: every missing entry and unsupported type, in line order", false,
+        {"an M3U playlist: every missing entry and unsupported type, in line order",
+         false,
          M3u({"gone1.pt3", "x.xyz", "t.pt3", "", "gone2.ay"}),
          {{1, &FileNotFound}, {2, &UnsupportedType}, {4, &FileNotFound}, {5, &FileNotFound}}},
-        {"an M3U playlist: a '<' line is an entry, and an empty last entry is missing", false,
-         M3u({"<", "t.pt3", ""}), {{1, &FileNotFound}, {3, &FileNotFound}}},
-        {"an entry block cut off by the end: its rule still applies on its last line", true,
+        {"an M3U playlist: a '<' line is an entry, and an empty last entry is missing",
+         false,
+         M3u({"<", "t.pt3", ""}),
+         {{1, &FileNotFound}, {3, &FileNotFound}}},
+        {"an entry block cut off by the end: its rule still applies on its last line",
+         true,
          Qpx({"x.xyz", "<", "Type=Bogus", "t.pt3", "<", "Offset=16"}),
          {{4, &BadParameter}, {5, &UnknownKeyword}, {6, &UnknownKeyword}}},
         {"a playlist without errors", true, Qpx({"t.pt3", "<", "Length=100", ">", "tune.ym"}), {}},
@@ -108,8 +123,9 @@ TEST(EveryError, EachPlaylistIsReadToItsEndAndItsFirstErrorIsTheDefaultReport) {
         EXPECT_EQ(every.Status, status) << c.Why;
 
         TRun plain = tree.Run({name});
-        EXPECT_EQ(plain.Output, Banner() + tree.Progress(name) +
-                                    (c.Errors.empty() ? Outcome(0, nullptr) : Outcome(c.Errors[0].Line, c.Errors[0].Kind)))
+        EXPECT_EQ(plain.Output,
+                  Banner() + tree.Progress(name) +
+                      (c.Errors.empty() ? Outcome(0, nullptr) : Outcome(c.Errors[0].Line, c.Errors[0].Kind)))
             << c.Why;
         EXPECT_EQ(plain.Status, status) << c.Why;
     }
@@ -159,8 +175,8 @@ struct TPortabilityTree : TTempTree {
 
 TEST(Warnings, EntriesThatWorkOnlyHereAreWarnedOfAndChangeNoStatus) {
     TPortabilityTree tree;
-    std::string warned = tree.Progress("odd.qpx") + Warning(2, LetterCase) + Warning(3, LetterCase) +
-                         Warning(6, DriveLetter);
+    std::string warned =
+        tree.Progress("odd.qpx") + Warning(2, LetterCase) + Warning(3, LetterCase) + Warning(6, DriveLetter);
     // Without warnings the case-folded entries pass and the drive's entry is missing.
     TRun plain = tree.Run({"odd.qpx"});
     EXPECT_EQ(plain.Output, Banner() + tree.Progress("odd.qpx") + Report(6, "File not found"));
@@ -196,7 +212,8 @@ TEST(Warnings, EntriesThatWorkOnlyHereAreWarnedOfAndChangeNoStatus) {
     EXPECT_EQ(gnu.Output, Lines({Shown(tree.Root, "odd.qpx") + ":2: warning: " + LetterCase}));
     TRun all = tree.Run({"-a", "-w", "."});
     EXPECT_EQ(all.Output, Banner() + tree.Progress("exact.m3u") + Lines({"No errors"}) + tree.Progress("odd.qpx") +
-                              Warning(2, LetterCase) + Lines({"No errors", "Checked 2 playlists: 0 with errors, 1 warnings"}));
+                              Warning(2, LetterCase) +
+                              Lines({"No errors", "Checked 2 playlists: 0 with errors, 1 warnings"}));
 }
 
 // --- JSON, read back by a small parser of the objects the program writes ---
@@ -350,7 +367,8 @@ TEST(Json, FindingsAndASummaryAreJsonLinesAndNothingElse) {
 
     // Nothing found: the summary alone; --strict: status 9 in the summary and the exit.
     TRun none = tree.Run({"--json", "exact.m3u"});
-    EXPECT_EQ(none.Output, "{\"kind\":\"summary\",\"playlists\":1,\"with_errors\":0,\"errors\":0,\"warnings\":0,\"status\":0}\n");
+    EXPECT_EQ(none.Output,
+              "{\"kind\":\"summary\",\"playlists\":1,\"with_errors\":0,\"errors\":0,\"warnings\":0,\"status\":0}\n");
     tree.File("odd.qpx", Qpx({"tune.pt3"}));
     TRun strict = tree.Run({"--json", "--strict", "odd.qpx"});
     objects = JsonLines(strict.Output);

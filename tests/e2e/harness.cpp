@@ -54,8 +54,9 @@ std::vector<char32_t> CodePoints(const std::string& text) {
 std::string Windows1252(const std::string& utf8) {
     // The characters of the bytes 0x80 to 0x9F; 0 where the code page has none.
     static const char16_t High[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
     };
     std::string bytes;
     for (char32_t point : CodePoints(utf8)) {
@@ -64,7 +65,8 @@ std::string Windows1252(const std::string& utf8) {
             continue;
         }
         const char16_t* found = std::find(std::begin(High), std::end(High), static_cast<char16_t>(point));
-        bytes += point > 0 && point <= 0xFFFF && found != std::end(High) ? static_cast<char>(0x80 + (found - High)) : '?';
+        bytes +=
+            point > 0 && point <= 0xFFFF && found != std::end(High) ? static_cast<char>(0x80 + (found - High)) : '?';
     }
     return bytes;
 }

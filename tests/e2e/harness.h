@@ -44,21 +44,21 @@ enum TOutputMode {
 
 struct TRunConditions {
     TOutputMode Output = OmCaptured;
-    std::string Device;         // for OmDevice
-    bool NonBlocking = false;   // for OmSlowPipe: the pipe is non-blocking, as a parent may
-                                // leave a descriptor it shares
-    bool Unprivileged = false;  // started as root, run as an ordinary user, who lacks root's
-                                // right to read anything
-    int TimeLimitSeconds = 0;   // 0: wait as long as it takes; otherwise kill the run then
-    std::string VanishingPlaylist;  // removed by the system layer when the program opens it,
-                                    // that is between the walk's look at it and the open
-    std::string ReplacedBy;         // then a symbolic link to this takes its place, if set
+    std::string Device;                 // for OmDevice
+    bool NonBlocking = false;           // for OmSlowPipe: the pipe is non-blocking, as a parent may
+                                        // leave a descriptor it shares
+    bool Unprivileged = false;          // started as root, run as an ordinary user, who lacks root's
+                                        // right to read anything
+    int TimeLimitSeconds = 0;           // 0: wait as long as it takes; otherwise kill the run then
+    std::string VanishingPlaylist;      // removed by the system layer when the program opens it,
+                                        // that is between the walk's look at it and the open
+    std::string ReplacedBy;             // then a symbolic link to this takes its place, if set
     bool WorkingFolderRemoved = false;  // the working folder (empty) is removed once the
                                         // program has been started in it
     int StackLimitKiB = 0;              // 0: the stack the tests have; otherwise at most this
     int AddressSpaceKiB = 0;            // 0: as the tests have it; otherwise at most this (ulimit -v)
-    int ThreadsStarted = -1;  // -1: what the system gives; otherwise it refuses threads after so many
-    std::string ThreadsRefusedLog;  // a byte is added to this file for each thread refused
+    int ThreadsStarted = -1;            // -1: what the system gives; otherwise it refuses threads after so many
+    std::string ThreadsRefusedLog;      // a byte is added to this file for each thread refused
 };
 
 // Runs qpxlint as RunQpxlint does, under `conditions`. Whatever the program inherits, a closed
@@ -109,8 +109,8 @@ struct TErrorKind {
     const char* Message;
     int Status;
 };
-extern const TErrorKind NotQpx, NoRecords, UnknownKeyword, BadParameter, FileNotFound,
-    UnsupportedType, BadTsLink, BadSize;
+extern const TErrorKind NotQpx, NoRecords, UnknownKeyword, BadParameter, FileNotFound, UnsupportedType, BadTsLink,
+    BadSize;
 
 // What follows a playlist's progress line: the report of `kind` on `line`, or the line
 // "No errors" when `kind` is null.

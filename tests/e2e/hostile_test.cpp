@@ -57,17 +57,17 @@ TEST_F(Hostile, LinkCyclesEnd) {
     tree.File("a/q.m3u", "../t.pt3\n");
     tree.File("b/r.m3u", "../t.pt3\n");
     tree.File("c/s.m3u", "../t.pt3\n");
-    if (!Link("..", tree.Root + "/a/up") ||           // a folder linking to its parent
-        !Link(".", tree.Root + "/a/self") ||          // and to itself
-        !Link(tree.Root, tree.Root + "/a/root") ||    // an absolute link to the top
-        !Link("../c", tree.Root + "/b/to_c") ||       // two folders linking to each other
+    if (!Link("..", tree.Root + "/a/up") ||         // a folder linking to its parent
+        !Link(".", tree.Root + "/a/self") ||        // and to itself
+        !Link(tree.Root, tree.Root + "/a/root") ||  // an absolute link to the top
+        !Link("../c", tree.Root + "/b/to_c") ||     // two folders linking to each other
         !Link("../b", tree.Root + "/c/to_b"))
         GTEST_SKIP() << "no symbolic links here";
     TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, Bounded());
     ExpectEndedNormally(run);
     // c is first reached through b's link, and then not entered again under its own name.
-    EXPECT_EQ(run.Output, Banner() + Passed(tree, "a/q.m3u") + Passed(tree, "b/r.m3u") +
-                              Passed(tree, "b/to_c/s.m3u") + Passed(tree, "p.m3u"));
+    EXPECT_EQ(run.Output, Banner() + Passed(tree, "a/q.m3u") + Passed(tree, "b/r.m3u") + Passed(tree, "b/to_c/s.m3u") +
+                              Passed(tree, "p.m3u"));
     EXPECT_EQ(run.Status, 0);
 }
 
@@ -75,8 +75,8 @@ TEST_F(Hostile, DanglingLinksAreSkippedOrNotFound) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("list.m3u", "t.pt3\ngone.pt3\n");
-    if (!Link("missing.m3u", tree.Root + "/a.m3u") ||      // a playlist name pointing nowhere
-        !Link("missing/", tree.Root + "/a_folder") ||      // a folder name pointing nowhere
+    if (!Link("missing.m3u", tree.Root + "/a.m3u") ||                // a playlist name pointing nowhere
+        !Link("missing/", tree.Root + "/a_folder") ||                // a folder name pointing nowhere
         !Link(tree.Root + "/missing.pt3", tree.Root + "/gone.pt3"))  // an entry pointing nowhere
         GTEST_SKIP() << "no symbolic links here";
     TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, Bounded());
@@ -91,12 +91,12 @@ TEST_F(Hostile, LoopingLinksNameNothing) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("list.m3u", "t.pt3\nloop.pt3\n");
-    tree.Folder("a_sub");  // walked before the playlist, whose report ends the run
-    if (!Link("a.m3u", tree.Root + "/a.m3u") ||            // a playlist name linking to itself
-        !Link("c.qpx", tree.Root + "/b.qpx") ||            // two playlist names in a cycle
+    tree.Folder("a_sub");                        // walked before the playlist, whose report ends the run
+    if (!Link("a.m3u", tree.Root + "/a.m3u") ||  // a playlist name linking to itself
+        !Link("c.qpx", tree.Root + "/b.qpx") ||  // two playlist names in a cycle
         !Link("b.qpx", tree.Root + "/c.qpx") ||
-        !Link("a_loop", tree.Root + "/a_loop") ||          // a folder name, followed with /r
-        !Link("n.pt3", tree.Root + "/m.pt3") ||            // music names in a cycle
+        !Link("a_loop", tree.Root + "/a_loop") ||  // a folder name, followed with /r
+        !Link("n.pt3", tree.Root + "/m.pt3") ||    // music names in a cycle
         !Link("m.pt3", tree.Root + "/n.pt3") ||
         !Link("loop.pt3", tree.Root + "/loop.pt3") ||      // the one the playlist names
         !Link("self.m3u", tree.Root + "/a_sub/self.m3u"))  // in a subfolder
@@ -148,8 +148,7 @@ TEST_F(Hostile, FolderOfTwentyThousandEntries) {
     }
     TRun run = RunQpxlintUnder({"big"}, tree.Root, Bounded());
     ExpectEndedNormally(run);
-    EXPECT_TRUE(run.Output == expected) << "output of " << run.Output.size() << " bytes, expected "
-                                        << expected.size();
+    EXPECT_TRUE(run.Output == expected) << "output of " << run.Output.size() << " bytes, expected " << expected.size();
     EXPECT_EQ(run.Status, 5);
 }
 
@@ -259,7 +258,7 @@ TEST_F(Hostile, StartedInARemovedFolder) {
 // shown byte for byte, and a UTF-8 playlist finds a music file by a name that is not UTF-8.
 TEST_F(Hostile, NamesThatAreNotUtf8) {
     TTempTree tree;
-    const std::string folder = "\xC3(";     // a lead byte without its continuation
+    const std::string folder = "\xC3(";         // a lead byte without its continuation
     const std::string music = "\xE9t\xE9.pt3";  // Latin-1 bytes
     tree.Sized(folder + "/" + music, 10);
     tree.File(folder + "/\xFF\xFE.m3u", "t.pt3\n");
@@ -282,8 +281,8 @@ TEST_F(Hostile, NamesHoldingLineBreaks) {
     tree.File("new\nfolder/z\r.m3u", "t.pt3\na\nb.pt3\n");
     TRun run = RunQpxlintUnder({"/r", "."}, tree.Root, Bounded());
     ExpectEndedNormally(run);
-    EXPECT_EQ(run.Output, Banner() + Passed(tree, "new\nfolder/two\nlines.m3u") +
-                              tree.Progress("new\nfolder/z\r.m3u") + Report(2, "File not found"))
+    EXPECT_EQ(run.Output, Banner() + Passed(tree, "new\nfolder/two\nlines.m3u") + tree.Progress("new\nfolder/z\r.m3u") +
+                              Report(2, "File not found"))
         << Printable(run.Output);
     EXPECT_EQ(run.Status, 5);
 }
@@ -303,8 +302,10 @@ TEST_F(Hostile, PlaylistsThatAreFolders) {
         // Without /r the folders are passed over; the first real playlist fails on its entry.
         {{"."}, tree.Progress("names.m3u") + Report(2, "File not found"), 5},
         // With /r they are walked as the folders they are.
-        {{"/r", "."}, Passed(tree, "dir.m3u/inner.m3u") + Passed(tree, "dir.qpx/inner.qpx") +
-                          tree.Progress("names.m3u") + Report(2, "File not found"), 5},
+        {{"/r", "."},
+         Passed(tree, "dir.m3u/inner.m3u") + Passed(tree, "dir.qpx/inner.qpx") + tree.Progress("names.m3u") +
+             Report(2, "File not found"),
+         5},
         // Named on the command line, such a folder is the folder to walk.
         {{"dir.qpx"}, Passed(tree, "dir.qpx/inner.qpx"), 0},
         {{"*.qpx"}, Lines({"No files are found"}), 0},
@@ -428,7 +429,9 @@ TEST(HostilePlaylist, LineEndsWhereTheReadsEnd) {
         EntriesUpTo(last, piece - 1);
         std::string stop;
         EntriesUpTo(stop, piece - 2);
-        stop += "\n\x1A" "missing.pt3\n";
+        stop +=
+            "\n\x1A"
+            "missing.pt3\n";
         for (const std::string& bytes : {last, stop}) {
             tree.File("piece.m3u", bytes);
             TRun run = RunQpxlintUnder({"piece.m3u"}, tree.Root, Bounded());

@@ -108,7 +108,7 @@ TEST_F(IoFault, OutputThatCannotBeWritten) {
     };
     const TCase cases[] = {
         {OmClosed, "", "Bad file descriptor"},
-        {OmBrokenPipe, "", "Broken pipe"},            // and no death by SIGPIPE
+        {OmBrokenPipe, "", "Broken pipe"},  // and no death by SIGPIPE
         {OmDevice, "/dev/full", "No space left on device"},
     };
     const std::vector<std::string> runs[] = {{"good"}, {"bad"}, {}};

@@ -45,14 +45,14 @@ void ExpectSameRuns(const std::string& root, const std::vector<std::string>& arg
 
 // The switches that change what the walk reads, what it reports and in which form.
 const std::vector<std::vector<std::string>> Options = {
-    {"."},                          // the target folder alone: subfolders are not entered
-    {"/r", "."},                    // the first error ends the run
-    {"/r", "/a", "."},              // every playlist
-    {"/r", "/e", "/w", "."},        // every error, hints, warnings
-    {"/r", "/g", "/a", "."},        // the GNU form
-    {"/r", "--json", "/e", "."},    // JSON Lines
-    {"/r", "/x", "/a", "."},        // other players' playlists, .m3u8 too
-    {"/r", "/a", "*.m3u"},          // a mask: the walk lists with it
+    {"."},                        // the target folder alone: subfolders are not entered
+    {"/r", "."},                  // the first error ends the run
+    {"/r", "/a", "."},            // every playlist
+    {"/r", "/e", "/w", "."},      // every error, hints, warnings
+    {"/r", "/g", "/a", "."},      // the GNU form
+    {"/r", "--json", "/e", "."},  // JSON Lines
+    {"/r", "/x", "/a", "."},      // other players' playlists, .m3u8 too
+    {"/r", "/a", "*.m3u"},        // a mask: the walk lists with it
 };
 
 void CopyCollection(const std::string& root, const std::string& collection, const std::string& to) {
@@ -136,7 +136,8 @@ TEST(Jobs, EverySpellingAndCountIsTheDefaultRun) {
 // A playlist the workers may have read before it went is reported as the run without them
 // reports it: the check opens it itself, and meets what is there by then.
 TEST(Jobs, PlaylistRemovedAtItsOpening) {
-    if (TargetIsWindows() || !CanMakeVanish()) GTEST_SKIP() << "no way to remove a file at the moment it is opened here";
+    if (TargetIsWindows() || !CanMakeVanish())
+        GTEST_SKIP() << "no way to remove a file at the moment it is opened here";
     TTempTree tree;
     tree.Sized("t.pt3", 10);
     tree.File("a.m3u", "t.pt3\n");
@@ -259,7 +260,8 @@ void MakeGeneratedTree(const std::string& root, unsigned seed) {
         folders.push_back(folders[pick(folders.size())] + name + "/");
         MakeFolder(root, folders.back());
     }
-    for (size_t i = 0, copies = 1 + pick(3); i < copies; ++i) CopyCollection(root, "examples", folders[pick(folders.size())]);
+    for (size_t i = 0, copies = 1 + pick(3); i < copies; ++i)
+        CopyCollection(root, "examples", folders[pick(folders.size())]);
     for (size_t i = 0, playlists = 10 + pick(40); i < playlists; ++i) {
         std::string name = folders[pick(folders.size())] + "list" + std::to_string(i) + extensions[pick(6)];
         WriteFile(root, name, seeds[pick(seeds.size())]);

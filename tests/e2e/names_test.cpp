@@ -25,8 +25,8 @@ TEST(Names, TreeDeeperThanTheClassicPathLimit) {
     tree.File("top.m3u", deep + "/tune.pt3\n" + deep + "\\more\\SONG.STC\n");
     TRun run = tree.Run({"/r", "."});
     EXPECT_EQ(run.Output, Banner() + tree.Progress(deep + "/deep.m3u") + Lines({NoErrors}) +
-                              tree.Progress(deep + "/more/up.qpx") + Lines({NoErrors}) +
-                              tree.Progress("top.m3u") + Lines({NoErrors}));
+                              tree.Progress(deep + "/more/up.qpx") + Lines({NoErrors}) + tree.Progress("top.m3u") +
+                              Lines({NoErrors}));
     EXPECT_EQ(run.Status, 0);
 
     TRun direct = tree.Run({Shown(tree.Root, deep + "/more/up.qpx")});
@@ -58,8 +58,9 @@ TEST(Names, ExactSpellingWinsOverAFoldedMatch) {
     TTempTree tree;
     tree.Sized("Tune.pt3", 20);
     tree.Sized("tune.pt3", 10);
-    tree.File("list.qpx", QpxHeader() + "\ntune.pt3\n<\nLength=10\n>\nTune.pt3\n<\nLength=20\n>\n"
-                                        "TUNE.PT3\n<\nLength=20\n>\n");
+    tree.File("list.qpx", QpxHeader() +
+                              "\ntune.pt3\n<\nLength=10\n>\nTune.pt3\n<\nLength=20\n>\n"
+                              "TUNE.PT3\n<\nLength=20\n>\n");
     TRun run = tree.Run({"list.qpx"});
     EXPECT_EQ(run.Output, Banner() + tree.Progress("list.qpx") + Lines({NoErrors}));
     EXPECT_EQ(run.Status, 0);
@@ -93,9 +94,9 @@ TEST(Names, TargetWithTrailingDotsAndSpacesOnWindows) {
         const char* Target;
         const char* Checked;
     } cases[] = {
-        {"m\\e.m3u ", "m/e.m3u"},   {"m\\e.m3u.", "m/e.m3u"}, {"m\\e.m3u . ", "m/e.m3u"},
-        {"m\\*.m3u ", "m/e.m3u"},   {"m ", "m/e.m3u"},          {"m.", "m/e.m3u"},
-        {"m..", "m/e.m3u"},           {"m\\sub ", "m/sub/f.m3u"}, {"m\\sub. .", "m/sub/f.m3u"},
+        {"m\\e.m3u ", "m/e.m3u"}, {"m\\e.m3u.", "m/e.m3u"},   {"m\\e.m3u . ", "m/e.m3u"},
+        {"m\\*.m3u ", "m/e.m3u"}, {"m ", "m/e.m3u"},          {"m.", "m/e.m3u"},
+        {"m..", "m/e.m3u"},       {"m\\sub ", "m/sub/f.m3u"}, {"m\\sub. .", "m/sub/f.m3u"},
     };
     for (const auto& c : cases) {
         TRun run = tree.Run({c.Target});
@@ -164,7 +165,10 @@ TEST(Names, AbsoluteTargetInTheProgramsOwnForm) {
     tree.File("sub/list.m3u", "t.pt3\n");
     const std::string folder = Shown(tree.Root, "sub");
     const std::vector<std::vector<std::string>> cases = {
-        {folder}, {"/r", folder + Shown("", "")}, {Shown(tree.Root, "sub/list.m3u")}, {Shown(tree.Root, "sub/*.m3u")},
+        {folder},
+        {"/r", folder + Shown("", "")},
+        {Shown(tree.Root, "sub/list.m3u")},
+        {Shown(tree.Root, "sub/*.m3u")},
     };
     for (const auto& arguments : cases) {
         TRun run = tree.Run(arguments);

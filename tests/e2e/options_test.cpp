@@ -50,10 +50,13 @@ TEST(Options, HelpShowsBannerAndEveryUsageLine) {
     TTempTree tree;
     tree.Folder("-h");  // a lone help switch is never the target
     const std::vector<std::vector<std::string>> cases = {
-        {"/?"}, {"-h"}, {"-H"}, {"--help"},
-        {"-h", "x"},                 // before a target: the target is not tested
+        {"/?"},
+        {"-h"},
+        {"-H"},
+        {"--help"},
+        {"-h", "x"},  // before a target: the target is not tested
         {"-a", "--help", "x"},
-        {"-g", "/?", "x"},           // help has a banner even beside the GNU form
+        {"-g", "/?", "x"},  // help has a banner even beside the GNU form
     };
     for (const auto& arguments : cases) {
         TRun run = tree.Run(arguments);
@@ -84,29 +87,29 @@ TEST(Options, MisuseShowsTheUsage) {
         bool SeveralTargets = false;
     };
     const TCase cases[] = {
-        {{"-a", "-a", "x"}, true},            // a switch twice
-        {{"--ALL", "x"}, false},              // long forms only as written: "--ALL" is unknown
+        {{"-a", "-a", "x"}, true},  // a switch twice
+        {{"--ALL", "x"}, false},    // long forms only as written: "--ALL" is unknown
         {{"/a", "--ALL", "x"}, true},
-        {{"/A", "--all", "x"}, true},         // one switch in two spellings
+        {{"/A", "--all", "x"}, true},  // one switch in two spellings
         {{"-g", "/G", "x"}, true},
         {{"-h", "-h", "x"}, true},
         {{"--version", "--version", "x"}, true},
-        {{"-a", "--bogus", "x"}, true},       // an unknown switch beside a known one
-        {{"--bogus", "x"}, false},            // an unknown switch alone
-        {{"-r", "/R", "x"}, false},           // "/r" twice is the misuse it always was
-        {{"-a", "x", "y"}, true, true},       // two targets
+        {{"-a", "--bogus", "x"}, true},  // an unknown switch beside a known one
+        {{"--bogus", "x"}, false},       // an unknown switch alone
+        {{"-r", "/R", "x"}, false},      // "/r" twice is the misuse it always was
+        {{"-a", "x", "y"}, true, true},  // two targets
         {{"-a", "-g", "-r", "-a", "x"}, true},
-        {{"x", "-a"}, false, true},           // "-a" is the target; "x" is no switch
+        {{"x", "-a"}, false, true},                  // "-a" is the target; "x" is no switch
         {{"a.qpx", "b.qpx", "c.qpx"}, false, true},  // "*.qpx" unquoted
-        {{"--jobs=0", "x"}, false},           // a count out of range is no switch at all
+        {{"--jobs=0", "x"}, false},                  // a count out of range is no switch at all
         {{"--jobs=65", "x"}, false},
-        {{"-j", "x"}, false},                 // no count
+        {{"-j", "x"}, false},  // no count
         {{"--jobs=", "x"}, false},
-        {{"-j08", "x"}, false},               // a leading zero
+        {{"-j08", "x"}, false},  // a leading zero
         {{"-j+8", "x"}, false},
-        {{"/j:8x", "x"}, false, true},        // a bad slash spelling reads as a second target
+        {{"/j:8x", "x"}, false, true},  // a bad slash spelling reads as a second target
         {{"-a", "--jobs=100", "x"}, true},
-        {{"--jobs=8", "-j2", "x"}, true},     // one switch twice, in two spellings
+        {{"--jobs=8", "-j2", "x"}, true},  // one switch twice, in two spellings
         {{"/J:4", "/j:4", "x"}, true},
     };
     for (const TCase& test : cases) {
@@ -115,7 +118,8 @@ TEST(Options, MisuseShowsTheUsage) {
         EXPECT_EQ(run.Status, 1) << Joined(test.Arguments);
         std::string hint = "qpxlint: " + std::to_string(test.Arguments.size()) +
                            " arguments given where one target is expected; quote a pattern, as in "
-                           "\"music/*.qpx\", so that the shell does not expand it" + (TargetIsWindows() ? "\r\n" : "\n");
+                           "\"music/*.qpx\", so that the shell does not expand it" +
+                           (TargetIsWindows() ? "\r\n" : "\n");
         EXPECT_EQ(run.Errors, test.SeveralTargets ? hint : "") << Joined(test.Arguments);
     }
 }
@@ -125,10 +129,11 @@ TEST(Options, MisuseShowsTheUsage) {
 TEST(Options, TargetsNamedLikeSwitches) {
     TTempTree tree;
     tree.Sized("t.pt3", 10);
-    for (const char* folder : {"-a", "-G", "--all", "--gnu"}) tree.File(std::string(folder) + "/list.m3u", "../t.pt3\n");
+    for (const char* folder : {"-a", "-G", "--all", "--gnu"})
+        tree.File(std::string(folder) + "/list.m3u", "../t.pt3\n");
     tree.File("-h/list.m3u", "../missing.pt3\n");
-    const std::pair<const char*, const char*> lone[] = {
-        {"-a", "-a"}, {"-G", "-G"}, {"--all", "--all"}, {"--gnu", "--gnu"}, {"./-a", "-a"}, {"-a/../-G", "-G"}};
+    const std::pair<const char*, const char*> lone[] = {{"-a", "-a"},       {"-G", "-G"},   {"--all", "--all"},
+                                                        {"--gnu", "--gnu"}, {"./-a", "-a"}, {"-a/../-G", "-G"}};
     for (const auto& [target, folder] : lone) {
         TRun run = tree.Run({target});
         EXPECT_EQ(run.Output, Banner() + tree.Progress(std::string(folder) + "/list.m3u") + Lines({NoErrors}))
@@ -145,7 +150,7 @@ TEST(Options, TargetsNamedLikeSwitches) {
 
     TRun recursed = tree.Run({"/r", "-a"});  // as it always was: recurse into the folder "-a"
     EXPECT_EQ(recursed.Output, Banner() + tree.Progress("-a/list.m3u") + Lines({NoErrors}));
-    TRun twice = tree.Run({"-a", "-a"});     // keep going over the folder "-a"
+    TRun twice = tree.Run({"-a", "-a"});  // keep going over the folder "-a"
     EXPECT_EQ(twice.Output, Banner() + tree.Progress("-a/list.m3u") + Lines({NoErrors}) + Summary(1, 0));
     EXPECT_EQ(twice.Status, 0);
     TRun gnu = tree.Run({"-g", "./-h"});
@@ -259,7 +264,10 @@ TEST(KeepGoing, EveryReportEndsOnlyItsPlaylist) {
         int Status;
     };
     const TCase cases[] = {
-        {"a.qpx", "\x1A" "garbage\r\n", 0, "Not QPX-file", 1},                       // Ctrl-Z first
+        {"a.qpx",
+         "\x1A"
+         "garbage\r\n",
+         0, "Not QPX-file", 1},  // Ctrl-Z first
         {"a.qpx", QpxHeader('7') + "\r\nmissing.pt3\r\n", 1, "Not QPX-file", 1},
         {"a.qpx", H, 1, "File has no records: nothing to check", 2},
         {"a.qpx", H + "<\r\nChipType=AY\r\n>", 4, "File has no records: nothing to check", 2},
@@ -269,7 +277,7 @@ TEST(KeepGoing, EveryReportEndsOnlyItsPlaylist) {
         {"a.m3u", "data.xyz\r\nmissing.pt3\r\n", 1, "Unsupported file type", 6},
         {"a.qpx", H + "missing.pt3\r\n<\r\nLoop=x\r\n>\r\nmissing2.pt3\r\n", 2, "File not found", 5},
         {"a.qpx", H + "data.xyz\r\n<\r\nOffset=16\r\n>\r\nmissing.pt3\r\n", 5, "Unsupported file type", 6},
-        {"a.qpx", H + "tune.pt3\r\n<\r\n\r\nName=x\r\n>\r\n", 4, "Unrecognized keyword", 3},   // empty line
+        {"a.qpx", H + "tune.pt3\r\n<\r\n\r\nName=x\r\n>\r\n", 4, "Unrecognized keyword", 3},  // empty line
         {"a.qpx", H + "tune.pt3\r\n<\r\nOffset=x1G\r\nLength=1.5\r\n>\r\n", 4, "Unrecognized parameter", 4},
         {"a.qpx", H + "ts.pt3\r\n<\r\nLength=500\r\n>\r\n<\r\nOffset=0\r\nLength=484\r\n>\r\nmissing.pt3\r\n", 10,
          "Strange TS-link (offsets and sizes)", 7},
@@ -286,7 +294,8 @@ TEST(KeepGoing, EveryReportEndsOnlyItsPlaylist) {
 
         TRun plain = tree.Run({"-a", "."});
         EXPECT_EQ(plain.Output, Banner() + tree.Progress(test.Name) + Report(test.Line, test.Message) +
-                                    tree.Progress("b.m3u") + Lines({NoErrors}) + Summary(2, 1)) << row;
+                                    tree.Progress("b.m3u") + Lines({NoErrors}) + Summary(2, 1))
+            << row;
         EXPECT_EQ(plain.Status, test.Status) << row;
 
         TRun gnu = tree.Run({"-a", "-g", "."});

@@ -34,8 +34,8 @@ void AddMusic(TTempTree& tree) {
     tree.Sized(".pt3", 10);
     tree.Sized("my.dir/tune", 10);
     tree.Sized("a.pt31", 10);
-    for (const char* name : {"Upper.PT3", "mixed.Pt3", "a.psg", "a.ASC", "a.ym", "a.Ay", "a.b.stc",
-                             "a.out", "a.xmi", "a.zxay"})
+    for (const char* name :
+         {"Upper.PT3", "mixed.Pt3", "a.psg", "a.ASC", "a.ym", "a.Ay", "a.b.stc", "a.out", "a.xmi", "a.zxay"})
         tree.Sized(name, 10);
     tree.Sized("\xC3\xA9.pt3", 10);  // 'é.pt3': cp1252 byte 0xE9
     tree.Sized("\xD0\xB6.pt3", 10);  // 'ж.pt3': cp1251 byte 0xE6
@@ -84,7 +84,10 @@ TEST(Playlist, LineTerminatorsAndCtrlZ) {
         {"two final terminators in M3U", M3u, "tune.pt3\n\n", 2, &FileNotFound},
         {"Ctrl-Z after the last entry", Qpx, H() + "tune.pt3\n\x1Amissing.pt3\n", 0, nullptr},
         {"Ctrl-Z inside a line ends it and the playlist", Qpx, H() + "tune.pt3\x1Amissing.pt3\n", 0, nullptr},
-        {"Ctrl-Z cuts a name short", Qpx, H() + "miss\x1A" "ing.pt3\n", 2, &FileNotFound},
+        {"Ctrl-Z cuts a name short", Qpx,
+         H() + "miss\x1A"
+               "ing.pt3\n",
+         2, &FileNotFound},
         {"Ctrl-Z after CR", M3u, "tune.pt3\r\x1A\nmissing.pt3", 0, nullptr},
         {"Ctrl-Z after an empty line", Qpx, H() + "tune.pt3\n\n\x1A", 3, &FileNotFound},
         {"Ctrl-Z right after the header", Qpx, QpxHeader() + "\x1A\ntune.pt3\n", 1, &NoRecords},
@@ -149,8 +152,7 @@ TEST(Playlist, PlainEntries) {
         {"unsupported type, last line", Qpx, H() + "tune.pt3\nsong.xyz", 3, &UnsupportedType},
         {"unsupported type, last line with LF", Qpx, H() + "tune.pt3\nsong.xyz\n", 3, &UnsupportedType},
         {"unsupported type, lines follow", Qpx, H() + "tune.pt3\nsong.xyz\nb.pt3\n", 3, &UnsupportedType},
-        {"unsupported type before a missing file", Qpx, H() + "tune.pt3\nsong.xyz\nmissing.pt3\n", 3,
-         &UnsupportedType},
+        {"unsupported type before a missing file", Qpx, H() + "tune.pt3\nsong.xyz\nmissing.pt3\n", 3, &UnsupportedType},
         {"unsupported type in an M3U", M3u, "tune.pt3\nb.pt3\nsong.xyz\nb.pt3", 3, &UnsupportedType},
         {"unsupported type in an M3U before '<'", M3u, "tune.pt3\nb.pt3\nsong.xyz\n<\n>\n", 3, &UnsupportedType},
         {"missing before an unsupported type", Qpx, H() + "missing.pt3\nsong.xyz\n", 2, &FileNotFound},
@@ -161,8 +163,7 @@ TEST(Playlist, PlainEntries) {
         {"a tune with a trailing backslash", M3u, "tune.pt3\\\n", 1, &FileNotFound},
         {"a tune with a trailing slash", Qpx, H() + "tune.pt3/\n", 2, &FileNotFound},
         {"a tune in a folder with a trailing backslash", Qpx, H() + "tune.pt3\nsub\\tune.pt3\\\n", 3, &FileNotFound},
-        {"a tune with a block and a trailing backslash", Qpx, H() + "tune.pt3\\\n<\nLength=100\n>\n", 2,
-         &FileNotFound},
+        {"a tune with a block and a trailing backslash", Qpx, H() + "tune.pt3\\\n<\nLength=100\n>\n", 2, &FileNotFound},
         {"extensions in any case, first and last rows", Qpx,
          H() + "Upper.PT3\nmixed.Pt3\na.psg\na.ASC\na.ym\na.Ay\na.b.stc\na.out\na.xmi\na.zxay\n", 0, nullptr},
         {"no extension", Qpx, H() + "tune.pt3\nnoext\n", 3, &UnsupportedType},
@@ -182,8 +183,8 @@ TEST(Playlist, PlainEntries) {
         {"NUL in an M3U", M3u, "b.pt3\ntune.pt3\0\n"s, 2, &FileNotFound},
         {"NUL in a version-1.5 playlist", Qpx, QpxHeader('5') + "\ntune.pt3\0\n"s, 2, &FileNotFound},
         {"a 10,000-character name", Qpx, H() + std::string(9996, 'a') + ".pt3\ntune.pt3\n", 2, &FileNotFound},
-        {"a 10,000-character name after a good one", Qpx, H() + "tune.pt3\n" + std::string(9996, 'a') + ".pt3",
-         3, &FileNotFound},
+        {"a 10,000-character name after a good one", Qpx, H() + "tune.pt3\n" + std::string(9996, 'a') + ".pt3", 3,
+         &FileNotFound},
         {"a 100,000-byte line", M3u, std::string(100000, 'a') + "\ntune.pt3\n", 1, &FileNotFound},
     };
     for (const TCase& c : cases) ExpectCase(c);
@@ -240,13 +241,19 @@ TEST(Playlist, Encodings) {
         {&plain, {"cp1252 byte last of 64", M3u, std::string(63, 'a') + "\xE9.pt3\n", 0, nullptr}},
         {&plain, {"cp1252 byte first after 64", M3u, std::string(64, 'a') + "\xE9.pt3\n", 0, nullptr}},
         {&plain, {"cp1252 byte in a long line", M3u, std::string(70, 'a') + "\xE9.pt3\n", 0, nullptr}},
-        {&plain, {"cp1252 byte before Ctrl-Z", M3u, "tune.pt3\n\xE9.pt3\x1A" "missing.pt3\n", 0, nullptr}},
-        {&plain, {"ASCII lines around a cp1252 one", Qpx, QpxHeader('5') + "\ntune.pt3\n\xE9.pt3\na.pt3\nmissing.pt3\n",
-                  5, &FileNotFound}},
+        {&plain,
+         {"cp1252 byte before Ctrl-Z", M3u,
+          "tune.pt3\n\xE9.pt3\x1A"
+          "missing.pt3\n",
+          0, nullptr}},
+        {&plain,
+         {"ASCII lines around a cp1252 one", Qpx, QpxHeader('5') + "\ntune.pt3\n\xE9.pt3\na.pt3\nmissing.pt3\n", 5,
+          &FileNotFound}},
         {&plain, {"a cp1252 byte after the line break is the next line's", M3u, "b.pt3\n\xE9\n", 2, &FileNotFound}},
         // The byte 0xE9 is the last one of the first read and '.pt3' comes with the second.
-        {&plain, {"cp1252 line split between reads", M3u, Repeated("tune.pt3\n", 29127) + "\xE9.pt3\nmissing.pt3\n",
-                  29129, &FileNotFound}},
+        {&plain,
+         {"cp1252 line split between reads", M3u, Repeated("tune.pt3\n", 29127) + "\xE9.pt3\nmissing.pt3\n", 29129,
+          &FileNotFound}},
     };
     for (const TEncodingCase& c : cases) ExpectCase(c.Case, *c.Environment);
 }

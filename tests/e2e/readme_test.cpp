@@ -35,7 +35,9 @@ struct TSampleRun {
     int Status = -1;  // -1 when the README does not show it
 };
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
 
 // Words as a POSIX shell splits this simple kind of command line: blanks between words, quotes
 // (single or double) around parts that hold blanks or wildcards. False for anything else a
@@ -95,10 +97,9 @@ std::vector<TSampleRun> SampleRuns(const std::string& readme) {
             run.Command = text.substr(2);
             std::string words = text.substr(sizeof Command);
             size_t pipe = words.find(JqPipe);
-            bool split = pipe == std::string::npos
-                             ? SplitWords(words, run.Arguments)
-                             : SplitWords(words.substr(0, pipe), run.Arguments) &&
-                                   SplitWords(words.substr(pipe + sizeof JqPipe - 1), run.Filter);
+            bool split = pipe == std::string::npos ? SplitWords(words, run.Arguments)
+                                                   : SplitWords(words.substr(0, pipe), run.Arguments) &&
+                                                         SplitWords(words.substr(pipe + sizeof JqPipe - 1), run.Filter);
             EXPECT_TRUE(split) << "README.md:" << number << ": not a command line this test can run: " << text;
             runs.push_back(run);
             inRun = true;
@@ -120,8 +121,9 @@ std::vector<TSampleRun> SampleRuns(const std::string& readme) {
             blanks = 0;
             continue;
         }
-        EXPECT_FALSE(StartsWith(text, "$ ")) << "README.md:" << number << ": a command in a sample run other than qpxlint and `"
-                                             << StatusCommand << "`: " << text;
+        EXPECT_FALSE(StartsWith(text, "$ "))
+            << "README.md:" << number << ": a command in a sample run other than qpxlint and `" << StatusCommand
+            << "`: " << text;
         run.Output += std::string(blanks, '\n') + text + "\n";
         blanks = 0;
     }

@@ -177,8 +177,8 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
 bool AsksForJobs(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.starts_with("--jobs=") || argument.starts_with("-j") || argument.starts_with("-J") || argument.starts_with("/j:") ||
-            argument.starts_with("/J:"))
+        if (argument.starts_with("--jobs=") || argument.starts_with("-j") || argument.starts_with("-J") ||
+            argument.starts_with("/j:") || argument.starts_with("/J:"))
             return true;
     }
     return false;
@@ -289,9 +289,8 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
         std::signal(SIGPIPE, SIG_DFL);
         int in = open("/dev/null", O_RDONLY);
         bool ready = in >= 0 && dup2(in, 0) >= 0 && dup2(err, 2) >= 0 &&
-                     (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) &&
-                     EnterInSteps(steps) && Limit(RLIMIT_STACK, conditions.StackLimitKiB) &&
-                     Limit(RLIMIT_AS, conditions.AddressSpaceKiB) &&
+                     (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) && EnterInSteps(steps) &&
+                     Limit(RLIMIT_STACK, conditions.StackLimitKiB) && Limit(RLIMIT_AS, conditions.AddressSpaceKiB) &&
                      (!conditions.WorkingFolderRemoved || rmdir(workingFolder.c_str()) == 0) &&
                      (!conditions.Unprivileged || DropPrivileges(user));
         if (!ready) _exit(126);

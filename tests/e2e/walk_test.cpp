@@ -15,10 +15,10 @@ const char NoErrors[] = "No errors";
 TEST(CommandLine, WrongArgumentsShowTheUsage) {
     TTempTree tree;
     const std::vector<std::vector<std::string>> cases = {
-        {},                    // none
-        {"a", "b"},            // two, the first not the switch
-        {"/r", "a", "b"},      // three
-        {"/z", "."},           // an unknown switch ("/x" is one now)
+        {},                // none
+        {"a", "b"},        // two, the first not the switch
+        {"/r", "a", "b"},  // three
+        {"/z", "."},       // an unknown switch ("/x" is one now)
     };
     for (const auto& arguments : cases) {
         TRun run = tree.Run(arguments);
@@ -69,13 +69,12 @@ TEST(Target, FormsOfTheSameTarget) {
     tree.Sized("sub/tune.pt3", 10);
     tree.File("sub/list.m3u", "tune.pt3\n");
     const std::vector<std::vector<std::string>> cases = {
-        {"sub"}, {"sub/"}, {"./sub/../sub"}, {"sub/list.m3u"}, {"/r", "sub/list.m3u"},
-        {"sub/*.m3u"}, {"sub/l?st.*"}, {"sub/*.*"}, {"sub\\list.m3u"}, {tree.Root + "/sub"},
+        {"sub"},       {"sub/"},       {"./sub/../sub"}, {"sub/list.m3u"},  {"/r", "sub/list.m3u"},
+        {"sub/*.m3u"}, {"sub/l?st.*"}, {"sub/*.*"},      {"sub\\list.m3u"}, {tree.Root + "/sub"},
     };
     for (const auto& arguments : cases) {
         TRun run = tree.Run(arguments);
-        EXPECT_EQ(run.Output, Banner() + tree.Progress("sub/list.m3u") + Lines({NoErrors}))
-            << arguments.back();
+        EXPECT_EQ(run.Output, Banner() + tree.Progress("sub/list.m3u") + Lines({NoErrors})) << arguments.back();
         EXPECT_EQ(run.Status, 0) << arguments.back();
     }
 }
@@ -96,13 +95,13 @@ TEST(Walk, OnlyNonEmptyPlaylistsByExtensionInAnyCase) {
     tree.File("LIST.Qpx", QpxHeader() + "\ntune.pt3\n");
     tree.File("b.M3u", "tune.pt3\n");
     tree.File("empty.m3u", "");
-    tree.File(".qpx", "garbage\n");          // no extension
+    tree.File(".qpx", "garbage\n");  // no extension
     tree.File("c.m3u.txt", "garbage\n");
     tree.File("d.m3", "garbage\n");
-    tree.Folder("folder.qpx");                 // a folder is never a playlist
+    tree.Folder("folder.qpx");  // a folder is never a playlist
     TRun run = tree.Run({"."});
-    EXPECT_EQ(run.Output, Banner() + tree.Progress("b.M3u") + Lines({NoErrors}) +
-                              tree.Progress("LIST.Qpx") + Lines({NoErrors}));
+    EXPECT_EQ(run.Output,
+              Banner() + tree.Progress("b.M3u") + Lines({NoErrors}) + tree.Progress("LIST.Qpx") + Lines({NoErrors}));
     EXPECT_EQ(run.Status, 0);
 }
 
@@ -148,8 +147,8 @@ TEST(Walk, EntriesResolveAgainstThePlaylistsFolder) {
     tree.File("music/Best of 1986.m3u", "deep\\t.pt3\n");
     TRun run = tree.Run({"-r", "music"});
     EXPECT_EQ(run.Output, Banner() + tree.Progress("music/Best of 1986.m3u") + Lines({NoErrors}) +
-                              tree.Progress("music/deep/list.m3u") + Lines({NoErrors}) +
-                              tree.Progress("music/up.m3u") + Lines({NoErrors}));
+                              tree.Progress("music/deep/list.m3u") + Lines({NoErrors}) + tree.Progress("music/up.m3u") +
+                              Lines({NoErrors}));
     EXPECT_EQ(run.Status, 0);
 }
 
@@ -183,8 +182,8 @@ TEST(Walk, CaseFoldedNamesInSuccessivePlaylistFolders) {
     tree.Sized("b/other.pt3", 10);
     tree.File("b/y.m3u", "Other.Pt3\n");
     TRun run = tree.Run({"/r", "."});
-    EXPECT_EQ(run.Output, Banner() + tree.Progress("a/x.m3u") + Lines({NoErrors}) + tree.Progress("b/y.m3u") +
-                              Lines({NoErrors}));
+    EXPECT_EQ(run.Output,
+              Banner() + tree.Progress("a/x.m3u") + Lines({NoErrors}) + tree.Progress("b/y.m3u") + Lines({NoErrors}));
     EXPECT_EQ(run.Status, 0);
 }
 
