@@ -26,8 +26,8 @@ as_user() {
     env HOME="$scratch" TMPDIR="$scratch/tmp" PATH="$PATH" "$@"
 }
 as_user cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-as_user cmake --build "$scratch/build" --parallel "$(nproc)"
-as_user ctest --test-dir "$scratch/build" --output-on-failure --parallel "$(nproc)"
+as_user cmake --build "$scratch/build" --parallel 2
+as_user ctest --test-dir "$scratch/build" --output-on-failure --parallel 2
 # The tests of refused rights must have run, not skipped.
 as_user ctest --test-dir "$scratch/build" -R 'WithoutRights' --no-tests=error 2>&1 | tee "$scratch/rights.log"
 if grep -q "Skipped" "$scratch/rights.log"; then
