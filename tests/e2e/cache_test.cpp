@@ -50,8 +50,10 @@ void ExpectLook(const TTempTree& tree, const std::string& entry, TLook look, con
     const std::string where = "entry '" + Printable(entry) + "': " + why;
     EXPECT_EQ(run.Output, expected) << where;
     EXPECT_EQ(run.Status, look == LkFound ? 0 : look == LkMissing ? 5 : 217) << where;
-    if (look == LkFailed) EXPECT_NE(run.Errors.find(": Permission denied"), std::string::npos) << where << run.Errors;
-    else EXPECT_EQ(run.Errors, "") << where;
+    // The walk says too that it could not list a folder it skips; the entry is said, by its
+    // absolute path with '..' resolved as every printed path is, only when its look failed.
+    const std::string said = (fs::path(tree.Root) / entry).lexically_normal().string() + ": Permission denied";
+    EXPECT_EQ(run.Errors.find(said) != std::string::npos, look == LkFailed) << where << "\n" << run.Errors;
 }
 
 void ExpectEntry(const TTempTree& tree, const std::string& entry, bool found, const std::string& why) {
