@@ -195,6 +195,7 @@ void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
     if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
     SetFactsBase(place.Folder, folder, place.Listing, place.Lineage);
     StartPlaylistReports(place, isQpx);
+    // The progress line's spelling is the output format's: scripts and stored logs match it.
     if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     if (opened.Outcome != OcOk) FailIo(path, opened.Code);
     CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));

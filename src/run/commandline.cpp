@@ -17,8 +17,8 @@ const char* const UsageLines[] = {
     "Wildcards are allowed in names.",
 };
 
-// The switches that came after "/r", one line each. Scripts compare the usage text of a
-// command line that names none of them, so that text stays the seven lines above.
+// The switches besides "/r", one line each. The usage text of a command line that names none
+// of them is the seven lines above alone: scripts compare it.
 const char* const NewSwitchLines[] = {
     "/a - keep going: check every playlist, count those with errors (-a, --all)",
     "/g - report errors as path:line: message, nothing else (-g, --gnu)",
@@ -41,8 +41,8 @@ struct TSwitchSpelling {
     TSwitch Switch;
 };
 
-// "/r" as the program has always spelled it, "-r" its POSIX spelling; the later switches the
-// same way, with a long POSIX form as well.
+// Each switch in its slash form and its POSIX dash form; the switches besides "/r" have a
+// long POSIX form as well.
 constexpr TSwitchSpelling SwitchSpellings[] = {
     {"/r", SwRecurse},
     {"-r", SwRecurse},
@@ -92,7 +92,7 @@ bool JobsOf(const std::string& argument, size_t& jobs) {
     return true;
 }
 
-// Two-character spellings match in any case, as "/r" always has; long ones only as written.
+// Two-character spellings match in any case ("/R" is "/r"); long ones only as written.
 TSwitch SwitchOf(const std::string& argument) {
     size_t jobs = 0;
     if (JobsOf(argument, jobs)) return SwJobs;

@@ -37,11 +37,11 @@ struct TCommandLine {
     std::string Target;
 };
 
-// The last argument is the target whatever it looks like ("/r /r" has always tested a target
-// named "/r"); a lone argument is the target unless it asks for the help or the version. The
+// The last argument is the target whatever it looks like ("/r /r" tests a target named "/r");
+// a lone argument is the target unless it asks for the help or the version. The
 // GNU form and JSON together are misuse: each is the whole of standard output.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// Writes the usage text: the original seven lines, and with `withNewSwitches` a line for each
-// switch added after "/r".
+// Writes the usage text: seven lines naming "/r" alone, which scripts compare, and with
+// `withNewSwitches` a line for each other switch.
 void WriteUsage(bool withNewSwitches);
