@@ -3,7 +3,7 @@
 // every-error mode the check of the playlist goes on where a reader would.
 #pragma once
 
-#include "checker.h"
+#include "place.h"
 
 #include <cstdint>
 #include <string>
@@ -73,6 +73,9 @@ extern int FirstFailureStatus;
 
 // Errors reported in this run.
 extern int64_t ErrorCount;
+
+// Playlists handed to the checker in this run.
+extern int32_t FoundCount;
 
 // Records a failure that did not end the run: the first one decides the final status.
 void NoteFailure(int status);

@@ -2,7 +2,6 @@
 
 #include "../files/jsontext.h"
 #include "../files/output.h"
-#include "checker.h"
 #include "errors.h"
 #include "warnings.h"
 

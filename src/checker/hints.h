@@ -2,7 +2,7 @@
 // every-error mode only; hints never change which entry is an error.
 #pragma once
 
-#include "checker.h"
+#include "place.h"
 
 #include <cstddef>
 #include <string>
