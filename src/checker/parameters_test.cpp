@@ -86,68 +86,6 @@ TEST(ParseParameter, RejectsLinesWithoutAKeyword) {
     }
 }
 
-// --- Value rules over whole lines ---
-
-// What the block reader does with a line's value, by keyword.
-void CheckValue(const TParameter& parameter) {
-    switch (parameter.KeywordIndex) {
-    case 0: CheckChipType(parameter.Value); break;
-    case 1: CheckChannels(parameter.Value); break;
-    case 2: CheckChannelsAllocation(parameter.Value); break;
-    case 18: LookupTypeCode(parameter.Value); break;
-    default:
-        if (parameter.KeywordIndex < 11 || parameter.KeywordIndex > 17) CheckNumber(parameter.Value);
-    }
-}
-
-enum TOutcome { OcPasses, OcBadKeyword, OcBadValue };
-
-TEST(ParameterLine, KeywordAndValueRules) {
-    const struct {
-        std::string_view Line;
-        TOutcome Outcome;
-    } cases[] = {
-        {"ChipType=AY", OcPasses},
-        {"ChipType=YM", OcPasses},
-        {"ChipType=ay", OcBadValue},
-        {"chiptype=AY", OcBadKeyword},
-        {"ChipType =AY", OcBadKeyword},
-        {"ChipType= AY", OcBadValue},
-        {"Channels=Stereo", OcPasses},
-        {"Channels=stereo", OcBadValue},
-        {"Name=", OcPasses},
-        {"ChipFrequency=", OcBadValue},  // nothing to parse
-        {"ChipFrequency=123", OcPasses},
-        {"ChipFrequency= 123", OcPasses},    // leading blanks are skipped
-        {"ChipFrequency=123 ", OcBadValue},  // a trailing one is not
-        {"ChipFrequency=1.7", OcBadValue},
-        {"ChipFrequency=2147483648", OcBadValue},
-        {"Offset=-2147483648", OcPasses},
-        {"Loop=1e3", OcBadValue},
-        {"Comment=a=b", OcPasses},
-        {"Comment", OcBadKeyword},
-        {"=AY", OcBadKeyword},
-        {"", OcBadKeyword},
-        {"Type=YM3b", OcPasses},
-        {"Type=ym3b", OcBadValue},
-        {"Type=.AY", OcBadValue},
-        {"ChannelsAllocation=", OcBadValue},
-        {"FormatSpec=x", OcBadValue},  // a hexadecimal prefix and no digits
-        {"Tracker=1.7", OcPasses},     // any text
-    };
-    for (const auto& c : cases) {
-        ResetChecker();
-        const TParameter parameter = ParseParameter(c.Line);
-        if (c.Outcome == OcBadKeyword) {
-            EXPECT_TRUE(ErrorFlag) << "keyword of " << Shown(c.Line);
-            continue;
-        }
-        ASSERT_FALSE(ErrorFlag) << "keyword of " << Shown(c.Line);
-        CheckValue(parameter);
-        EXPECT_EQ(ErrorFlag, c.Outcome == OcBadValue) << "value of " << Shown(c.Line);
-    }
-}
-
 // --- CheckChipType, CheckChannels, CheckChannelsAllocation ---
 
 struct TValueCase {
