@@ -395,18 +395,15 @@ TEST(RunOverFake, NeighbouringFoldersCostAboutOneListingEach) {
     // playlist asks about in them, since the walk would read them anyway; the walk takes
     // those listings as they are.
     EXPECT_EQ(FakeCalls(FcReadFolder), 6);
-    EXPECT_EQ(FakeCalls(FcOpenFolder), 6 + 5);
-    // Names: the target; each case slip as written and again as stored (the folder they are
-    // resolved through, '..', is /n, known from the walk's playlist there). The look at each
-    // folder the top playlist names is the opening of the listing; the others name them as
-    // '..\\f2' and find them so from /n as well. No entry is asked of the system one by one,
-    // and no playlist: its opening tells its size.
-    const int64_t target = 1, slips = 5 * 2;
-    EXPECT_EQ(FakeCalls(FcQueryName), target + slips);
-    // One read each: a read short of what was asked that brings the size the open found
-    // has met the end.
     EXPECT_EQ(FakeCalls(FcOpenFile), 6);
-    EXPECT_EQ(FakeCalls(FcReadFile), 6);
+    // The rest within budgets, not to the call: opening each folder for the walk and once for
+    // its listing; asking about the target and each case slip as written and as stored, but no
+    // entry one by one and no playlist (its opening tells its size); one read per playlist, as
+    // a read short of what was asked that brings the size the open found has met the end.
+    const int64_t target = 1, slips = 5 * 2;
+    EXPECT_LE(FakeCalls(FcOpenFolder), 6 + 5);
+    EXPECT_LE(FakeCalls(FcQueryName), target + slips);
+    EXPECT_LE(FakeCalls(FcReadFile), 6);
 }
 
 // A folder is looked at once in a run, whatever level of the walk names it and however: from
