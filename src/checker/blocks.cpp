@@ -19,37 +19,46 @@ bool IsFxm(const std::string& name) {
     return HasExtension(name, ".FXM");
 }
 
-// Checks a global block's parameter line: only the playlist-wide keywords are allowed.
-void CheckGlobalParameter(const TParameter& parameter) {
+// Whether the value is a number, kept in `kept` (0 when it is not one).
+bool TakeNumber(std::string_view value, int64_t& kept) {
+    int32_t number = 0;
+    const bool taken = CheckNumber(value, number);
+    kept = number;
+    return taken;
+}
+
+bool IsNumber(std::string_view value) {
+    int32_t number = 0;
+    return CheckNumber(value, number);
+}
+
+// Whether a global block's parameter line is taken: only the playlist-wide keywords are.
+bool CheckGlobalParameter(const TParameter& parameter) {
     switch (parameter.KeywordIndex) {
-    case KwChipType: CheckChipType(parameter.Value); break;
-    case KwChannels: CheckChannels(parameter.Value); break;
-    case KwChannelsAllocation: CheckChannelsAllocation(parameter.Value); break;
+    case KwChipType: return CheckChipType(parameter.Value);
+    case KwChannels: return CheckChannels(parameter.Value);
+    case KwChannelsAllocation: return CheckChannelsAllocation(parameter.Value);
     case KwChipFrequency:
-    case KwPlayerFrequency: CheckNumber(parameter.Value); break;
-    default: ErrorFlag = true; break;
+    case KwPlayerFrequency: return IsNumber(parameter.Value);
+    default: return false;
     }
 }
 
-// Checks an entry block's parameter line and keeps what the size rules need.
-void CheckEntryParameter(const TParameter& parameter, TEntryState& entry) {
+// Whether an entry block's parameter line is taken; keeps what the size rules need.
+bool CheckEntryParameter(const TParameter& parameter, TEntryState& entry) {
     bool first = entry.BlockNumber == 0;
-    if (parameter.KeywordIndex >= KwName && parameter.KeywordIndex <= KwTracker) return;
+    if (parameter.KeywordIndex >= KwName && parameter.KeywordIndex <= KwTracker) return true;
     switch (parameter.KeywordIndex) {
-    case KwChipType: CheckChipType(parameter.Value); break;
-    case KwChannels: CheckChannels(parameter.Value); break;
-    case KwChannelsAllocation: CheckChannelsAllocation(parameter.Value); break;
-    case KwOffset: (first ? entry.FirstOffset : entry.SecondOffset) = CheckNumber(parameter.Value); break;
+    case KwChipType: return CheckChipType(parameter.Value);
+    case KwChannels: return CheckChannels(parameter.Value);
+    case KwChannelsAllocation: return CheckChannelsAllocation(parameter.Value);
+    case KwOffset: return TakeNumber(parameter.Value, first ? entry.FirstOffset : entry.SecondOffset);
     case KwLength:
-        if (first) {
-            entry.FirstLength = CheckNumber(parameter.Value);
-            entry.FirstLengthKnown = true;
-        } else {
-            entry.SecondLength = CheckNumber(parameter.Value);
-        }
-        break;
-    case KwType: entry.TypeIndex = LookupTypeCode(parameter.Value); break;
-    default: CheckNumber(parameter.Value); break;  // the remaining integer keywords
+        if (!first) return TakeNumber(parameter.Value, entry.SecondLength);
+        entry.FirstLengthKnown = true;
+        return TakeNumber(parameter.Value, entry.FirstLength);
+    case KwType: entry.TypeIndex = LookupTypeCode(parameter.Value); return entry.TypeIndex != 0;
+    default: return IsNumber(parameter.Value);  // the remaining integer keywords
     }
 }
 
@@ -114,13 +123,12 @@ void ReadGlobalBlock(TEntryState& entry) {
         }
         if (CurrentLine.empty()) continue;
         TParameter parameter = ParseParameter(CurrentLine);
-        if (ErrorFlag) {
+        if (parameter.KeywordIndex < 0) {
             ReportError(ErUnrKWrd);
             if (PlaylistFailed) return;
             continue;
         }
-        CheckGlobalParameter(parameter);
-        if (ErrorFlag) {
+        if (!CheckGlobalParameter(parameter)) {
             ReportError(ErUnrParam);
             if (PlaylistFailed) return;
         }
@@ -160,7 +168,7 @@ void HandleEntryBlock(TEntryState& entry) {
         if (line == ">") {
             if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
                 entry.TypeIndex = LookupExtensionOf(entry.FullName);
-                if (ErrorFlag) {
+                if (entry.TypeIndex == 0) {
                     ReportError(ErUnkType);
                     if (PlaylistFailed) return;
                     entry.RulesSkipped = true;
@@ -169,15 +177,14 @@ void HandleEntryBlock(TEntryState& entry) {
             break;
         }
         TParameter parameter = ParseParameter(line);
-        if (ErrorFlag) {
+        if (parameter.KeywordIndex < 0) {
             ReportError(ErUnrKWrd);
             if (PlaylistFailed) return;
             entry.RulesSkipped = true;
             continue;
         }
         if (parameter.KeywordIndex == KwType) typeGiven = true;
-        CheckEntryParameter(parameter, entry);
-        if (ErrorFlag) {
+        if (!CheckEntryParameter(parameter, entry)) {
             ReportError(ErUnrParam);
             if (PlaylistFailed) return;
             entry.RulesSkipped = true;

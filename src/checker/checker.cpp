@@ -112,7 +112,7 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
         } else {
             WarnOfLetterCase(*name, LineNumber - 1);
             entry.TypeIndex = LookupExtensionOf(*name);
-            if (ErrorFlag) {
+            if (entry.TypeIndex == 0) {
                 ReportErrorAt(ErUnkType, LineNumber - 1);
                 if (PlaylistFailed) return;
             }
@@ -148,7 +148,6 @@ void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
         if (!SkipByteOrderMark(encoding) && (utf8Name || FirstBlockLooksUtf8())) encoding = PeUtf8;
     }
     SetPlaylistEncoding(encoding);
-    ErrorFlag = false;
     if (AtEnd()) {
         ReportError(ErNoRecords);
         return;
@@ -211,7 +210,6 @@ void ResetChecker() {
     FoundCount = 0;
     ResetReports();
     LineNumber = 0;
-    ErrorFlag = false;
     ForgetFileFacts();
     OtherPlayers = false;
     ResetWarnings();

@@ -24,7 +24,6 @@ const char* const ErrorKindNames[8] = {
     "file-not-found", "unsupported-type", "bad-ts-link",          "bad-size",
 };
 
-bool ErrorFlag = false;
 int64_t LineNumber = 0;
 
 TReportForm ReportForm = RfPlain;
@@ -112,10 +111,7 @@ void ReportErrorAt(TErrors kind, int64_t line) {
         if (ReportForm == RfJson) WriteJsonSummary(FirstFailureStatus);
         StopRun(FirstFailureStatus);
     }
-    if (EveryError && !EndsPlaylist(kind)) {
-        ErrorFlag = false;  // the next rule starts clean
-        return;
-    }
+    if (EveryError && !EndsPlaylist(kind)) return;
     PlaylistFailed = true;
 }
 

@@ -26,9 +26,6 @@ extern const char* const ErrorMessages[8];
 // they are.
 extern const char* const ErrorKindNames[8];
 
-// Set by a lookup or value rule that fails; tested by the caller right after the call.
-extern bool ErrorFlag;
-
 // Lines read from the open playlist, with the adjustments the entry loop makes. Counted in 64
 // bits: a file of line breaks passes 2^31 lines long before it passes any size limit.
 extern int64_t LineNumber;
@@ -59,7 +56,7 @@ extern bool EveryError;
 // Set by ReportError when the playlist is not checked further: in keep-going mode after every
 // report, in every-error mode after those that end a playlist. Every caller of ReportError, and
 // every caller of a procedure that may report, tests it right after the call and returns at
-// once; when it is not set, the caller goes on as a reader would (and ErrorFlag is clear again).
+// once; when it is not set, the caller goes on as a reader would.
 extern bool PlaylistFailed;
 
 // Errors reported for the playlist being checked.

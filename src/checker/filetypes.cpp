@@ -1,7 +1,6 @@
 #include "filetypes.h"
 
 #include "../files/paths.h"
-#include "errors.h"
 
 #include <string>
 
@@ -84,7 +83,6 @@ int32_t LookupKey(const TKeySlots& slots, uint64_t key) {
         for (size_t slot = KeySlotOf(key); slots.Key[slot] != 0; slot = (slot + 1) % KeySlotCount)
             if (slots.Key[slot] == key) return slots.Row[slot];
     }
-    ErrorFlag = true;
     return 0;
 }
 

@@ -2,8 +2,6 @@
 #include "filetypes.h"
 
 #include "../files/paths.h"
-#include "checker.h"
-#include "errors.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +25,7 @@ struct TLookupCase {
 void ExpectLookups(int32_t (*lookup)(std::string_view), const char* name, const TLookupCase* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const TLookupCase& c = cases[i];
-        ResetChecker();
         EXPECT_EQ(lookup(std::string(c.Text)), c.Row) << name << " " << Shown(c.Text);
-        EXPECT_EQ(ErrorFlag, c.Row == 0) << name << " " << Shown(c.Text);
     }
 }
 
@@ -54,13 +50,11 @@ TEST(FileTypes, LookupExtensionFindsTheFirstRow) {
 TEST(FileTypes, LookupExtensionOfFindsEveryExtensionInAnyCase) {
     for (int32_t row = 1; row <= FileTypeCount; ++row) {
         const std::string extension = FileTypeTable[row].Extension;
-        ResetChecker();
         const int32_t first = LookupExtension(extension);
+        EXPECT_NE(first, 0) << extension;
         for (const std::string& name : {"tune" + extension, "Tune" + AsciiLower(extension),
                                         "a.b/tune" + extension.substr(0, 2) + AsciiLower(extension.substr(2))}) {
-            ResetChecker();
             EXPECT_EQ(LookupExtensionOf(name), first) << Shown(name);
-            EXPECT_FALSE(ErrorFlag) << Shown(name);
         }
     }
     const TLookupCase misses[] = {
@@ -88,9 +82,7 @@ TEST(FileTypes, LookupTypeCodeIsCaseSensitive) {
 // Codes are unique: each finds its own row.
 TEST(FileTypes, LookupTypeCodeFindsEveryRow) {
     for (int32_t row = 1; row <= FileTypeCount; ++row) {
-        ResetChecker();
         EXPECT_EQ(LookupTypeCode(FileTypeTable[row].Code), row) << FileTypeTable[row].Code;
-        EXPECT_FALSE(ErrorFlag) << FileTypeTable[row].Code;
     }
 }
 
@@ -105,22 +97,11 @@ TEST(FileTypes, SizeExemptTypes) {
         {"OUT", false}, {"XMI", false},
     };
     for (const auto& c : cases) {
-        ResetChecker();
         const int32_t row = LookupTypeCode(std::string(c.Code));
-        ASSERT_FALSE(ErrorFlag) << Shown(c.Code);
+        ASSERT_NE(row, 0) << Shown(c.Code);
         EXPECT_EQ(IsSizeExempt(row), c.Exempt) << Shown(c.Code) << " row " << row;
     }
     EXPECT_FALSE(IsSizeExempt(0)) << "no type yet";
-}
-
-// A set flag must survive a lookup that succeeds.
-TEST(FileTypes, LookupsNeverClearTheFlag) {
-    ResetChecker();
-    ErrorFlag = true;
-    EXPECT_EQ(LookupTypeCode("PT3"), 15);
-    EXPECT_EQ(LookupExtension(".PT3"), 15);
-    EXPECT_TRUE(ErrorFlag);
-    ResetChecker();
 }
 
 }  // namespace

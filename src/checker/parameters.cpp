@@ -1,7 +1,5 @@
 #include "parameters.h"
 
-#include "errors.h"
-
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -84,20 +82,19 @@ TParameter ParseParameter(std::string_view line) {
             if (at == length) return TParameter{index, line.substr(length + 1)};
         }
     }
-    ErrorFlag = true;
     return TParameter{-1, {}};
 }
 
-void CheckChipType(std::string_view value) {
-    if (!EqualsOneOf(value, {"AY", "YM"})) ErrorFlag = true;
+bool CheckChipType(std::string_view value) {
+    return EqualsOneOf(value, {"AY", "YM"});
 }
 
-void CheckChannels(std::string_view value) {
-    if (!EqualsOneOf(value, {"Mono", "Stereo"})) ErrorFlag = true;
+bool CheckChannels(std::string_view value) {
+    return EqualsOneOf(value, {"Mono", "Stereo"});
 }
 
-void CheckChannelsAllocation(std::string_view value) {
-    if (EqualsOneOf(value, {"Mono", "ABC", "ACB", "BAC", "BCA", "CAB", "CBA"})) return;
+bool CheckChannelsAllocation(std::string_view value) {
+    if (EqualsOneOf(value, {"Mono", "ABC", "ACB", "BAC", "BCA", "CAB", "CBA"})) return true;
     // Six volumes 0 to 255; whatever follows the sixth is not examined.
     const std::string text = std::string(value) + ",";
     const std::string_view rest = text;
@@ -106,21 +103,15 @@ void CheckChannelsAllocation(std::string_view value) {
         size_t comma = rest.find(',', start);
         int32_t volume = 0;
         if (comma == std::string_view::npos || ParseInteger(rest.substr(start, comma - start), volume) != 0 ||
-            static_cast<uint32_t>(volume) >= 256) {
-            ErrorFlag = true;
-            return;
-        }
+            static_cast<uint32_t>(volume) >= 256)
+            return false;
         start = comma + 1;
     }
+    return true;
 }
 
-int32_t CheckNumber(std::string_view value) {
-    int32_t result = 0;
-    if (ParseInteger(value, result) != 0) {
-        ErrorFlag = true;
-        return 0;
-    }
-    return result;
+bool CheckNumber(std::string_view value, int32_t& number) {
+    return ParseInteger(value, number) == 0;
 }
 
 int ParseInteger(std::string_view text, int32_t& result) {

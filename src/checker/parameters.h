@@ -1,5 +1,5 @@
 // Parameter lines of QPX blocks: 'keyword=value', the keyword table and the value rules.
-// Every rule reports failure by setting ErrorFlag and never clears it.
+// Each rule answers whether it takes its text; the block reader reports what it refuses.
 #pragma once
 
 #include <cstdint>
@@ -25,20 +25,21 @@ enum TKeyword {
 };
 
 struct TParameter {
-    int32_t KeywordIndex;
+    int32_t KeywordIndex;    // -1: the line names no keyword
     std::string_view Value;  // a part of the line parsed: it holds as long as the line does
 };
 
 // Splits a line at its first equals sign, which must stand among the first 19 characters,
-// and looks the key up in KeywordTable. Nothing is trimmed.
+// and looks the key up in KeywordTable. Nothing is trimmed. KeywordIndex is -1 when the line
+// names no keyword.
 TParameter ParseParameter(std::string_view line);
 
-void CheckChipType(std::string_view value);
-void CheckChannels(std::string_view value);
-void CheckChannelsAllocation(std::string_view value);
+bool CheckChipType(std::string_view value);
+bool CheckChannels(std::string_view value);
+bool CheckChannelsAllocation(std::string_view value);
 
-// The value as a signed 32-bit integer; 0 with ErrorFlag set when it is not one.
-int32_t CheckNumber(std::string_view value);
+// Whether the value is a signed 32-bit integer, given in `number` (0 when it is not one).
+bool CheckNumber(std::string_view value, int32_t& number);
 
 // Reads an integer: optional spaces and tabs, sign, base prefix ("$", "x", "X" or "0x" for
 // 16, "%" for 2, "&" for 8) and digits; a NUL byte ends it. Returns 0 on success with the

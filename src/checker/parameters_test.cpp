@@ -1,10 +1,5 @@
-// Parameter lines and value rules. ErrorFlag is program-wide and no rule clears it, so every
-// row starts from a reset checker.
+// Parameter lines and value rules, each answering whether it takes its text.
 #include "parameters.h"
-
-#include "checker.h"
-#include "errors.h"
-#include "filetypes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +39,7 @@ TEST(ParseParameter, SplitsAtTheFirstEqualsSign) {
         {"Name=\t\r", 11, "\t\r"},
     };
     for (const auto& c : cases) {
-        ResetChecker();
         const TParameter parameter = ParseParameter(c.Line);
-        EXPECT_FALSE(ErrorFlag) << Shown(c.Line);
         EXPECT_EQ(parameter.KeywordIndex, c.Index) << Shown(c.Line);
         EXPECT_EQ(parameter.Value, c.Value) << Shown(c.Line);
     }
@@ -54,10 +47,8 @@ TEST(ParseParameter, SplitsAtTheFirstEqualsSign) {
 
 TEST(ParseParameter, FindsEveryKeywordAtItsIndex) {
     for (int32_t index = 0; index < KeywordCount; ++index) {
-        ResetChecker();
         const std::string line = std::string(KeywordTable[index]) + "=1";
         EXPECT_EQ(ParseParameter(line).KeywordIndex, index) << line;
-        EXPECT_FALSE(ErrorFlag) << line;
     }
 }
 
@@ -80,9 +71,7 @@ TEST(ParseParameter, RejectsLinesWithoutAKeyword) {
         "ABCDEFGHIJKLMNOPQRSTUVW=Name=x",  // '=' after position 19, and a keyword after it
     };
     for (std::string_view line : cases) {
-        ResetChecker();
-        ParseParameter(std::string(line));
-        EXPECT_TRUE(ErrorFlag) << Shown(line);
+        EXPECT_EQ(ParseParameter(std::string(line)).KeywordIndex, -1) << Shown(line);
     }
 }
 
@@ -93,12 +82,9 @@ struct TValueCase {
     bool Passes;
 };
 
-void ExpectRule(void (*rule)(std::string_view), const char* name, const TValueCase* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        ResetChecker();
-        rule(std::string(cases[i].Value));
-        EXPECT_EQ(ErrorFlag, !cases[i].Passes) << name << " " << Shown(cases[i].Value);
-    }
+void ExpectRule(bool (*rule)(std::string_view), const char* name, const TValueCase* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(rule(std::string(cases[i].Value)), cases[i].Passes) << name << " " << Shown(cases[i].Value);
 }
 
 TEST(ValueRules, ChipTypeAndChannels) {
@@ -296,31 +282,17 @@ TEST(ParseInteger, TextsOf256BytesFail) {
     }
 }
 
-TEST(CheckNumber, AgreesWithParseIntegerAndSetsTheFlag) {
+TEST(CheckNumber, AgreesWithParseInteger) {
     for (const TIntegerCase& c : AcceptedIntegers) {
-        ResetChecker();
-        EXPECT_EQ(CheckNumber(std::string(c.Text)), c.Value) << Shown(c.Text);
-        EXPECT_FALSE(ErrorFlag) << Shown(c.Text);
+        int32_t number = 12345;
+        EXPECT_TRUE(CheckNumber(std::string(c.Text), number)) << Shown(c.Text);
+        EXPECT_EQ(number, c.Value) << Shown(c.Text);
     }
     for (std::string_view text : RejectedIntegers) {
-        ResetChecker();
-        EXPECT_EQ(CheckNumber(std::string(text)), 0) << Shown(text);
-        EXPECT_TRUE(ErrorFlag) << Shown(text);
+        int32_t number = 12345;
+        EXPECT_FALSE(CheckNumber(std::string(text), number)) << Shown(text);
+        EXPECT_EQ(number, 0) << Shown(text);
     }
-}
-
-// A set flag must survive passing rules: the caller may test it after several calls.
-TEST(ValueRules, NeverClearTheFlag) {
-    ResetChecker();
-    ErrorFlag = true;
-    ParseParameter("Name=x");
-    CheckChipType("AY");
-    CheckChannels("Mono");
-    CheckChannelsAllocation("ABC");
-    CheckChannelsAllocation("1,2,3,4,5,6");
-    CheckNumber("1");
-    EXPECT_TRUE(ErrorFlag);
-    ResetChecker();
 }
 
 }  // namespace
