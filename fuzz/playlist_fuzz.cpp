@@ -7,8 +7,8 @@
 //   byte % 9 == 2..8   a QPX playlist whose valid header, version digit 0 to 6, comes first
 //   byte / 9           the folder of the collection the playlist lies in (modulo their number)
 //
-// A report would end the process; for the fuzzer PlatformExit is replaced at link time (see
-// CMakeLists.txt) by one that unwinds back here with the status. Each input is checked twice,
+// An input or output failure would end the process; for the fuzzer PlatformExit is replaced at
+// link time (see CMakeLists.txt) by one that unwinds back here with the status. Each input is checked twice,
 // and everything the run shows is checked against what a run may show:
 //   - the status is 0 or a report's 1 to 8, never 217 (the playlist is readable, the output
 //     goes to a file);
@@ -24,6 +24,7 @@
 #include "checker/checker.h"
 #include "checker/errors.h"
 #include "checker/reader.h"
+#include "files/filefacts.h"
 #include "files/output.h"
 #include "platform/platform.h"
 
@@ -143,8 +144,11 @@ struct TRunOutcome {
 };
 
 TRunOutcome RunCheck(const std::string& path, bool isQpx, bool every = false) {
-    ResetChecker();
-    EveryError = KeepGoing = every;
+    // One checker for every input: its reader's buffer is large.
+    static TChecker checker;
+    ForgetFileFacts();
+    checker.Tally = TRunTally{};
+    checker.Options.EveryError = checker.Options.KeepGoing = every;
     fs::resize_file(Setting.OutputFile, 0);
     TRunOutcome outcome{0, ""};
     const size_t slash = path.rfind('/');
@@ -154,13 +158,12 @@ TRunOutcome RunCheck(const std::string& path, bool isQpx, bool every = false) {
     if (PlatformOpenFolder(FromWorkingFolder, place.FolderPath, place.Folder).Outcome != OcOk)
         Fail("cannot open " + place.FolderPath, "");
     try {
-        CheckPlaylist(place, isQpx);
+        CheckPlaylist(checker, place, isQpx);
         FinishOutput();
-        outcome.Status = FirstFailureStatus;
+        outcome.Status = checker.Tally.FirstFailureStatus;
     } catch (const TRunEnd& end) {
+        // An input or output failure, which ends the process.
         outcome.Status = end.Status;
-        // A report ends the run with the playlist open; the process would have closed it.
-        if (end.Status != IoFailureStatus) ClosePlaylist();
     }
     PlatformCloseFolder(place.Folder);
     outcome.Output = ReadAll(Setting.OutputFile);

@@ -69,16 +69,16 @@ int64_t FxmAllowanceOf(const TEntryState& entry) {
 // The size of the entry's file for a size rule; -1 when there is none. A file that was there
 // for the existence test and is gone now is reported as not found, at the line of its name; one
 // whose size the system could not tell is said as such, and no rule is judged on it.
-int64_t SizeForRule(const TEntryState& entry) {
+int64_t SizeForRule(TPlaylistCheck& check, const TEntryState& entry) {
     TStatus look;
     int64_t size = FileSizeOf(entry.FullName, look);
-    if (look.Outcome == OcFailed) SayFailedLook(entry.FullName, look);
-    else if (size < 0) ReportErrorAt(ErFileNotFound, entry.NameLine - 1);
+    if (look.Outcome == OcFailed) SayFailedLook(check, entry.FullName, look);
+    else if (size < 0) ReportErrorAt(check, ErFileNotFound, entry.NameLine - 1);
     return size;
 }
 
-void ApplyTsLinkRule(TEntryState& entry) {
-    int64_t size = SizeForRule(entry);
+void ApplyTsLinkRule(TPlaylistCheck& check, TEntryState& entry) {
+    int64_t size = SizeForRule(check, entry);
     if (size < 0) return;
     if (!entry.FirstLengthKnown) {
         entry.FirstLength = size - FxmAllowanceOf(entry);
@@ -86,19 +86,19 @@ void ApplyTsLinkRule(TEntryState& entry) {
     }
     bool agrees = size == entry.FirstLength + entry.SecondLength + TsLinkTrailer && entry.FirstOffset == 0 &&
                   entry.SecondOffset == entry.FirstLength;
-    if (!agrees) ReportError(ErBadTS);
+    if (!agrees) ReportError(check, ErBadTS);
 }
 
-void ApplySizeRule(const TEntryState& entry) {
+void ApplySizeRule(TPlaylistCheck& check, const TEntryState& entry) {
     if (IsSizeExempt(entry.TypeIndex)) return;
     // With the default length, size == offset + (size - allowance) + allowance: offset 0.
     if (!entry.FirstLengthKnown) {
-        if (entry.FirstOffset != 0) ReportError(ErBadFileSize);
+        if (entry.FirstOffset != 0) ReportError(check, ErBadFileSize);
         return;
     }
-    int64_t size = SizeForRule(entry);
+    int64_t size = SizeForRule(check, entry);
     if (size < 0) return;
-    if (size != entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)) ReportError(ErBadFileSize);
+    if (size != entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)) ReportError(check, ErBadFileSize);
 }
 
 }  // namespace
@@ -109,54 +109,54 @@ void ResetEntryValues(TEntryState& entry) {
     entry.Missing = entry.RulesSkipped = false;
 }
 
-void ReadGlobalBlock(TEntryState& entry) {
+void ReadGlobalBlock(TPlaylistCheck& check, TEntryState& entry) {
     std::string& CurrentLine = entry.CurrentLine;
-    while (!AtEnd()) {
-        ReadPlaylistLine(CurrentLine);
+    while (!AtEnd(check.Reader)) {
+        ReadLine(check, CurrentLine);
         if (CurrentLine == ">") {
-            if (AtEnd()) {
-                ReportError(ErNoRecords);
+            if (AtEnd(check.Reader)) {
+                ReportError(check, ErNoRecords);
                 return;
             }
-            ReadPlaylistLine(CurrentLine);
+            ReadLine(check, CurrentLine);
             return;
         }
         if (CurrentLine.empty()) continue;
         TParameter parameter = ParseParameter(CurrentLine);
         if (parameter.KeywordIndex < 0) {
-            ReportError(ErUnrKWrd);
-            if (PlaylistFailed) return;
+            ReportError(check, ErUnrKWrd);
+            if (check.PlaylistFailed) return;
             continue;
         }
         if (!CheckGlobalParameter(parameter)) {
-            ReportError(ErUnrParam);
-            if (PlaylistFailed) return;
+            ReportError(check, ErUnrParam);
+            if (check.PlaylistFailed) return;
         }
     }
 }
 
-void HandleEntryBlock(TEntryState& entry) {
+void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
     std::string& CurrentLine = entry.CurrentLine;
     bool first = entry.BlockNumber == 0;
     if (first) {
-        entry.NameLine = LineNumber;
+        entry.NameLine = check.LineNumber;
         // The "<" line has been counted: the name stands on the line before.
-        WarnOfNameForm(CurrentLine, LineNumber - 1);
+        WarnOfNameForm(check, CurrentLine, check.LineNumber - 1);
     }
     TStatus look;
     bool exists = IsExistingFile(CurrentLine, look);
     if (look.Outcome == OcFailed) {
         // Nothing is known of the file: no finding, and no rule is judged on it.
-        if (!entry.Missing) SayFailedLook(CurrentLine, look);
+        if (!entry.Missing) SayFailedLook(check, CurrentLine, look);
         entry.Missing = entry.RulesSkipped = true;
     } else if (!exists) {
         if (!entry.Missing) {
-            ReportMissingFile(CurrentLine, LineNumber - 1);
-            if (PlaylistFailed) return;
+            ReportMissingFile(check, CurrentLine, check.LineNumber - 1);
+            if (check.PlaylistFailed) return;
         }
         entry.Missing = entry.RulesSkipped = true;
     } else if (first) {
-        WarnOfLetterCase(CurrentLine, LineNumber - 1);
+        WarnOfLetterCase(check, CurrentLine, check.LineNumber - 1);
     }
     entry.TypeIndex = 0;
     entry.FullName = AbsolutePath(CurrentLine);
@@ -164,13 +164,13 @@ void HandleEntryBlock(TEntryState& entry) {
     bool typeGiven = false;  // a Type line, good or bad: the extension does not count then
     // The block's lines are read where they lie: no rule keeps one beyond its own line.
     std::string_view line;
-    while (ReadNextLineInPlace(line)) {
+    while (ReadNextLine(check, line)) {
         if (line == ">") {
             if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
                 entry.TypeIndex = LookupExtensionOf(entry.FullName);
                 if (entry.TypeIndex == 0) {
-                    ReportError(ErUnkType);
-                    if (PlaylistFailed) return;
+                    ReportError(check, ErUnkType);
+                    if (check.PlaylistFailed) return;
                     entry.RulesSkipped = true;
                 }
             }
@@ -178,23 +178,23 @@ void HandleEntryBlock(TEntryState& entry) {
         }
         TParameter parameter = ParseParameter(line);
         if (parameter.KeywordIndex < 0) {
-            ReportError(ErUnrKWrd);
-            if (PlaylistFailed) return;
+            ReportError(check, ErUnrKWrd);
+            if (check.PlaylistFailed) return;
             entry.RulesSkipped = true;
             continue;
         }
         if (parameter.KeywordIndex == KwType) typeGiven = true;
         if (!CheckEntryParameter(parameter, entry)) {
-            ReportError(ErUnrParam);
-            if (PlaylistFailed) return;
+            ReportError(check, ErUnrParam);
+            if (check.PlaylistFailed) return;
             entry.RulesSkipped = true;
         }
     }
-    const bool atEnd = !ReadNextLineInPlace(line);
+    const bool atEnd = !ReadNextLine(check, line);
     if (!atEnd) CurrentLine.assign(line);
     if (entry.BlockNumber == 1) {
-        if (!entry.RulesSkipped) ApplyTsLinkRule(entry);
-        if (PlaylistFailed) return;
+        if (!entry.RulesSkipped) ApplyTsLinkRule(check, entry);
+        if (check.PlaylistFailed) return;
         entry.BlockNumber = -1;
     } else if (!atEnd && CurrentLine == "<") {
         // A second block follows for the same file: the next iteration handles it.
@@ -202,8 +202,8 @@ void HandleEntryBlock(TEntryState& entry) {
         entry.BlockFollows = true;
     } else {
         entry.BlockNumber = -1;
-        if (!entry.RulesSkipped) ApplySizeRule(entry);
-        if (PlaylistFailed) return;
+        if (!entry.RulesSkipped) ApplySizeRule(check, entry);
+        if (check.PlaylistFailed) return;
     }
     if (atEnd) entry.Done = true;
 }

@@ -2,10 +2,12 @@
 // follow an entry's file name, with the size rules they imply.
 #pragma once
 
+#include "context.h"
+
 #include <cstdint>
 #include <string>
 
-// The state of one playlist's check, shared between the checker core and the block handler.
+// The state of the entry being checked, shared between the entry loop and the block handler.
 struct TEntryState {
     // The line under examination: an entry's file name, or a parameter line inside a block.
     std::string CurrentLine;
@@ -41,11 +43,11 @@ void ResetEntryValues(TEntryState& entry);
 // Entered with CurrentLine "<" right after the header; leaves CurrentLine on the line that
 // follows the block, the first entry's file name. Returns at once after a report that sets
 // PlaylistFailed; in every-error mode a bad line is reported and the block read on.
-void ReadGlobalBlock(TEntryState& entry);
+void ReadGlobalBlock(TPlaylistCheck& check, TEntryState& entry);
 
 // One iteration of the entry loop for an entry a block follows (BlockFollows): reads its block,
 // applies the size or TS-link rule, and leaves CurrentLine on the next entry's file name.
 // Returns at once after a report that sets PlaylistFailed. In every-error mode a missing file
 // or a bad line is reported and the block read on, and the entry's rule is then skipped; a
 // missing file is not also reported as of an unsupported type, nor again for its second block.
-void HandleEntryBlock(TEntryState& entry);
+void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry);

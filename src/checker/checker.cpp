@@ -10,8 +10,6 @@
 #include "reader.h"
 #include "warnings.h"
 
-int32_t FoundCount = 0;
-
 namespace {
 
 const char QpxHeader[] = "ZX Spectrum Sound Chip Emulator Play List File v1.";
@@ -28,11 +26,11 @@ enum TM3uLine { MlName, MlFileUrl, MlPassOver };
 
 // What the current M3U line is to a run with "/x", warning of an uncommon "#EXTINF" form; for
 // a name or a "file:" URL, `name` becomes the file it names.
-TM3uLine OtherPlayersLine(const TEntryState& entry, std::string& name) {
+TM3uLine OtherPlayersLine(TPlaylistCheck& check, const TEntryState& entry, std::string& name) {
     const std::string& line = entry.CurrentLine;
     if (line.empty()) return MlPassOver;  // blank: players pass over it
     if (IsDirectiveLine(line)) {
-        if (IsExtinfLine(line)) WarnOfExtinfForm(line, entry.CommaLeftOut, LineNumber - 1);
+        if (IsExtinfLine(line)) WarnOfExtinfForm(check, line, entry.CommaLeftOut, check.LineNumber - 1);
         return MlPassOver;
     }
     switch (EntryFormOf(line, name)) {
@@ -46,13 +44,14 @@ TM3uLine OtherPlayersLine(const TEntryState& entry, std::string& name) {
 // Whether the entry names a file. A name written by a player that escapes names as URIs do
 // (`mayBeEscaped`) and that names nothing as written is looked for again with its %XX escapes
 // decoded; `name` then points at `decoded`. `look` is failed when the system could not tell.
-bool LookAtEntryFile(const std::string*& name, bool mayBeEscaped, std::string& decoded, TStatus& look) {
+bool LookAtEntryFile(TPlaylistCheck& check, const std::string*& name, bool mayBeEscaped, std::string& decoded,
+                     TStatus& look) {
     bool exists = IsExistingFile(*name, look);
     if (exists || look.Outcome == OcFailed || !mayBeEscaped || !HoldsPercentEscape(*name)) return exists;
     decoded = PercentDecoded(*name);
     TStatus decodedLook;
     exists = IsExistingFile(decoded, decodedLook);
-    if (exists) WarnOfPercentEscape(LineNumber - 1);
+    if (exists) WarnOfPercentEscape(check, check.LineNumber - 1);
     if (exists || decodedLook.Outcome == OcFailed) {
         name = &decoded;
         look = decodedLook;
@@ -60,7 +59,8 @@ bool LookAtEntryFile(const std::string*& name, bool mayBeEscaped, std::string& d
     return exists;
 }
 
-void RunEntryLoop(TEntryState& entry, bool isQpx) {
+void RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
+    const bool isQpx = check.IsQpx;
     std::string& CurrentLine = entry.CurrentLine;
     // The line after the entry's name, where the reader holds it: nothing reads the playlist
     // until the name is done with, and then it becomes the next entry's name.
@@ -70,26 +70,26 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
         if (entry.BlockNumber < 0) ResetEntryValues(entry);
         ++entry.BlockNumber;
         if (entry.BlockNumber == 0) {
-            if (!ReadNextLineInPlace(next)) {
+            if (!ReadNextLine(check, next)) {
                 // The line that is not there is counted, so that reports name the entry's line.
                 next = {};
-                MoveLineNumber(1);
+                ++check.LineNumber;
                 entry.Done = true;
             }
-            nextCommaLeftOut = !entry.Done && CommaLeftOutOfLastLine();
+            nextCommaLeftOut = !entry.Done && CommaLeftOutOfLastLine(check.Reader);
             entry.BlockFollows = isQpx && next == "<";
         }
         if (entry.BlockFollows) {
-            HandleEntryBlock(entry);
-            if (PlaylistFailed) return;
+            HandleEntryBlock(check, entry);
+            if (check.PlaylistFailed) return;
             continue;
         }
         const std::string* name = &CurrentLine;
         std::string localName;
         std::string decodedName;
         bool mayBeEscaped = false;  // a name as another player may write it, not a URL
-        if (OtherPlayers && !isQpx) {
-            TM3uLine kind = OtherPlayersLine(entry, localName);
+        if (check.Options.OtherPlayers && !isQpx) {
+            TM3uLine kind = OtherPlayersLine(check, entry, localName);
             if (kind == MlPassOver) {
                 CurrentLine.assign(next);
                 entry.CommaLeftOut = nextCommaLeftOut;
@@ -100,21 +100,21 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
             mayBeEscaped = kind == MlName;
         }
         // LineNumber has counted the lookahead: the entry's name stands on the line before.
-        WarnOfNameForm(*name, LineNumber - 1);
+        WarnOfNameForm(check, *name, check.LineNumber - 1);
         TStatus look;
-        bool exists = LookAtEntryFile(name, mayBeEscaped, decodedName, look);
+        bool exists = LookAtEntryFile(check, name, mayBeEscaped, decodedName, look);
         if (look.Outcome == OcFailed) {
-            SayFailedLook(*name, look);  // nothing is known of the entry: no finding
+            SayFailedLook(check, *name, look);  // nothing is known of the entry: no finding
         } else if (!exists) {
             // A name that names nothing has no type to tell.
-            ReportMissingFile(*name, LineNumber - 1);
-            if (PlaylistFailed) return;
+            ReportMissingFile(check, *name, check.LineNumber - 1);
+            if (check.PlaylistFailed) return;
         } else {
-            WarnOfLetterCase(*name, LineNumber - 1);
+            WarnOfLetterCase(check, *name, check.LineNumber - 1);
             entry.TypeIndex = LookupExtensionOf(*name);
             if (entry.TypeIndex == 0) {
-                ReportErrorAt(ErUnkType, LineNumber - 1);
-                if (PlaylistFailed) return;
+                ReportErrorAt(check, ErUnkType, check.LineNumber - 1);
+                if (check.PlaylistFailed) return;
             }
         }
         CurrentLine.assign(next);
@@ -125,40 +125,41 @@ void RunEntryLoop(TEntryState& entry, bool isQpx) {
 
 // Everything between opening and closing the playlist; returns early when it has failed.
 // `utf8Name`: an M3U playlist whose name says it is UTF-8 (".m3u8", read only with "/x").
-void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
-    LineNumber = 0;
+void CheckOpenPlaylist(TPlaylistCheck& check, bool utf8Name) {
+    const bool isQpx = check.IsQpx;
+    TPlaylistReader& reader = check.Reader;
     TEntryState entry;
     std::string& CurrentLine = entry.CurrentLine;
     TPlaylistEncoding encoding = PeAnsi;
     if (isQpx) {
-        if (AtEnd()) {
-            ReportError(ErNotQPX);
+        if (AtEnd(reader)) {
+            ReportError(check, ErNotQPX);
             return;
         }
-        ReadPlaylistLine(CurrentLine);
+        ReadLine(check, CurrentLine);
         int version = QpxVersionOf(CurrentLine);
         if (version < 0) {
-            ReportError(ErNotQPX);
+            ReportError(check, ErNotQPX);
             return;
         }
         encoding = version == 6 ? PeUtf8 : PeAnsi;
-    } else if (OtherPlayers) {
+    } else if (check.Options.OtherPlayers) {
         // Decided once, before the first line: the mark, the name, then the first bytes.
-        SetTrimmedLines();
-        if (!SkipByteOrderMark(encoding) && (utf8Name || FirstBlockLooksUtf8())) encoding = PeUtf8;
+        SetTrimmedLines(reader);
+        if (!SkipByteOrderMark(reader, encoding) && (utf8Name || FirstBlockLooksUtf8(reader))) encoding = PeUtf8;
     }
-    SetPlaylistEncoding(encoding);
-    if (AtEnd()) {
-        ReportError(ErNoRecords);
+    SetPlaylistEncoding(reader, encoding);
+    if (AtEnd(reader)) {
+        ReportError(check, ErNoRecords);
         return;
     }
-    ReadPlaylistLine(CurrentLine);
-    entry.CommaLeftOut = CommaLeftOutOfLastLine();
+    ReadLine(check, CurrentLine);
+    entry.CommaLeftOut = CommaLeftOutOfLastLine(reader);
     if (isQpx && CurrentLine == "<") {
-        ReadGlobalBlock(entry);
-        if (PlaylistFailed) return;
+        ReadGlobalBlock(check, entry);
+        if (check.PlaylistFailed) return;
     }
-    RunEntryLoop(entry, isQpx);
+    RunEntryLoop(check, entry);
 }
 
 // Whether a playlist whose size the walk did not learn is passed over: empty as opened, or,
@@ -166,13 +167,14 @@ void CheckOpenPlaylist(bool isQpx, bool utf8Name) {
 // that holds nothing). One the system cannot even describe (its folder listed but not
 // searched) is passed over too, said as a failure of the walk: no empty playlist is made of
 // it, and the run goes on.
-bool PassedOver(const TPlaylistPlace& place, const std::string& path, const TStatus& opened, int64_t size) {
+bool PassedOver(TRunTally& tally, const TPlaylistPlace& place, const std::string& path, const TStatus& opened,
+                int64_t size) {
     if (opened.Outcome == OcOk) return size == 0;
     TNodeFacts facts;
     TStatus looked = PlatformQueryName(place.Folder, place.Name, facts);
     if (looked.Outcome == OcFailed) {
         WriteErrorLine(FailureLine(path, looked.Code));
-        NoteFailure(IoFailureStatus);
+        NoteFailure(tally, IoFailureStatus);
         return true;
     }
     return looked.Outcome == OcOk && facts.Kind == NkFile && facts.Size == 0;
@@ -180,37 +182,30 @@ bool PassedOver(const TPlaylistPlace& place, const std::string& path, const TSta
 
 }  // namespace
 
-void CheckPlaylist(const TPlaylistPlace& place, bool isQpx) {
+void CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx) {
     const std::string path = place.FolderPath + place.Name;
+    TPlaylistReader& reader = *checker.Reader;
     int64_t size = 0;
-    TStatus opened = OpenPlaylist(place.Folder, place.Name, path, size);
-    if (place.MayBeEmpty && PassedOver(place, path, opened, size)) {
-        if (opened.Outcome == OcOk) ClosePlaylist();
+    TStatus opened = OpenPlaylist(reader, place.Folder, place.Name, path, size);
+    if (place.MayBeEmpty && PassedOver(checker.Tally, place, path, opened, size)) {
+        if (opened.Outcome == OcOk) ClosePlaylist(reader);
         return;
     }
-    ++FoundCount;
+    ++checker.Tally.FoundCount;
     // The folder as the walk names it: its listed name may hold what a path would split at.
     std::string folder = place.FolderPath;
     if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
     SetFactsBase(place.Folder, folder, place.Listing, place.Lineage);
-    StartPlaylistReports(place, isQpx);
+    const TCheckOptions& options = checker.Options;
+    TPlaylistCheck check(checker, place, isQpx, path);
     // The progress line's spelling is the output format's: scripts and stored logs match it.
-    if (ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
+    if (options.ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
     if (opened.Outcome != OcOk) FailIo(path, opened.Code);
-    CheckOpenPlaylist(isQpx, OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
+    CheckOpenPlaylist(check, options.OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
-    ClosePlaylist();
-    if (ReportForm == RfPlain) {
-        if (PlaylistErrors == 0) WriteLine("No errors");
-        else if (EveryError) WriteLine(ClosingLineOf(PlaylistErrors));
+    ClosePlaylist(reader);
+    if (options.ReportForm == RfPlain) {
+        if (check.PlaylistErrors == 0) WriteLine("No errors");
+        else if (options.EveryError) WriteLine(ClosingLineOf(check.PlaylistErrors));
     }
-}
-
-void ResetChecker() {
-    FoundCount = 0;
-    ResetReports();
-    LineNumber = 0;
-    ForgetFileFacts();
-    OtherPlayers = false;
-    ResetWarnings();
 }

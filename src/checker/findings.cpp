@@ -2,12 +2,7 @@
 
 #include "../files/jsontext.h"
 #include "../files/output.h"
-#include "errors.h"
-#include "warnings.h"
-
 namespace {
-
-std::string FindingsPath;
 
 const char* SeverityName(TSeverity severity) {
     switch (severity) {
@@ -18,19 +13,19 @@ const char* SeverityName(TSeverity severity) {
     return "error";
 }
 
-void WritePlain(const TFinding& finding, const std::string& line) {
+void WritePlain(const TCheckOptions& options, const TFinding& finding, const std::string& line) {
     switch (finding.Severity) {
     case SvError:
         WriteLine("Error in line " + line + ": " + finding.Message + ".");
-        if (!EveryError) WriteLine("Analizing is stopped.");
+        if (!options.EveryError) WriteLine("Analizing is stopped.");
         break;
     case SvWarning: WriteLine("Warning in line " + line + ": " + finding.Message + "."); break;
     case SvNote: WriteLine("Did you mean: " + finding.Hint); break;
     }
 }
 
-void WriteGnu(const TFinding& finding, const std::string& line) {
-    std::string head = FindingsPath + ":" + line + ": ";
+void WriteGnu(const std::string& path, const TFinding& finding, const std::string& line) {
+    std::string head = path + ":" + line + ": ";
     switch (finding.Severity) {
     case SvError: WriteLine(head + finding.Message); break;
     case SvWarning:
@@ -38,9 +33,9 @@ void WriteGnu(const TFinding& finding, const std::string& line) {
     }
 }
 
-void WriteJson(const TFinding& finding, const std::string& line) {
+void WriteJson(const std::string& path, const TFinding& finding, const std::string& line) {
     std::string json = "{\"path\":";
-    AppendJsonString(json, FindingsPath);
+    AppendJsonString(json, path);
     json += ",\"line\":" + line + ",\"severity\":\"" + SeverityName(finding.Severity) + "\",\"kind\":";
     AppendJsonString(json, finding.Kind);
     if (finding.Severity == SvError) json += ",\"status\":" + std::to_string(finding.Status);
@@ -56,21 +51,17 @@ void WriteJson(const TFinding& finding, const std::string& line) {
 
 }  // namespace
 
-void SetFindingsPath(const std::string& path) {
-    FindingsPath = path;
-}
-
-void WriteFinding(const TFinding& finding) {
+void WriteFinding(const TCheckOptions& options, const std::string& path, const TFinding& finding) {
     std::string line = std::to_string(finding.Line);
-    switch (ReportForm) {
-    case RfPlain: WritePlain(finding, line); break;
-    case RfGnu: WriteGnu(finding, line); break;
-    case RfJson: WriteJson(finding, line); break;
+    switch (options.ReportForm) {
+    case RfPlain: WritePlain(options, finding, line); break;
+    case RfGnu: WriteGnu(path, finding, line); break;
+    case RfJson: WriteJson(path, finding, line); break;
     }
 }
 
-void WriteJsonSummary(int status) {
-    WriteRawLine("{\"kind\":\"summary\",\"playlists\":" + std::to_string(FoundCount) +
-                 ",\"with_errors\":" + std::to_string(FailedCount) + ",\"errors\":" + std::to_string(ErrorCount) +
-                 ",\"warnings\":" + std::to_string(WarningCount) + ",\"status\":" + std::to_string(status) + "}");
+void WriteJsonSummary(const TRunTally& tally, int status) {
+    WriteRawLine("{\"kind\":\"summary\",\"playlists\":" + std::to_string(tally.FoundCount) + ",\"with_errors\":" +
+                 std::to_string(tally.FailedCount) + ",\"errors\":" + std::to_string(tally.ErrorCount) +
+                 ",\"warnings\":" + std::to_string(tally.WarningCount) + ",\"status\":" + std::to_string(status) + "}");
 }

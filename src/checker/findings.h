@@ -1,4 +1,4 @@
-// One finding of a playlist check written in the run's form (errors.h, TReportForm): an error,
+// One finding of a playlist check written in the run's form (context.h, TReportForm): an error,
 // a portability warning, or a note that goes with the finding before it.
 //
 // The JSON form writes one object per line, UTF-8 whatever the locale, and after the last
@@ -11,6 +11,8 @@
 // S an exit status, M the message without its final period, H a name to put in place of the
 // entry. Strings go through AppendJsonString (../files/jsontext.h).
 #pragma once
+
+#include "context.h"
 
 #include <cstdint>
 #include <string>
@@ -26,13 +28,10 @@ struct TFinding {
     std::string Hint;  // a note's name to put in place of the entry
 };
 
-// The path findings are written for from now on: the playlist being checked.
-void SetFindingsPath(const std::string& path);
-
-// Writes `finding`. Plain form: "Error in line N: M." (and "Analizing is stopped." unless in
+// Writes `finding` of the playlist at `path` in the form `options` give. Plain form: "Error in line N: M." (and "Analizing is stopped." unless in
 // every-error mode), "Warning in line N: M.", "Did you mean: H". GNU form: "P:N: M",
 // "P:N: warning: M", "P:N: note: M". JSON form: one object, as above.
-void WriteFinding(const TFinding& finding);
+void WriteFinding(const TCheckOptions& options, const std::string& path, const TFinding& finding);
 
 // The JSON form's last line: the run's counts and its exit status `status`.
-void WriteJsonSummary(int status);
+void WriteJsonSummary(const TRunTally& tally, int status);

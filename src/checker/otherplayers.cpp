@@ -3,8 +3,6 @@
 #include "../files/paths.h"
 #include "../platform/platform.h"
 
-bool OtherPlayers = false;
-
 namespace {
 
 bool IsAsciiLetter(char c) {

@@ -31,9 +31,6 @@
 #include <cstddef>
 #include <string>
 
-// Set for a run with "/x"; without it none of the rules above applies.
-extern bool OtherPlayers;
-
 // The bytes the UTF-8 sniff looks at, at most, from the start of the playlist.
 const size_t UTF8SniffWindow = size_t{1} << 16;
 

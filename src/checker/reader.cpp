@@ -2,7 +2,6 @@
 
 #include "../files/codepages.h"
 #include "../files/output.h"
-#include "errors.h"
 #include "otherplayers.h"
 
 #include <algorithm>
@@ -13,45 +12,14 @@
 namespace {
 
 const char CtrlZ = 0x1A;
-const size_t BufferSize = 1 << 18;
-const size_t NotSearched = static_cast<size_t>(-1);
+const size_t BufferSize = TPlaylistReader::BufferSize;
+const size_t NotSearched = TPlaylistReader::NotSearched;
 // The bytes of a UTF-16 playlist decoded at a time: as UTF-8 they take at most half as much
 // again, which the buffer holds.
 const size_t Utf16Block = BufferSize / 2;
 
-struct TPlaylistText {
-    std::string Path;
-    TFileHandle Handle = 0;
-    TPlaylistEncoding Encoding = PeUtf8;
-    // Past the bytes read, an LF and room for a word: a line near the end of the buffer is
-    // scanned in whole words as well, and what lies behind the LF is never taken.
-    char Buffer[BufferSize + 8];
-    size_t Position = 0;
-    size_t Filled = 0;
-    int64_t Size = 0;  // as the open found it
-    int64_t Read = 0;  // bytes read so far
-    bool Exhausted = false;
-    // A UTF-16 playlist is read into Undecoded and decoded into the buffer as UTF-8; the bytes
-    // from UndecodedAt on are still to decode.
-    std::string Undecoded;
-    size_t UndecodedAt = 0;
-    // Lines taken without the spaces and tabs around them; the last line read was longer than
-    // LongestKeptLine, and a comma stood in the part left out.
-    bool Trimmed = false;
-    bool LineCut = false;
-    bool CommaLeftOut = false;
-    // Where the next LF, CR and Ctrl-Z of the buffer were found by the search for long lines
-    // (Filled when there is none).
-    size_t NextBreak[3] = {NotSearched, NotSearched, NotSearched};
-};
-TPlaylistText PlaylistText;
-// A line that does not lie whole in the buffer; an ANSI line after its conversion.
-std::string CopiedLine;
-std::string ConvertedLine;
-
 // Reads up to `size` bytes of the file into `into`; the count read.
-size_t ReadFileInto(char* into, size_t size) {
-    TPlaylistText& text = PlaylistText;
+size_t ReadFileInto(TPlaylistReader& text, char* into, size_t size) {
     size_t got = 0;
     TStatus status = PlatformReadFile(text.Handle, into, size, got);
     if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
@@ -64,8 +32,7 @@ size_t ReadFileInto(char* into, size_t size) {
 }
 
 // Marks the end of the bytes in the buffer after they changed.
-void EndBuffer() {
-    TPlaylistText& text = PlaylistText;
+void EndBuffer(TPlaylistReader& text) {
     text.Buffer[text.Filled] = '\n';  // see ReadLineAtPosition
     for (size_t& next : text.NextBreak) next = NotSearched;
 }
@@ -99,8 +66,7 @@ char* PutUtf8(char* out, unsigned point) {
 // the bytes read, or a high surrogate whose partner is not read yet, waits for the next read,
 // unless the file is exhausted; a surrogate without its partner, and a last odd byte, become
 // U+FFFD.
-void DecodeUtf16() {
-    TPlaylistText& text = PlaylistText;
+void DecodeUtf16(TPlaylistReader& text) {
     const bool bigEndian = text.Encoding == PeUtf16Be;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text.Undecoded.data()) + text.UndecodedAt;
     const unsigned char* const end = at + std::min(text.Undecoded.size() - text.UndecodedAt, Utf16Block);
@@ -141,8 +107,7 @@ void DecodeUtf16() {
 }
 
 // For a UTF-16 playlist: the next bytes decoded into the buffer, read as they run short.
-bool HaveDecodedByte() {
-    TPlaylistText& text = PlaylistText;
+bool HaveDecodedByte(TPlaylistReader& text) {
     text.Position = text.Filled = 0;
     while (text.Filled == 0) {
         const size_t left = text.Undecoded.size() - text.UndecodedAt;
@@ -150,35 +115,33 @@ bool HaveDecodedByte() {
             text.Undecoded.erase(0, text.UndecodedAt);
             text.UndecodedAt = 0;
             text.Undecoded.resize(left + Utf16Block);
-            text.Undecoded.resize(left + ReadFileInto(text.Undecoded.data() + left, Utf16Block));
+            text.Undecoded.resize(left + ReadFileInto(text, text.Undecoded.data() + left, Utf16Block));
         }
         if (text.UndecodedAt == text.Undecoded.size() && text.Exhausted) break;
-        DecodeUtf16();
+        DecodeUtf16(text);
     }
-    EndBuffer();
+    EndBuffer(text);
     return text.Filled > 0;
 }
 
 // Makes sure a byte is buffered unless the file is exhausted; false at the end of the file.
-bool HaveByte() {
-    TPlaylistText& text = PlaylistText;
+bool HaveByte(TPlaylistReader& text) {
     if (text.Position < text.Filled) return true;
-    if (text.Encoding == PeUtf16Le || text.Encoding == PeUtf16Be) return HaveDecodedByte();
+    if (text.Encoding == PeUtf16Le || text.Encoding == PeUtf16Be) return HaveDecodedByte(text);
     if (text.Exhausted) return false;
     text.Position = text.Filled = 0;
-    text.Filled = ReadFileInto(text.Buffer, BufferSize);
-    EndBuffer();
+    text.Filled = ReadFileInto(text, text.Buffer, BufferSize);
+    EndBuffer(text);
     return text.Filled > 0;
 }
 
 // Before the first line: reads on until the buffer holds UTF8SniffWindow bytes from Position
 // or the whole file, whatever size each read gives.
-void FillWindow() {
-    TPlaylistText& text = PlaylistText;
-    if (!HaveByte()) return;
+void FillWindow(TPlaylistReader& text) {
+    if (!HaveByte(text)) return;
     while (!text.Exhausted && text.Filled - text.Position < UTF8SniffWindow && text.Filled < BufferSize) {
-        text.Filled += ReadFileInto(text.Buffer + text.Filled, BufferSize - text.Filled);
-        EndBuffer();
+        text.Filled += ReadFileInto(text, text.Buffer + text.Filled, BufferSize - text.Filled);
+        EndBuffer(text);
     }
 }
 
@@ -192,8 +155,7 @@ const size_t ShortLine = 64;
 // The first LF, CR or Ctrl-Z at or after `at`, past the bytes looked at for a short line, in
 // the buffer; Filled when there is none. Each break byte is searched for once per buffer, not
 // once per line.
-size_t LongLineBreak(size_t at) {
-    TPlaylistText& text = PlaylistText;
+size_t LongLineBreak(TPlaylistReader& text, size_t at) {
     if (at >= text.Filled) return text.Filled;
     const char breaks[3] = {'\n', '\r', CtrlZ};
     size_t first = text.Filled;
@@ -209,23 +171,22 @@ size_t LongLineBreak(size_t at) {
 }
 
 // An ANSI line as UTF-8; other lines, and ASCII ones, as they are.
-std::string_view Converted(std::string_view line) {
+std::string_view Converted(TPlaylistReader& text, std::string_view line) {
     // ASCII reads the same in every code page: most lines are not copied to be converted.
-    if (PlaylistText.Encoding != PeAnsi || IsAscii(line)) return line;
-    AnsiToUtf8(line, ConvertedLine);
-    return ConvertedLine;
+    if (text.Encoding != PeAnsi || IsAscii(line)) return line;
+    AnsiToUtf8(line, text.ConvertedLine);
+    return text.ConvertedLine;
 }
 
 // The line from Position whose first piece in the buffer ends at `stop`, for a line that does
 // not lie whole in the buffer with its terminator: the next read takes the bytes away, so it is
 // copied first.
-std::string_view ReadLineInPieces(size_t stop) {
-    TPlaylistText& text = PlaylistText;
-    CopiedLine.clear();
+std::string_view ReadLineInPieces(TPlaylistReader& text, size_t stop) {
+    text.CopiedLine.clear();
     while (true) {
         const size_t piece = stop - text.Position;
-        const size_t kept = std::min(LongestKeptLine - CopiedLine.size(), piece);
-        CopiedLine.append(text.Buffer + text.Position, kept);
+        const size_t kept = std::min(LongestKeptLine - text.CopiedLine.size(), piece);
+        text.CopiedLine.append(text.Buffer + text.Position, kept);
         if (kept < piece) {
             text.LineCut = true;
             if (text.Trimmed && !text.CommaLeftOut)
@@ -236,19 +197,19 @@ std::string_view ReadLineInPieces(size_t stop) {
             const char end = text.Buffer[stop];
             if (end == CtrlZ) break;  // left in place: the playlist is at its end
             ++text.Position;
-            if (end == '\r' && HaveByte() && text.Buffer[text.Position] == '\n') ++text.Position;
+            if (end == '\r' && HaveByte(text) && text.Buffer[text.Position] == '\n') ++text.Position;
             break;
         }
-        if (!HaveByte()) break;
-        stop = LongLineBreak(text.Position);
+        if (!HaveByte(text)) break;
+        stop = LongLineBreak(text, text.Position);
     }
-    return Converted(CopiedLine);
+    return Converted(text, text.CopiedLine);
 }
 
 }  // namespace
 
-TStatus OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path, int64_t& size) {
-    TPlaylistText& text = PlaylistText;
+TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::string& name, const std::string& path,
+                     int64_t& size) {
     text.Path = path;
     text.Position = text.Filled = 0;
     text.Read = 0;
@@ -264,12 +225,11 @@ TStatus OpenPlaylist(TFolderHandle folder, const std::string& name, const std::s
     return status;
 }
 
-void ClosePlaylist() {
-    PlatformCloseFile(PlaylistText.Handle);
+void ClosePlaylist(TPlaylistReader& text) {
+    PlatformCloseFile(text.Handle);
 }
 
-void SetPlaylistEncoding(TPlaylistEncoding encoding) {
-    TPlaylistText& text = PlaylistText;
+void SetPlaylistEncoding(TPlaylistReader& text, TPlaylistEncoding encoding) {
     text.Encoding = encoding;
     if (encoding != PeUtf16Le && encoding != PeUtf16Be) return;
     // What is buffered is not read yet as text: it is decoded from where the reader stands.
@@ -278,17 +238,16 @@ void SetPlaylistEncoding(TPlaylistEncoding encoding) {
     text.Position = text.Filled = 0;
 }
 
-void SetTrimmedLines() {
-    PlaylistText.Trimmed = true;
+void SetTrimmedLines(TPlaylistReader& text) {
+    text.Trimmed = true;
 }
 
-bool CommaLeftOutOfLastLine() {
-    return PlaylistText.CommaLeftOut;
+bool CommaLeftOutOfLastLine(TPlaylistReader& text) {
+    return text.CommaLeftOut;
 }
 
-bool SkipByteOrderMark(TPlaylistEncoding& marked) {
-    TPlaylistText& text = PlaylistText;
-    FillWindow();
+bool SkipByteOrderMark(TPlaylistReader& text, TPlaylistEncoding& marked) {
+    FillWindow(text);
     if (text.Position != 0) return false;
     struct TMark {
         const char* Bytes;
@@ -309,10 +268,9 @@ bool SkipByteOrderMark(TPlaylistEncoding& marked) {
     return false;
 }
 
-bool FirstBlockLooksUtf8() {
-    TPlaylistText& text = PlaylistText;
-    FillWindow();
-    if (!HaveByte()) return false;
+bool FirstBlockLooksUtf8(TPlaylistReader& text) {
+    FillWindow(text);
+    if (!HaveByte(text)) return false;
     size_t size = std::min(text.Filled - text.Position, UTF8SniffWindow);
     const char* start = text.Buffer + text.Position;
     const void* stop = std::memchr(start, CtrlZ, size);
@@ -320,8 +278,8 @@ bool FirstBlockLooksUtf8() {
     return LooksLikeUtf8(start, size);
 }
 
-bool AtEnd() {
-    return !HaveByte() || PlaylistText.Buffer[PlaylistText.Position] == CtrlZ;
+bool AtEnd(TPlaylistReader& text) {
+    return !HaveByte(text) || text.Buffer[text.Position] == CtrlZ;
 }
 
 namespace {
@@ -329,8 +287,7 @@ namespace {
 // The line at Position, a byte being there. Most lines are short and lie whole in the buffer:
 // they are found by looking at a word at a time, their bytes told ASCII or not on the way, and
 // read where they are.
-std::string_view ReadLineAtPosition() {
-    TPlaylistText& text = PlaylistText;
+std::string_view ReadLineAtPosition(TPlaylistReader& text) {
     const uint64_t Ones = 0x0101010101010101ull;
     const uint64_t High = 0x8080808080808080ull;
     const char* const start = text.Buffer + text.Position;
@@ -360,14 +317,14 @@ std::string_view ReadLineAtPosition() {
         const char end = at[lane];
         // Another control byte (a tab, say) is rare: the line's end is then searched for as a long
         // line's is.
-        if (!IsLineBreak(end)) return ReadLineInPieces(LongLineBreak(stop));
-        if (stop + 1 >= text.Filled && (stop == text.Filled || end == '\r')) return ReadLineInPieces(stop);
+        if (!IsLineBreak(end)) return ReadLineInPieces(text, LongLineBreak(text, stop));
+        if (stop + 1 >= text.Filled && (stop == text.Filled || end == '\r')) return ReadLineInPieces(text, stop);
         text.Position = end == CtrlZ ? stop : stop + 1;  // Ctrl-Z is left: the playlist is at its end
         if (end == '\r' && at[lane + 1] == '\n') ++text.Position;
         const std::string_view line(start, static_cast<size_t>(at + lane - start));
-        return ((passed | before) & High) == 0 ? line : Converted(line);
+        return ((passed | before) & High) == 0 ? line : Converted(text, line);
     }
-    return ReadLineInPieces(LongLineBreak(text.Position + ShortLine));
+    return ReadLineInPieces(text, LongLineBreak(text, text.Position + ShortLine));
 }
 
 bool IsBlank(char c) {
@@ -376,13 +333,12 @@ bool IsBlank(char c) {
 
 // The next line as kept, the spaces and tabs around it left out when lines are trimmed; empty
 // at the end of the playlist.
-std::string_view ReadLine() {
-    TPlaylistText& text = PlaylistText;
+std::string_view ReadLine(TPlaylistReader& text) {
     text.LineCut = text.CommaLeftOut = false;
     if (text.Trimmed)
-        while (HaveByte() && IsBlank(text.Buffer[text.Position])) ++text.Position;
-    if (!HaveByte()) return {};
-    std::string_view line = ReadLineAtPosition();
+        while (HaveByte(text) && IsBlank(text.Buffer[text.Position])) ++text.Position;
+    if (!HaveByte(text)) return {};
+    std::string_view line = ReadLineAtPosition(text);
     // The end of a cut line is not in what is kept: its last bytes are no trailing blanks.
     if (text.Trimmed && !text.LineCut)
         while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
@@ -391,15 +347,13 @@ std::string_view ReadLine() {
 
 }  // namespace
 
-bool ReadNextLineInPlace(std::string_view& line) {
-    if (AtEnd()) return false;
-    MoveLineNumber(1);
-    line = ReadLine();
+bool ReadNextLineInPlace(TPlaylistReader& text, std::string_view& line) {
+    if (AtEnd(text)) return false;
+    line = ReadLine(text);
     return true;
 }
 
-void ReadPlaylistLine(std::string& line) {
-    MoveLineNumber(1);
-    const std::string_view read = ReadLine();
+void ReadPlaylistLine(TPlaylistReader& text, std::string& line) {
+    const std::string_view read = ReadLine(text);
     line.assign(read.data(), read.size());
 }

@@ -14,18 +14,54 @@ enum TPlaylistEncoding {
     PeUtf16Be,
 };
 
+// Where the reading of a playlist stands: its open file, the buffer of what was read and the
+// reader's place in it. The buffer is large: a run makes one reader and lends it to each
+// playlist in turn.
+struct TPlaylistReader {
+    static constexpr size_t BufferSize = size_t{1} << 18;
+    static constexpr size_t NotSearched = static_cast<size_t>(-1);
+
+    std::string Path;
+    TFileHandle Handle = 0;
+    TPlaylistEncoding Encoding = PeUtf8;
+    // Past the bytes read, an LF and room for a word: a line near the end of the buffer is
+    // scanned in whole words as well, and what lies behind the LF is never taken.
+    char Buffer[BufferSize + 8];
+    size_t Position = 0;
+    size_t Filled = 0;
+    int64_t Size = 0;  // as the open found it
+    int64_t Read = 0;  // bytes read so far
+    bool Exhausted = false;
+    // A UTF-16 playlist is read into Undecoded and decoded into the buffer as UTF-8; the bytes
+    // from UndecodedAt on are still to decode.
+    std::string Undecoded;
+    size_t UndecodedAt = 0;
+    // Lines taken without the spaces and tabs around them; the last line read was longer than
+    // LongestKeptLine, and a comma stood in the part left out.
+    bool Trimmed = false;
+    bool LineCut = false;
+    bool CommaLeftOut = false;
+    // Where the next LF, CR and Ctrl-Z of the buffer were found by the search for long lines
+    // (Filled when there is none).
+    size_t NextBreak[3] = {NotSearched, NotSearched, NotSearched};
+    // A line that does not lie whole in the buffer; an ANSI line after its conversion.
+    std::string CopiedLine;
+    std::string ConvertedLine;
+};
+
 // Opens the playlist `name` of the open folder `folder`, reading nothing yet; `size` receives
 // its size in bytes as the open found it. A failure is returned, with nothing open; `path`,
 // the playlist's absolute path, names it in a failure of a later read, which ends the run as
 // an input failure.
-TStatus OpenPlaylist(TFolderHandle folder, const std::string& name, const std::string& path, int64_t& size);
+TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::string& name, const std::string& path,
+                     int64_t& size);
 
-void ClosePlaylist();
+void ClosePlaylist(TPlaylistReader& text);
 
 // Lines after this call are converted from `encoding`. UTF-8 lines are kept as bytes. A UTF-16
 // playlist is decoded from where the reader stands (past its mark), before lines are found in
 // it: its line breaks, its Ctrl-Z and the bytes kept of a long line are those of its UTF-8.
-void SetPlaylistEncoding(TPlaylistEncoding encoding);
+void SetPlaylistEncoding(TPlaylistReader& text, TPlaylistEncoding encoding);
 
 // For the encoding of a playlist from another player, asked before its first line is read.
 // SkipByteOrderMark skips a byte-order mark at the start of the playlist (UTF-8, UTF-16 little
@@ -33,32 +69,32 @@ void SetPlaylistEncoding(TPlaylistEncoding encoding);
 // there is none. FirstBlockLooksUtf8 applies LooksLikeUtf8 to the first UTF8SniffWindow bytes
 // of the playlist (all of them when it is shorter), none from a Ctrl-Z on. Both read that far
 // first, however few bytes each read gives, and neither moves past what it looks at otherwise.
-bool SkipByteOrderMark(TPlaylistEncoding& marked);
-bool FirstBlockLooksUtf8();
+bool SkipByteOrderMark(TPlaylistReader& text, TPlaylistEncoding& marked);
+bool FirstBlockLooksUtf8(TPlaylistReader& text);
 
 // Lines after this call, until the next OpenPlaylist, are taken without the spaces and tabs
 // before and after them, as other players take them: a line of blanks is an empty one. The
 // blanks before a line are skipped before its bytes are kept; a line cut at LongestKeptLine
 // keeps its last bytes.
-void SetTrimmedLines();
+void SetTrimmedLines(TPlaylistReader& text);
 
 // After a line is read with trimmed lines: whether it was cut at LongestKeptLine and a comma
 // stood in the part left out (the title of a long "#EXTINF" line is past what is kept).
-bool CommaLeftOutOfLastLine();
+bool CommaLeftOutOfLastLine(TPlaylistReader& text);
 
 // True when no byte is left or the next byte is Ctrl-Z.
-bool AtEnd();
+bool AtEnd(TPlaylistReader& text);
 
-// Empties `line`, reads the next line into it and adds 1 to LineNumber. Only the first
+// Empties `line` and reads the next line into it (the caller counts it). Only the first
 // LongestKeptLine bytes of a longer line are kept (before an ANSI line is converted): no check
 // can use more, and a name that long names no file. At the end of the playlist the line is
 // empty.
-void ReadPlaylistLine(std::string& line);
+void ReadPlaylistLine(TPlaylistReader& text, std::string& line);
 
 // False, reading nothing, at the end of the playlist (see AtEnd). Otherwise reads the next line
 // as ReadPlaylistLine does, but where it lies, in the reader's buffer or its own copy: `line`
 // holds until the next call of a procedure of this file.
-bool ReadNextLineInPlace(std::string_view& line);
+bool ReadNextLineInPlace(TPlaylistReader& text, std::string_view& line);
 
 // Above the longest name any system takes (32,767 UTF-16 units on Windows, at most 98,301
 // bytes of UTF-8; 4,096 bytes on Linux) and the longest value a rule reads (six volumes), so a

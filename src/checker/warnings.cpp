@@ -17,56 +17,46 @@ const char* const WarningKindNames[5] = {
     "drive-letter", "absolute-path", "letter-case", "extinf-form", "percent-escape",
 };
 
-bool PortabilityWarnings = false;
-bool StrictWarnings = false;
-int64_t WarningCount = 0;
-
 namespace {
 
 bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-void Warn(TWarnings kind, int64_t line) {
+void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
     TFinding finding;
     finding.Severity = SvWarning;
     finding.Kind = WarningKindNames[kind];
     finding.Line = line;
     finding.Message = WarningMessages[kind];
-    WriteFinding(finding);
-    ++WarningCount;
+    WriteFinding(check.Options, check.Path, finding);
+    ++check.Tally.WarningCount;
 }
 
 }  // namespace
 
-void WarnOfNameForm(const std::string& name, int64_t line) {
-    if (!PortabilityWarnings) return;
+void WarnOfNameForm(TPlaylistCheck& check, const std::string& name, int64_t line) {
+    if (!check.Options.PortabilityWarnings) return;
     // Read the same way on every platform: the playlist is meant for all of them.
-    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') Warn(WnDriveLetter, line);
-    else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) Warn(WnAbsolutePath, line);
+    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') Warn(check, WnDriveLetter, line);
+    else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) Warn(check, WnAbsolutePath, line);
 }
 
-void WarnOfLetterCase(const std::string& name, int64_t line) {
-    if (!PortabilityWarnings) return;
+void WarnOfLetterCase(TPlaylistCheck& check, const std::string& name, int64_t line) {
+    if (!check.Options.PortabilityWarnings) return;
     TStatus look;
-    if (FoundUnderOtherCase(name, look)) Warn(WnLetterCase, line);
-    else if (look.Outcome == OcFailed) SayFailedLook(name, look);
+    if (FoundUnderOtherCase(name, look)) Warn(check, WnLetterCase, line);
+    else if (look.Outcome == OcFailed) SayFailedLook(check, name, look);
 }
 
-void WarnOfExtinfForm(const std::string& text, bool commaLeftOut, int64_t line) {
-    if (PortabilityWarnings && !IsCommonExtinf(text, commaLeftOut)) Warn(WnExtinfForm, line);
+void WarnOfExtinfForm(TPlaylistCheck& check, const std::string& text, bool commaLeftOut, int64_t line) {
+    if (check.Options.PortabilityWarnings && !IsCommonExtinf(text, commaLeftOut)) Warn(check, WnExtinfForm, line);
 }
 
-void WarnOfPercentEscape(int64_t line) {
-    if (PortabilityWarnings) Warn(WnPercentEscape, line);
+void WarnOfPercentEscape(TPlaylistCheck& check, int64_t line) {
+    if (check.Options.PortabilityWarnings) Warn(check, WnPercentEscape, line);
 }
 
-int StatusWithWarnings(int status) {
-    return status == 0 && StrictWarnings && WarningCount > 0 ? WarningsOnlyStatus : status;
-}
-
-void ResetWarnings() {
-    PortabilityWarnings = false;
-    StrictWarnings = false;
-    WarningCount = 0;
+int StatusWithWarnings(const TCheckOptions& options, const TRunTally& tally, int status) {
+    return status == 0 && options.StrictWarnings && tally.WarningCount > 0 ? WarningsOnlyStatus : status;
 }

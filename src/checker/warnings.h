@@ -3,6 +3,8 @@
 // change which entry is an error, and never the exit status, except with "--strict".
 #pragma once
 
+#include "context.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,36 +21,25 @@ extern const char* const WarningMessages[5];
 // The names of the kinds in JSON findings, kept as they are.
 extern const char* const WarningKindNames[5];
 
-// Set for a run with "/w" (or "--strict"); without it no warning is looked for.
-extern bool PortabilityWarnings;
-
-// Set for a run with "--strict": a run whose only findings are warnings ends with
-// WarningsOnlyStatus.
-extern bool StrictWarnings;
+// The status of a run with "--strict" whose only findings are warnings.
 const int WarningsOnlyStatus = 9;
-
-// Warnings written in this run.
-extern int64_t WarningCount;
 
 // With PortabilityWarnings, warns of the form of the entry `name` (as the playlist wrote it,
 // on `line`): a drive letter, else an absolute path.
-void WarnOfNameForm(const std::string& name, int64_t line);
+void WarnOfNameForm(TPlaylistCheck& check, const std::string& name, int64_t line);
 
 // With PortabilityWarnings, for the existing entry `name` on `line`: warns when the file is
 // there only under another letter case (see FoundUnderOtherCase, ../files/filefacts.h).
-void WarnOfLetterCase(const std::string& name, int64_t line);
+void WarnOfLetterCase(TPlaylistCheck& check, const std::string& name, int64_t line);
 
 // With PortabilityWarnings, for the "#EXTINF" line `text` (see IsCommonExtinf, otherplayers.h)
 // on `line`: warns when it is not of the common form.
-void WarnOfExtinfForm(const std::string& text, bool commaLeftOut, int64_t line);
+void WarnOfExtinfForm(TPlaylistCheck& check, const std::string& text, bool commaLeftOut, int64_t line);
 
 // With PortabilityWarnings: the entry on `line` was found only once its %XX escapes were
 // decoded.
-void WarnOfPercentEscape(int64_t line);
+void WarnOfPercentEscape(TPlaylistCheck& check, int64_t line);
 
 // The status a run ends with when it has come to its end with `status`: WarningsOnlyStatus in
 // place of 0 when strict and warned.
-int StatusWithWarnings(int status);
-
-// Clears the modes and the count, as at the start of a run.
-void ResetWarnings();
+int StatusWithWarnings(const TCheckOptions& options, const TRunTally& tally, int status);

@@ -135,19 +135,10 @@ void FinishOutput() {
     if (code != 0) FailIo(StandardOutputName, code);
 }
 
-void StopRun(int status) {
-    FinishOutput();
-    PlatformExit(status);
-}
-
 void FailIo(const std::string& subject, int code) {
-    FailWithReason(subject, code, IoFailureStatus);
-}
-
-void FailWithReason(const std::string& subject, int code, int status) {
     Flush();
     WriteErrorLine(FailureLine(subject, code));
-    PlatformExit(status);
+    PlatformExit(IoFailureStatus);
 }
 
 void FailOutOfMemory() {

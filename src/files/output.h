@@ -34,16 +34,9 @@ std::string TerminalSafe(const std::string& utf8);
 // "qpxlint: <subject>: <system's reason>", the form of every line on the error stream.
 std::string FailureLine(const std::string& subject, int code);
 
-// Flushes standard output and ends the process with `status`.
-[[noreturn]] void StopRun(int status);
-
 // Flushes what it can, writes FailureLine(subject, code) to the error stream and ends the
 // process with IoFailureStatus.
 [[noreturn]] void FailIo(const std::string& subject, int code);
-
-// The same line on the error stream, ending the process with `status`: for failures that
-// must stay off standard output, where only reports may stand.
-[[noreturn]] void FailWithReason(const std::string& subject, int code, int status);
 
 // The new-handler: an allocation that failed ends the run as an output failure does. What is
 // buffered is written and "qpxlint: out of memory" said, with no further allocation.

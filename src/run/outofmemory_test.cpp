@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -16,11 +17,14 @@
 
 namespace {
 
-size_t FailFromSize = 0;  // 0: allocations succeed as usual
+// Requests of these sizes fail: from FailFromSize (0: none) up to, not including, FailUpTo.
+size_t FailFromSize = 0;
+size_t FailUpTo = SIZE_MAX;
 
 void* Allocate(size_t size) {
     for (;;) {
-        void* block = FailFromSize != 0 && size >= FailFromSize ? nullptr : std::malloc(size == 0 ? 1 : size);
+        const bool fails = FailFromSize != 0 && size >= FailFromSize && size < FailUpTo;
+        void* block = fails ? nullptr : std::malloc(size == 0 ? 1 : size);
         if (block != nullptr) return block;
         std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) throw std::bad_alloc();
@@ -67,25 +71,34 @@ TEST(RunOverFake, AnAllocationThatFailsEndsTheRunWithWhatWasWritten) {
 // whatever the workers' state could not get, the run is the run without them, never an end
 // for want of memory that run would not have met.
 TEST(RunOverFake, WorkersThatCannotStartLeaveTheRunAsItIs) {
-    auto run = [](const std::vector<std::string>& arguments, size_t failFromSize) {
+    // The requests that fail: none; a megabyte and more; those of a worker's buffers (32 KiB),
+    // which the run without workers does not make.
+    struct TShortage {
+        size_t From;
+        size_t UpTo;
+    };
+    auto run = [](const std::vector<std::string>& arguments, TShortage shortage) {
         FakeReset();
         FakeSizedFile("/m/t.pt3", 10);
         FakeFile("/m/a.m3u", "t.pt3\n");
         FakeFile("/m/sub/b.m3u", "../t.pt3\nmissing.pt3\n");
         FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
-        FailFromSize = failFromSize;
+        FailFromSize = shortage.From;
+        FailUpTo = shortage.UpTo;
         std::vector<std::string> all = arguments;
         int status =
             FakeRun([](void* context) { return ::Run(*static_cast<std::vector<std::string>*>(context)); }, &all);
         FailFromSize = 0;
+        FailUpTo = SIZE_MAX;
         return std::make_pair(status, FakeOutput() + "|" + FakeErrors());
     };
-    for (size_t failFromSize : {size_t{0}, size_t{1} << 20, size_t{1} << 15}) {
-        SCOPED_TRACE(failFromSize);
-        const auto alone = run({"--jobs=1", "/r", "/a", "/m"}, failFromSize);
+    const TShortage shortages[] = {{0, SIZE_MAX}, {size_t{1} << 20, SIZE_MAX}, {size_t{1} << 15, size_t{1} << 16}};
+    for (const TShortage& shortage : shortages) {
+        SCOPED_TRACE(shortage.From);
+        const auto alone = run({"--jobs=1", "/r", "/a", "/m"}, shortage);
         EXPECT_EQ(alone.first, 5);
         EXPECT_NE(alone.second.find("/m/sub/b.m3u"), std::string::npos);
-        EXPECT_EQ(run({"--jobs=64", "/r", "/a", "/m"}, failFromSize), alone);
+        EXPECT_EQ(run({"--jobs=64", "/r", "/a", "/m"}, shortage), alone);
     }
 }
 

@@ -56,7 +56,8 @@ struct TShared {
     std::vector<TJob> Queue;
     bool Stopping = false;
     std::string Mask;
-    bool (*IsPlaylist)(const std::string&) = nullptr;
+    bool (*IsPlaylist)(const std::string&, bool) = nullptr;
+    bool OtherPlayers = false;  // the argument of IsPlaylist
     std::vector<std::unique_ptr<TWorker>> Workers;
     bool StopAtExit = false;
 };
@@ -141,7 +142,7 @@ void VisitListed(void* context, const char* name, size_t length, TEntryType type
     TWorker& worker = *static_cast<TWorker*>(context);
     if (worker.PlaylistsLeft == 0 || type != EtFile || size == 0) return;
     worker.Name.assign(name, length);
-    if (!Shared.IsPlaylist(worker.Name)) return;
+    if (!Shared.IsPlaylist(worker.Name, Shared.OtherPlayers)) return;
     --worker.PlaylistsLeft;
     NoteReadThrough(ReadPlaylistThrough(worker, worker.Folder, worker.Name, true));
 }
@@ -211,11 +212,13 @@ std::unique_ptr<TWorker> MakeWorker() {
 
 }  // namespace
 
-size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist)(const std::string& name)) {
+size_t StartReadAhead(size_t workers, const std::string& mask,
+                      bool (*isPlaylist)(const std::string& name, bool otherPlayers), bool otherPlayers) {
     StopReadAhead();
     Shared.Stopping = false;
     Shared.Mask = mask;
     Shared.IsPlaylist = isPlaylist;
+    Shared.OtherPlayers = otherPlayers;
     Shared.Queue.reserve(MostQueued);
     WarmStreak.store(0, std::memory_order_relaxed);
     if (!Shared.StopAtExit && workers > 0) {

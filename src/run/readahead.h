@@ -18,7 +18,8 @@ enum TAheadKind {
 // run goes on with those there are. Folders are listed with `mask`, as the walk lists them;
 // `isPlaylist` tells the names worth reading in a listed folder. Returns how many started:
 // with none, the calls below do nothing.
-size_t StartReadAhead(size_t workers, const std::string& mask, bool (*isPlaylist)(const std::string& name));
+size_t StartReadAhead(size_t workers, const std::string& mask,
+                      bool (*isPlaylist)(const std::string& name, bool otherPlayers), bool otherPlayers);
 
 // True while workers run.
 bool ReadingAhead();

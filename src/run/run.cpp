@@ -28,20 +28,25 @@ void WriteBanner() {
     WriteLine("");
 }
 
-[[noreturn]] void ShowUsage(bool withNewSwitches) {
+// A command line that is no check: the usage text, and status 1.
+int ShowUsage(bool withNewSwitches) {
     WriteUsage(withNewSwitches);
-    StopRun(1);
+    FinishOutput();
+    return 1;
 }
 
-// A target that cannot be tested, opened or read ends the run as the system says why.
-[[noreturn]] void FailTarget(const std::string& target, int code, bool quiet) {
-    if (quiet) FailWithReason(target, code, 1);
-    WriteLine(SystemErrorText(code));
-    StopRun(1);
+// A target that cannot be tested, opened or read ends the run as the system says why: on
+// standard output, or on the error stream where only findings may stand on standard output.
+int FailTarget(const std::string& target, int code, bool quiet) {
+    if (quiet) WriteErrorLine(FailureLine(target, code));
+    else WriteLine(SystemErrorText(code));
+    FinishOutput();
+    return 1;
 }
 
+// What a run of the process before this one may have left: the facts and listings it kept.
 void ResetRun() {
-    ResetChecker();
+    ForgetFileFacts();
     ResetWalk();
     ResetListings();
     ResetFoldedNames();
@@ -50,24 +55,24 @@ void ResetRun() {
 }
 
 // The closing line of a keep-going run: what was checked and found.
-std::string SummaryLine() {
-    std::string line =
-        "Checked " + std::to_string(FoundCount) + " playlists: " + std::to_string(FailedCount) + " with errors";
-    if (EveryError) line += ", " + std::to_string(ErrorCount) + " errors";
-    if (PortabilityWarnings) line += ", " + std::to_string(WarningCount) + " warnings";
+std::string SummaryLine(const TCheckOptions& options, const TRunTally& tally) {
+    std::string line = "Checked " + std::to_string(tally.FoundCount) +
+                       " playlists: " + std::to_string(tally.FailedCount) + " with errors";
+    if (options.EveryError) line += ", " + std::to_string(tally.ErrorCount) + " errors";
+    if (options.PortabilityWarnings) line += ", " + std::to_string(tally.WarningCount) + " warnings";
     return line;
 }
 
 // A file target names exactly that file: it is checked by its own name, in its own folder,
 // and needs no listing of that folder.
-void CheckFileTarget(TFolderHandle folder, const std::string& folderPath, const std::string& name) {
+void CheckFileTarget(TChecker& checker, TFolderHandle folder, const std::string& folderPath, const std::string& name) {
     bool isQpx = false;
-    if (!IsPlaylistName(name, isQpx)) return;
+    if (!IsPlaylistName(name, checker.Options.OtherPlayers, isQpx)) return;
     TNodeFacts facts;
     TStatus status = PlatformQueryName(folder, name, facts);
     if (status.Outcome == OcFailed) {
         WriteErrorLine(FailureLine(folderPath + name, status.Code));
-        NoteFailure(IoFailureStatus);
+        NoteFailure(checker.Tally, IoFailureStatus);
         return;
     }
     if (status.Outcome != OcOk || facts.Kind != NkFile || facts.Size <= 0) return;
@@ -75,7 +80,7 @@ void CheckFileTarget(TFolderHandle folder, const std::string& folderPath, const 
     place.Folder = folder;
     place.FolderPath = folderPath;
     place.Name = name;
-    CheckPlaylist(place, isQpx);
+    CheckPlaylist(checker, place, isQpx);
 }
 
 }  // namespace
@@ -105,14 +110,13 @@ int Run(const std::vector<std::string>& arguments) {
             WriteErrorLine("qpxlint: " + std::to_string(arguments.size()) +
                            " arguments given where one target is expected; quote a pattern, as in "
                            "\"music/*.qpx\", so that the shell does not expand it");
-        ShowUsage(line.NamesNewSwitch);
+        return ShowUsage(line.NamesNewSwitch);
     }
     if (line.Info == SwHelp) {
         WriteUsage(true);
         FinishOutput();
         return 0;
     }
-    Recurse = line.Recurse;
     // Tested, walked and shown in one spelling, the one that names what is found; a target
     // that fails is named as it was typed.
     const std::string target = SpelledTarget(line.Target);
@@ -129,52 +133,57 @@ int Run(const std::vector<std::string>& arguments) {
     TStatus status = PlatformWorkingFolder(working);
     if (status.Outcome == OcOk) SetCurrentFolder(working);
     // A relative target is shown by its absolute form, which needs the working folder's name.
-    if (status.Outcome != OcOk && !IsAbsolutePath(target)) FailTarget(typed, status.Code, quiet);
+    if (status.Outcome != OcOk && !IsAbsolutePath(target)) return FailTarget(typed, status.Code, quiet);
 
     TNodeFacts facts;
     facts.Kind = NkFolder;
     if (!wildcard) {
         status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target), facts);
-        if (status.Outcome != OcOk) FailTarget(typed, status.Code, quiet);
+        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
     }
     bool folderTarget = !wildcard && facts.Kind == NkFolder;
     std::string walked = folderTarget ? target : folderPart;
     TFolderHandle folder = FromWorkingFolder;
     status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked), folder);
-    if (status.Outcome != OcOk) FailTarget(typed, status.Code, quiet);
+    if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
 
-    KeepGoing = line.KeepGoing;
-    EveryError = line.Every;
-    OtherPlayers = line.Extended;
-    PortabilityWarnings = line.Warnings;
-    StrictWarnings = line.Strict;
-    ReportForm = json ? RfJson : gnu ? RfGnu : RfPlain;
-    FileMask = folderTarget ? "*.*" : namePart;
+    TChecker checker;
+    TCheckOptions& options = checker.Options;
+    options.KeepGoing = line.KeepGoing;
+    options.EveryError = line.Every;
+    options.OtherPlayers = line.Extended;
+    options.PortabilityWarnings = line.Warnings;
+    options.StrictWarnings = line.Strict;
+    options.ReportForm = json ? RfJson : gnu ? RfGnu : RfPlain;
+    TWalkOptions walkOptions;
+    walkOptions.Recurse = line.Recurse;
+    walkOptions.FileMask = folderTarget ? "*.*" : namePart;
     std::string folderPath = AbsolutePath(walked);
     // Hints look only inside the target; those for moved files may point anywhere under it,
     // the walk's later folders too. A single file target needs no index.
-    if (EveryError) {
+    if (options.EveryError) {
         std::string hintTarget = WithTrailingSeparator(folderPath);
         SetHintTarget(hintTarget);
-        if (Recurse && (wildcard || folderTarget || !PlatformNamesAreCaseSensitive))
+        if (line.Recurse && (wildcard || folderTarget || !PlatformNamesAreCaseSensitive))
             IndexTargetForHints(folder, hintTarget);
     }
     // Where the system folds case (Windows), its own search finds the file under the spelling
     // it has on disk, which the progress line shows.
     if (wildcard || folderTarget || !PlatformNamesAreCaseSensitive) {
         // Workers only for a walk: a single playlist has nothing to read ahead of.
-        if (line.Jobs > 1) StartReadAhead(line.Jobs, FileMask, IsPlaylistName);
-        status = ScanFolder(folder, folderPath);
+        if (line.Jobs > 1) StartReadAhead(line.Jobs, walkOptions.FileMask, IsPlaylistName, options.OtherPlayers);
+        status = ScanFolder(checker, walkOptions, folder, folderPath);
         StopReadAhead();
-        if (status.Outcome != OcOk) FailTarget(typed, status.Code, quiet);
+        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
     } else {
-        CheckFileTarget(folder, WithTrailingSeparator(folderPath), namePart);
+        CheckFileTarget(checker, folder, WithTrailingSeparator(folderPath), namePart);
         PlatformCloseFolder(folder);
     }
-    if (!quiet && FoundCount == 0) WriteLine("No files are found");
-    if (!quiet && KeepGoing) WriteLine(SummaryLine());
-    int finalStatus = StatusWithWarnings(FirstFailureStatus);
-    if (json) WriteJsonSummary(finalStatus);
+    const TRunTally& tally = checker.Tally;
+    if (!quiet && tally.FoundCount == 0) WriteLine("No files are found");
+    if (!quiet && options.KeepGoing) WriteLine(SummaryLine(options, tally));
+    int finalStatus = StatusWithWarnings(options, tally, tally.FirstFailureStatus);
+    if (json) WriteJsonSummary(tally, finalStatus);
     FinishOutput();
     return finalStatus;
 }

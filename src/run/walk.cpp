@@ -13,15 +13,12 @@
 #include <memory>
 #include <vector>
 
-bool Recurse = false;
-std::string FileMask;
-
 namespace {
 
 // One folder of the walk, from the target down to the folder walked now.
 struct TFrame {
-    size_t PathLength = 0;  // of WalkPath up to this folder, its trailing separator included
-    size_t NameStart = 0;   // where the folder's own name starts in WalkPath
+    size_t PathLength = 0;  // of walk.WalkPath up to this folder, its trailing separator included
+    size_t NameStart = 0;   // where the folder's own name starts in walk.WalkPath
     TFolderHandle Handle = FromWorkingFolder;
     bool Open = false;
     TNodeId Id;
@@ -35,37 +32,52 @@ struct TFrame {
     size_t AheadPending = 0;  // entries handed to them after the one visited now
 };
 
-// The folders from the target down; one path for all of them, so that memory grows with the
-// depth, not with its square.
-std::vector<TFrame> Frames;
-std::string WalkPath;
+// The walk's state, made by ScanFolder for its walk.
+struct TWalk {
+    TWalk(TChecker& checker, const TWalkOptions& options) : Checker(checker), Options(options) {}
+    TChecker& Checker;
+    const TWalkOptions& Options;
+    // The folders from the target down; one path for all of them, so that memory grows with
+    // the depth, not with its square.
+    std::vector<TFrame> Frames;
+    std::string WalkPath;
+    // With workers the entries of a folder after the one visited now are handed to them by
+    // their absolute paths (the walk may let the folder's own handle go meanwhile), half a
+    // window at a time: waking the workers costs more than most of what they do for one entry.
+    std::vector<TAheadWork> AheadWork;
+    size_t Unsampled = 0;  // entries not given to the workers since the last sample
+    // The frame's folder and those above it for as long as each was entered by its own entry:
+    // '..' from each leads to the frame above it. The target's own parent is not known so.
+    std::vector<TNodeId> LineageIds;
+    std::vector<size_t> LineageEnds;
+};
 
 // Folders held open below the target. A deeper walk lets the shallower ones go and opens them
 // again by name when it comes back to them.
 const size_t MostOpenFolders = 8;
 
-std::string FolderName(const TFrame& frame) {
-    return WalkPath.substr(frame.NameStart, frame.PathLength - 1 - frame.NameStart);
+std::string FolderName(TWalk& walk, const TFrame& frame) {
+    return walk.WalkPath.substr(frame.NameStart, frame.PathLength - 1 - frame.NameStart);
 }
 
 // The frame's folder as a subject of the error stream: without its trailing separator.
-std::string Subject(size_t index) {
-    const TFrame& frame = Frames[index];
+std::string Subject(TWalk& walk, size_t index) {
+    const TFrame& frame = walk.Frames[index];
     size_t length = frame.PathLength;
     if (index > 0 || length > 1) --length;
-    return WalkPath.substr(0, length);
+    return walk.WalkPath.substr(0, length);
 }
 
-void SayFailure(const std::string& subject, int code) {
+void SayFailure(TWalk& walk, const std::string& subject, int code) {
     WriteErrorLine(FailureLine(subject, code));
-    NoteFailure(IoFailureStatus);
+    NoteFailure(walk.Checker.Tally, IoFailureStatus);
 }
 
 // A folder the system will not let us read is skipped, as a drive's "System Volume
 // Information" must be; it is said, and does not change the status.
-void SayFailureOrDenial(const std::string& subject, int code) {
+void SayFailureOrDenial(TWalk& walk, const std::string& subject, int code) {
     if (PlatformDeniesAccess(code)) WriteErrorLine(FailureLine(subject, code));
-    else SayFailure(subject, code);
+    else SayFailure(walk, subject, code);
 }
 
 void LetGo(TFrame& frame) {
@@ -74,39 +86,39 @@ void LetGo(TFrame& frame) {
     frame.Open = false;
 }
 
-void BoundOpenFolders() {
+void BoundOpenFolders(TWalk& walk) {
     size_t open = 0;
-    for (size_t i = Frames.size(); i-- > 1;) {
-        if (!Frames[i].Open) continue;
-        if (++open > MostOpenFolders) LetGo(Frames[i]);
+    for (size_t i = walk.Frames.size(); i-- > 1;) {
+        if (!walk.Frames[i].Open) continue;
+        if (++open > MostOpenFolders) LetGo(walk.Frames[i]);
     }
 }
 
 // Opens the frame's folder again from its nearest open ancestor, one name at a time and never
 // through '..', which would lead elsewhere after a followed link; the deepest folders opened
 // on the way stay open. False, with the failure said, when the way or the folder changed.
-bool EnsureOpen(size_t index) {
-    if (Frames[index].Open) return true;
+bool EnsureOpen(TWalk& walk, size_t index) {
+    if (walk.Frames[index].Open) return true;
     size_t ancestor = index;
-    while (!Frames[ancestor].Open) --ancestor;
+    while (!walk.Frames[ancestor].Open) --ancestor;
     for (size_t k = ancestor + 1; k <= index; ++k) {
-        TFrame& frame = Frames[k];
-        TStatus status = PlatformOpenFolder(Frames[k - 1].Handle, FolderName(frame), frame.Handle);
+        TFrame& frame = walk.Frames[k];
+        TStatus status = PlatformOpenFolder(walk.Frames[k - 1].Handle, FolderName(walk, frame), frame.Handle);
         TNodeFacts facts;
         if (status.Outcome == OcOk) {
             frame.Open = true;
             status = PlatformFolderFacts(frame.Handle, facts);
         }
         if (status.Outcome == OcOk && !(facts.Id == frame.Id)) status = TStatus{OcMissing, 0};
-        if (k > ancestor + 1 && index - (k - 1) >= MostOpenFolders) LetGo(Frames[k - 1]);
+        if (k > ancestor + 1 && index - (k - 1) >= MostOpenFolders) LetGo(walk.Frames[k - 1]);
         if (status.Outcome != OcOk) {
             LetGo(frame);
             if (status.Code != 0) {
-                SayFailure(Subject(k), status.Code);
+                SayFailure(walk, Subject(walk, k), status.Code);
             } else {
                 // Another folder stands under the name now: what it holds is not walked.
-                WriteErrorLine("qpxlint: " + Subject(k) + ": folder replaced while it was walked");
-                NoteFailure(IoFailureStatus);
+                WriteErrorLine("qpxlint: " + Subject(walk, k) + ": folder replaced while it was walked");
+                NoteFailure(walk.Checker.Tally, IoFailureStatus);
             }
             return false;
         }
@@ -116,9 +128,9 @@ bool EnsureOpen(size_t index) {
 
 // Makes the listing the frame walks: kept for the lookups of playlist entries when it holds
 // every name, pinned while the frame lives.
-void Adopt(TFrame& frame, std::unique_ptr<TListing> listing) {
+void Adopt(TWalk& walk, TFrame& frame, std::unique_ptr<TListing> listing) {
     frame.Id = listing->Id;
-    frame.Listing = IsAllMask(FileMask) ? KeepListing(listing) : nullptr;
+    frame.Listing = IsAllMask(walk.Options.FileMask) ? KeepListing(listing) : nullptr;
     if (frame.Listing == nullptr) {
         frame.Own = std::move(listing);
         frame.Listing = frame.Own.get();
@@ -126,35 +138,35 @@ void Adopt(TFrame& frame, std::unique_ptr<TListing> listing) {
     ++frame.Listing->Pins;
 }
 
-void PopFrame() {
-    TFrame& frame = Frames.back();
+void PopFrame(TWalk& walk) {
+    TFrame& frame = walk.Frames.back();
     LetGo(frame);
     if (frame.Listing != nullptr) --frame.Listing->Pins;
-    size_t parentLength = Frames.size() > 1 ? Frames[Frames.size() - 2].PathLength : 0;
-    Frames.pop_back();
-    WalkPath.resize(parentLength);
-    DropReadAheadBelow(Frames.size());
+    size_t parentLength = walk.Frames.size() > 1 ? walk.Frames[walk.Frames.size() - 2].PathLength : 0;
+    walk.Frames.pop_back();
+    walk.WalkPath.resize(parentLength);
+    DropReadAheadBelow(walk.Frames.size());
 }
 
-void EnterSubfolder(size_t parent, const std::string& name, bool throughLink) {
-    if (!EnsureOpen(parent)) {
-        Frames[parent].Next = ListingSize(*Frames[parent].Listing);
+void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool throughLink) {
+    if (!EnsureOpen(walk, parent)) {
+        walk.Frames[parent].Next = ListingSize(*walk.Frames[parent].Listing);
         return;
     }
     TFolderHandle handle = FromWorkingFolder;
-    TStatus status = PlatformOpenFolder(Frames[parent].Handle, name, handle);
-    std::string subject = WalkPath + name;
+    TStatus status = PlatformOpenFolder(walk.Frames[parent].Handle, name, handle);
+    std::string subject = walk.WalkPath + name;
     if (status.Outcome == OcMissing) return;  // gone since the listing was read
     if (status.Outcome == OcFailed) {
-        SayFailureOrDenial(subject, status.Code);
+        SayFailureOrDenial(walk, subject, status.Code);
         return;
     }
     // A folder that playlists named before the walk came to it may have been listed already.
     std::unique_ptr<TListing> listing;
     TListing* kept = nullptr;
-    status = ReadListingUnlessKept(handle, FileMask, listing, kept);
+    status = ReadListingUnlessKept(handle, walk.Options.FileMask, listing, kept);
     if (status.Outcome != OcOk) {
-        SayFailureOrDenial(subject, status.Code);
+        SayFailureOrDenial(walk, subject, status.Code);
         if (ListingSize(*listing) == 0) {
             PlatformCloseFolder(handle);
             return;
@@ -164,12 +176,12 @@ void EnterSubfolder(size_t parent, const std::string& name, bool throughLink) {
         PlatformCloseFolder(handle);
         return;
     }
-    Frames.emplace_back();
-    TFrame& frame = Frames.back();
-    frame.NameStart = WalkPath.size();
-    WalkPath += name;
-    WalkPath += PlatformSeparator;
-    frame.PathLength = WalkPath.size();
+    walk.Frames.emplace_back();
+    TFrame& frame = walk.Frames.back();
+    frame.NameStart = walk.WalkPath.size();
+    walk.WalkPath += name;
+    walk.WalkPath += PlatformSeparator;
+    frame.PathLength = walk.WalkPath.size();
     frame.Handle = handle;
     frame.Open = true;
     frame.ThroughLink = throughLink;
@@ -179,26 +191,26 @@ void EnterSubfolder(size_t parent, const std::string& name, bool throughLink) {
         ++kept->Pins;
         TouchListing(*kept);
     } else {
-        Adopt(frame, std::move(listing));
+        Adopt(walk, frame, std::move(listing));
     }
-    BoundOpenFolders();
+    BoundOpenFolders(walk);
 }
 
 // What an entry the listing could not type, or gave no size for, points to. False, with the
 // failure said where it matters, when there is nothing to walk or check under the name.
-bool Resolve(size_t index, const std::string& name, bool isPlaylist, TEntryType& type, int64_t& size) {
-    if (!EnsureOpen(index)) {
-        Frames[index].Next = ListingSize(*Frames[index].Listing);
+bool Resolve(TWalk& walk, size_t index, const std::string& name, bool isPlaylist, TEntryType& type, int64_t& size) {
+    if (!EnsureOpen(walk, index)) {
+        walk.Frames[index].Next = ListingSize(*walk.Frames[index].Listing);
         return false;
     }
     TNodeFacts facts;
-    TStatus status = PlatformQueryName(Frames[index].Handle, name, facts);
+    TStatus status = PlatformQueryName(walk.Frames[index].Handle, name, facts);
     if (status.Outcome == OcMissing) return false;  // a dangling link, or gone
     if (status.Outcome == OcFailed) {
         // A playlist whose size cannot be read is not an empty one; an entry the listing could
         // not type may be a folder the walk cannot enter, which the system may simply deny.
-        if (isPlaylist) SayFailure(WalkPath + name, status.Code);
-        else SayFailureOrDenial(WalkPath + name, status.Code);
+        if (isPlaylist) SayFailure(walk, walk.WalkPath + name, status.Code);
+        else SayFailureOrDenial(walk, walk.WalkPath + name, status.Code);
         return false;
     }
     type = facts.Kind == NkFolder ? EtFolder : facts.Kind == NkFile ? EtFile : EtUnknown;
@@ -210,8 +222,8 @@ bool Resolve(size_t index, const std::string& name, bool isPlaylist, TEntryType&
 // disk works while the checker does. Each entry is looked at once, however long the folder.
 const size_t HintedPlaylistsAhead = 4;
 
-void HintAhead(size_t index, size_t at) {
-    TFrame& frame = Frames[index];
+void HintAhead(TWalk& walk, size_t index, size_t at) {
+    TFrame& frame = walk.Frames[index];
     if (at < frame.Hinted && frame.Pending > 0 && ListedType(*frame.Listing, at) == EtFile) --frame.Pending;  // hinted
     if (frame.Hinted <= at) frame.Hinted = at + 1;
     size_t size = ListingSize(*frame.Listing);
@@ -220,7 +232,7 @@ void HintAhead(size_t index, size_t at) {
         size_t next = frame.Hinted++;
         if (ListedType(*frame.Listing, next) != EtFile || ListedSize(*frame.Listing, next) == 0) continue;
         const char* name = ListedName(*frame.Listing, next);
-        if (!IsPlaylistName(name, isQpx)) continue;
+        if (!IsPlaylistName(name, walk.Checker.Options.OtherPlayers, isQpx)) continue;
         PlatformWillRead(frame.Handle, name);
         ++frame.Pending;
     }
@@ -228,173 +240,158 @@ void HintAhead(size_t index, size_t at) {
 
 // What the workers are given of an entry: a playlist to read through, or a folder the walk
 // will enter to list. False for an entry they are not given.
-bool AheadKindOf(const TListing& listing, size_t at, TAheadKind& kind) {
+bool AheadKindOf(TWalk& walk, const TListing& listing, size_t at, TAheadKind& kind) {
     TEntryType type = ListedType(listing, at);
     if (type == EtFolder) {
         kind = AkFolder;
-        return Recurse;
+        return walk.Options.Recurse;
     }
     bool isQpx = false;
     kind = AkPlaylist;
-    return type == EtFile && ListedSize(listing, at) != 0 && IsPlaylistName(ListedName(listing, at), isQpx);
+    return type == EtFile && ListedSize(listing, at) != 0 &&
+           IsPlaylistName(ListedName(listing, at), walk.Checker.Options.OtherPlayers, isQpx);
 }
-
-// With workers the entries of a folder after the one visited now are handed to them by their
-// absolute paths (the walk may let the folder's own handle go meanwhile), half a window at a
-// time: waking the workers costs more than most of what they do for one entry.
-std::vector<TAheadWork> AheadWork;
-size_t Unsampled = 0;  // entries not given to the workers since the last sample
 
 // A longer absolute path is more than a system call takes at once on Linux (PATH_MAX): the walk
 // goes that deep one folder at a time, workers cannot follow. It also bounds what the queue
 // holds whatever the depth.
 const size_t LongestPathAhead = 4096;
 
-void KeepWorkersAhead(size_t index, size_t at) {
-    TFrame& frame = Frames[index];
+void KeepWorkersAhead(TWalk& walk, size_t index, size_t at) {
+    TFrame& frame = walk.Frames[index];
     TAheadKind kind = AkPlaylist;
-    if (at < frame.Ahead && frame.AheadPending > 0 && AheadKindOf(*frame.Listing, at, kind)) --frame.AheadPending;
+    if (at < frame.Ahead && frame.AheadPending > 0 && AheadKindOf(walk, *frame.Listing, at, kind)) --frame.AheadPending;
     if (frame.Ahead <= at) frame.Ahead = at + 1;
     size_t size = ListingSize(*frame.Listing);
     size_t window = ReadAheadWindow();
-    if (frame.AheadPending > window / 2 || WalkPath.size() >= LongestPathAhead) return;
+    if (frame.AheadPending > window / 2 || walk.WalkPath.size() >= LongestPathAhead) return;
     // In a warm archive one entry of each window still goes, as a sample.
     bool sampling = !ReadAheadPaysOff();
     while (frame.AheadPending < window && frame.Ahead < size) {
         size_t next = frame.Ahead++;
-        if (!AheadKindOf(*frame.Listing, next, kind)) continue;
+        if (!AheadKindOf(walk, *frame.Listing, next, kind)) continue;
         ++frame.AheadPending;
-        if (sampling && ++Unsampled < window) continue;
-        Unsampled = 0;
-        std::string path = WalkPath + ListedName(*frame.Listing, next);
-        if (path.size() < LongestPathAhead) AheadWork.push_back(TAheadWork{kind, index + 1, std::move(path)});
+        if (sampling && ++walk.Unsampled < window) continue;
+        walk.Unsampled = 0;
+        std::string path = walk.WalkPath + ListedName(*frame.Listing, next);
+        if (path.size() < LongestPathAhead) walk.AheadWork.push_back(TAheadWork{kind, index + 1, std::move(path)});
     }
-    ReadAhead(AheadWork);
+    ReadAhead(walk.AheadWork);
 }
 
-// The frame's folder and those above it for as long as each was entered by its own entry:
-// '..' from each leads to the frame above it. The target's own parent is not known so.
-std::vector<TNodeId> LineageIds;
-std::vector<size_t> LineageEnds;
-
-TFolderLineage LineageOf(size_t index) {
-    LineageIds.clear();
+TFolderLineage LineageOf(TWalk& walk, size_t index) {
+    walk.LineageIds.clear();
     size_t top = index;
     for (size_t i = index + 1; i-- > 0;) {
-        LineageIds.push_back(Frames[i].Id);
+        walk.LineageIds.push_back(walk.Frames[i].Id);
         top = i;
-        if (Frames[i].ThroughLink) break;
+        if (walk.Frames[i].ThroughLink) break;
     }
     // Each frame's path ends with a separator, which the path below the top leaves out.
-    size_t start = Frames[top].PathLength;
-    LineageEnds.clear();
-    for (size_t i = index + 1; i-- > top;) LineageEnds.push_back(i == top ? 0 : Frames[i].PathLength - 1 - start);
-    TFolderLineage lineage{LineageIds.data(), LineageIds.size()};
-    lineage.Below = WalkPath.data() + start;
-    lineage.Ends = LineageEnds.data();
+    size_t start = walk.Frames[top].PathLength;
+    walk.LineageEnds.clear();
+    for (size_t i = index + 1; i-- > top;)
+        walk.LineageEnds.push_back(i == top ? 0 : walk.Frames[i].PathLength - 1 - start);
+    TFolderLineage lineage{walk.LineageIds.data(), walk.LineageIds.size()};
+    lineage.Below = walk.WalkPath.data() + start;
+    lineage.Ends = walk.LineageEnds.data();
     // With a mask the walk reads its own listings of what the mask takes: none is shared.
-    lineage.WalkedBelow = Recurse && IsAllMask(FileMask);
+    lineage.WalkedBelow = walk.Options.Recurse && IsAllMask(walk.Options.FileMask);
     return lineage;
 }
 
-void VisitEntry(size_t index, size_t at) {
-    if (ReadingAhead()) KeepWorkersAhead(index, at);
-    TFrame& frame = Frames[index];
+void VisitEntry(TWalk& walk, size_t index, size_t at) {
+    if (ReadingAhead()) KeepWorkersAhead(walk, index, at);
+    TFrame& frame = walk.Frames[index];
     const char* listed = ListedName(*frame.Listing, at);
     TEntryType type = ListedType(*frame.Listing, at);
     int64_t size = ListedSize(*frame.Listing, at);
     bool isQpx = false;
-    bool isPlaylist = IsPlaylistName(listed, isQpx);
+    bool isPlaylist = IsPlaylistName(listed, walk.Checker.Options.OtherPlayers, isQpx);
     // Most entries of an archive are music files, passed over as listed, with no copy made.
-    if (!isPlaylist && !(Recurse && type != EtFile)) return;
+    if (!isPlaylist && !(walk.Options.Recurse && type != EtFile)) return;
     const std::string name = listed;
     bool listedFolder = type == EtFolder;
-    if (type == EtUnknown && (Recurse || isPlaylist)) {
-        if (!Resolve(index, name, isPlaylist, type, size)) return;
+    if (type == EtUnknown && (walk.Options.Recurse || isPlaylist)) {
+        if (!Resolve(walk, index, name, isPlaylist, type, size)) return;
     }
     if (type == EtFolder) {
-        if (Recurse) EnterSubfolder(index, name, !listedFolder);
+        if (walk.Options.Recurse) EnterSubfolder(walk, index, name, !listedFolder);
         return;
     }
     if (!isPlaylist || type != EtFile || size == 0) return;
-    if (!EnsureOpen(index)) {
-        Frames[index].Next = ListingSize(*Frames[index].Listing);
+    if (!EnsureOpen(walk, index)) {
+        walk.Frames[index].Next = ListingSize(*walk.Frames[index].Listing);
         return;
     }
-    if (!ReadingAhead()) HintAhead(index, at);
+    if (!ReadingAhead()) HintAhead(walk, index, at);
     TPlaylistPlace place;
-    place.Folder = Frames[index].Handle;
-    place.FolderPath = WalkPath;
+    place.Folder = walk.Frames[index].Handle;
+    place.FolderPath = walk.WalkPath;
     place.Name = name;
-    place.Listing = Frames[index].Listing->Kept ? Frames[index].Listing : nullptr;
-    place.Lineage = LineageOf(index);
+    place.Listing = walk.Frames[index].Listing->Kept ? walk.Frames[index].Listing : nullptr;
+    place.Lineage = LineageOf(walk, index);
     place.MayBeEmpty = size < 0;
-    CheckPlaylist(place, isQpx);
+    CheckPlaylist(walk.Checker, place, isQpx);
 }
 
 }  // namespace
 
-bool IsPlaylistName(const std::string& name) {
+bool IsPlaylistName(const std::string& name, bool otherPlayers) {
     bool isQpx = false;
-    return IsPlaylistName(name, isQpx);
+    return IsPlaylistName(name, otherPlayers, isQpx);
 }
 
-bool IsPlaylistName(const std::string& name, bool& isQpx) {
-    return IsPlaylistName(name.data(), name.size(), isQpx);
+bool IsPlaylistName(const std::string& name, bool otherPlayers, bool& isQpx) {
+    return IsPlaylistName(name.data(), name.size(), otherPlayers, isQpx);
 }
 
-bool IsPlaylistName(const char* name, bool& isQpx) {
-    return IsPlaylistName(name, std::strlen(name), isQpx);
+bool IsPlaylistName(const char* name, bool otherPlayers, bool& isQpx) {
+    return IsPlaylistName(name, std::strlen(name), otherPlayers, isQpx);
 }
 
-bool IsPlaylistName(const char* name, size_t length, bool& isQpx) {
+bool IsPlaylistName(const char* name, size_t length, bool otherPlayers, bool& isQpx) {
     isQpx = false;
     // Most names of an archive cannot be a playlist's, told by their fourth-last byte (the
     // fifth-last for ".m3u8") and their last.
     if (length < 4) return false;
     char last = name[length - 1];
     bool four = name[length - 4] == '.' && (last == 'x' || last == 'X' || last == 'u' || last == 'U');
-    bool five = OtherPlayers && length >= 5 && name[length - 5] == '.' && last == '8';
+    bool five = otherPlayers && length >= 5 && name[length - 5] == '.' && last == '8';
     if (!four && !five) return false;
     isQpx = four && HasExtension(name, length, ".QPX");
     return isQpx || (four && HasExtension(name, length, ".M3U")) || (five && HasExtension(name, length, ".M3U8"));
 }
 
-TStatus ScanFolder(TFolderHandle folder, const std::string& path) {
+TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle folder, const std::string& path) {
+    TWalk walk(checker, options);
     std::unique_ptr<TListing> listing;
-    TStatus status = ReadListing(folder, FileMask, listing);
+    TStatus status = ReadListing(folder, options.FileMask, listing);
     if (status.Outcome != OcOk && ListingSize(*listing) == 0) {
         PlatformCloseFolder(folder);
         return status;
     }
-    WalkPath = WithTrailingSeparator(path);
-    if (status.Outcome != OcOk) SayFailure(path, status.Code);
+    walk.WalkPath = WithTrailingSeparator(path);
+    if (status.Outcome != OcOk) SayFailure(walk, path, status.Code);
     EnterFolderOnce(listing->Id);
-    Frames.emplace_back();
-    Frames.back().PathLength = WalkPath.size();
-    Frames.back().Handle = folder;
-    Frames.back().Open = true;
-    Adopt(Frames.back(), std::move(listing));
-    while (!Frames.empty()) {
-        size_t index = Frames.size() - 1;
-        TFrame& frame = Frames[index];
-        if (frame.Next >= ListingSize(*frame.Listing)) {
-            PopFrame();
+    walk.Frames.emplace_back();
+    walk.Frames.back().PathLength = walk.WalkPath.size();
+    walk.Frames.back().Handle = folder;
+    walk.Frames.back().Open = true;
+    Adopt(walk, walk.Frames.back(), std::move(listing));
+    // A report that ends the run ends the walk too: its folders are let go on the way out.
+    while (!walk.Frames.empty()) {
+        size_t index = walk.Frames.size() - 1;
+        TFrame& frame = walk.Frames[index];
+        if (checker.Tally.Ended || frame.Next >= ListingSize(*frame.Listing)) {
+            PopFrame(walk);
             continue;
         }
-        VisitEntry(index, frame.Next++);
+        VisitEntry(walk, index, frame.Next++);
     }
     return TStatus{};
 }
 
 void ResetWalk() {
-    // Frames are left only by a run that ended from inside the walk; their handles went with
-    // it (a test's platform discards them), so they are forgotten, not closed.
-    Frames.clear();
     ForgetEnteredFolders();
-    WalkPath.clear();
-    LineageIds.clear();
-    LineageEnds.clear();
-    AheadWork.clear();
-    Unsampled = 0;
 }

@@ -3,31 +3,33 @@
 // subfolder finished before the next entry of its parent.
 #pragma once
 
+#include "../checker/context.h"
 #include "../platform/platform.h"
 
 #include <string>
 
-// The "/r" switch was given.
-extern bool Recurse;
+struct TWalkOptions {
+    bool Recurse = false;  // "/r"
+    // The name mask of the walk: "*.*" for a folder target, otherwise the file target's name.
+    std::string FileMask;
+};
 
-// The name mask of the walk: "*.*" for a folder target, otherwise the file target's name.
-extern std::string FileMask;
-
-// Walks the open folder `folder`, whose absolute path is `path`, and lets it go at the end.
+// Walks the open folder `folder`, whose absolute path is `path`, and lets it go at the end;
+// each playlist found is checked by `checker`, and a report that ends the run ends the walk.
 // A folder is never entered twice (links lead back); a subfolder the system denies is skipped
 // with a line on the error stream; any other failure of the walk is said there too and makes
 // the run's status IoFailureStatus unless a report came first. The walk holds a bounded number
 // of folders open whatever the depth, and no recursion. Returns the failure to read `folder`
 // itself when nothing of it could be read: the caller reports that the target cannot be read.
-TStatus ScanFolder(TFolderHandle folder, const std::string& path);
+TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle folder, const std::string& path);
 
 // Whether a walked name may be a playlist's: its upper-cased extension is ".QPX" or ".M3U",
-// or with "/x" (OtherPlayers) ".M3U8". Sets `isQpx` for the first.
-bool IsPlaylistName(const std::string& name, bool& isQpx);
-bool IsPlaylistName(const std::string& name);
+// or with "/x" (`otherPlayers`) ".M3U8". Sets `isQpx` for the first.
+bool IsPlaylistName(const std::string& name, bool otherPlayers, bool& isQpx);
+bool IsPlaylistName(const std::string& name, bool otherPlayers);
 // The same for a listed name or `length` bytes at `name`, looked at where they are.
-bool IsPlaylistName(const char* name, bool& isQpx);
-bool IsPlaylistName(const char* name, size_t length, bool& isQpx);
+bool IsPlaylistName(const char* name, bool otherPlayers, bool& isQpx);
+bool IsPlaylistName(const char* name, size_t length, bool otherPlayers, bool& isQpx);
 
 // Forgets the folders entered, as at the start of a run.
 void ResetWalk();

@@ -1,0 +1,101 @@
+// What the checker is given for a run and keeps over it, and the state of the playlist it is
+// checking. Each is an object the run or the check owns and hands down to the rules: nothing
+// of it is program-wide.
+#pragma once
+
+#include "place.h"
+#include "reader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How findings are written: the two report lines; one "path:line: message" line (the form
+// editors and CI annotations read) and no other output at all; or one JSON object per line
+// and a closing summary object, nothing else (see findings.h).
+enum TReportForm { RfPlain, RfGnu, RfJson };
+
+// The switches that decide what the checker looks for and how it reports, fixed for the run.
+struct TCheckOptions {
+    TReportForm ReportForm = RfPlain;
+    // A report ends only its playlist, and the walk goes on with the next one ("/a").
+    bool KeepGoing = false;
+    // Every-error mode ("/e", implies KeepGoing): a report ends neither the run nor, except for
+    // "Not QPX-file" and "File has no records", the playlist. The plain form then writes no
+    // "Analizing is stopped." and closes a playlist with errors by "Errors found: N".
+    bool EveryError = false;
+    // Playlists from other players ("/x", M3U only; see otherplayers.h).
+    bool OtherPlayers = false;
+    // Portability warnings ("/w", or "--strict"); without them no warning is looked for.
+    bool PortabilityWarnings = false;
+    // "--strict": a run whose only findings are warnings ends with WarningsOnlyStatus.
+    bool StrictWarnings = false;
+};
+
+// What the run has found so far.
+struct TRunTally {
+    int32_t FoundCount = 0;   // playlists handed to the checker
+    int32_t FailedCount = 0;  // playlists with errors
+    // The status of the first failure (0 while none): a report's, or IoFailureStatus for a
+    // failure of the walk said on the error stream, after which the run goes on but may not
+    // end with status 0.
+    int FirstFailureStatus = 0;
+    int64_t ErrorCount = 0;
+    int64_t WarningCount = 0;
+    // A report ended the run (without KeepGoing): nothing more is checked, and the run ends
+    // with FirstFailureStatus.
+    bool Ended = false;
+};
+
+// What the checker keeps for the whole run: its options, the tally, and what it lends each
+// playlist's check in turn.
+struct TChecker {
+    TCheckOptions Options;
+    TRunTally Tally;
+    std::unique_ptr<TPlaylistReader> Reader = std::make_unique<TPlaylistReader>();
+    std::vector<std::string> Hints;  // one missing entry's hints, while they are written
+};
+
+// The state of one playlist's check, made for it when it is opened.
+struct TPlaylistCheck {
+    TPlaylistCheck(TChecker& checker, const TPlaylistPlace& place, bool isQpx, const std::string& path)
+        : Options(checker.Options),
+          Tally(checker.Tally),
+          Reader(*checker.Reader),
+          Hints(checker.Hints),
+          Place(place),
+          IsQpx(isQpx),
+          Path(path) {}
+
+    const TCheckOptions& Options;
+    TRunTally& Tally;
+    TPlaylistReader& Reader;
+    std::vector<std::string>& Hints;
+    const TPlaylistPlace& Place;
+    const bool IsQpx;
+    const std::string& Path;  // the playlist's absolute path, as the GNU and JSON forms name it
+    // Lines read from the playlist, with the adjustments the entry loop makes. Counted in 64
+    // bits: a file of line breaks passes 2^31 lines long before it passes any size limit.
+    int64_t LineNumber = 0;
+    // Set by a report when the playlist is not checked further: in keep-going mode after every
+    // report, in every-error mode after those that end a playlist, and always when the report
+    // ended the run. Every caller of a procedure that may report tests it right after the call
+    // and returns at once; when it is not set, the caller goes on as a reader would.
+    bool PlaylistFailed = false;
+    int32_t PlaylistErrors = 0;  // errors reported for this playlist
+};
+
+// The next line, counted; false at the end of the playlist (see ReadNextLineInPlace).
+inline bool ReadNextLine(TPlaylistCheck& check, std::string_view& line) {
+    if (!ReadNextLineInPlace(check.Reader, line)) return false;
+    ++check.LineNumber;
+    return true;
+}
+
+// The next line into `line`, counted (see ReadPlaylistLine).
+inline void ReadLine(TPlaylistCheck& check, std::string& line) {
+    ++check.LineNumber;
+    ReadPlaylistLine(check.Reader, line);
+}
