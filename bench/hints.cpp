@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hint_bench: cannot open %s\n", target.c_str());
         return 1;
     }
+    TKeptListings kept;
     auto start = std::chrono::steady_clock::now();
-    IndexTargetForHints(folder, target);
+    IndexTargetForHints(kept, folder, target);
     double passMs = MillisecondsSince(start);
     size_t files = HintIndexFiles(), bytes = HintIndexBytes();
     std::printf("index of %s: %zu files, %zu bytes (%.1f per file), pass %.1f ms (%.2f us per file)\n", target.c_str(),
@@ -59,12 +60,12 @@ int main(int argc, char** argv) {
     }
     // As the walk does: the playlist's folder has its listing kept.
     std::unique_ptr<TListing> listing;
-    if (ReadListing(place.Folder, "*.*", listing).Outcome == OcOk) place.Listing = KeepListing(listing);
+    if (ReadListing(place.Folder, "*.*", listing).Outcome == OcOk) place.Listing = KeepListing(kept, listing);
     std::vector<std::string> hints;
     std::vector<double> times;
     for (int run = 0; run < 21; ++run) {
         start = std::chrono::steady_clock::now();
-        HintsForMissing(place, arguments[2], false, hints);
+        HintsForMissing(kept, place, arguments[2], false, hints);
         times.push_back(MillisecondsSince(start));
     }
     std::sort(times.begin(), times.end());

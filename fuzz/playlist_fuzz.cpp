@@ -144,10 +144,10 @@ struct TRunOutcome {
 };
 
 TRunOutcome RunCheck(const std::string& path, bool isQpx, bool every = false) {
-    // One checker for every input: its reader's buffer is large.
-    static TChecker checker;
-    ForgetFileFacts();
-    checker.Tally = TRunTally{};
+    // Made anew for each input, as each run makes them.
+    TKeptListings listings;
+    TFileFacts facts(listings);
+    TChecker checker(facts, listings);
     checker.Options.EveryError = checker.Options.KeepGoing = every;
     fs::resize_file(Setting.OutputFile, 0);
     TRunOutcome outcome{0, ""};

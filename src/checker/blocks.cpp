@@ -71,7 +71,7 @@ int64_t FxmAllowanceOf(const TEntryState& entry) {
 // whose size the system could not tell is said as such, and no rule is judged on it.
 int64_t SizeForRule(TPlaylistCheck& check, const TEntryState& entry) {
     TStatus look;
-    int64_t size = FileSizeOf(entry.FullName, look);
+    int64_t size = FileSizeOf(check.Facts, entry.FullName, look);
     if (look.Outcome == OcFailed) SayFailedLook(check, entry.FullName, look);
     else if (size < 0) ReportErrorAt(check, ErFileNotFound, entry.NameLine - 1);
     return size;
@@ -144,7 +144,7 @@ void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
         WarnOfNameForm(check, CurrentLine, check.LineNumber - 1);
     }
     TStatus look;
-    bool exists = IsExistingFile(CurrentLine, look);
+    bool exists = IsExistingFile(check.Facts, CurrentLine, look);
     if (look.Outcome == OcFailed) {
         // Nothing is known of the file: no finding, and no rule is judged on it.
         if (!entry.Missing) SayFailedLook(check, CurrentLine, look);

@@ -46,11 +46,11 @@ TM3uLine OtherPlayersLine(TPlaylistCheck& check, const TEntryState& entry, std::
 // decoded; `name` then points at `decoded`. `look` is failed when the system could not tell.
 bool LookAtEntryFile(TPlaylistCheck& check, const std::string*& name, bool mayBeEscaped, std::string& decoded,
                      TStatus& look) {
-    bool exists = IsExistingFile(*name, look);
+    bool exists = IsExistingFile(check.Facts, *name, look);
     if (exists || look.Outcome == OcFailed || !mayBeEscaped || !HoldsPercentEscape(*name)) return exists;
     decoded = PercentDecoded(*name);
     TStatus decodedLook;
-    exists = IsExistingFile(decoded, decodedLook);
+    exists = IsExistingFile(check.Facts, decoded, decodedLook);
     if (exists) WarnOfPercentEscape(check, check.LineNumber - 1);
     if (exists || decodedLook.Outcome == OcFailed) {
         name = &decoded;
@@ -195,7 +195,7 @@ void CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx) {
     // The folder as the walk names it: its listed name may hold what a path would split at.
     std::string folder = place.FolderPath;
     if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
-    SetFactsBase(place.Folder, folder, place.Listing, place.Lineage);
+    SetFactsBase(checker.Facts, place.Folder, folder, place.Listing, place.Lineage);
     const TCheckOptions& options = checker.Options;
     TPlaylistCheck check(checker, place, isQpx, path);
     // The progress line's spelling is the output format's: scripts and stored logs match it.

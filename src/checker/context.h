@@ -3,6 +3,8 @@
 // of it is program-wide.
 #pragma once
 
+#include "../files/filefacts.h"
+#include "../files/listings.h"
 #include "place.h"
 #include "reader.h"
 
@@ -52,6 +54,9 @@ struct TRunTally {
 // What the checker keeps for the whole run: its options, the tally, and what it lends each
 // playlist's check in turn.
 struct TChecker {
+    TChecker(TFileFacts& facts, TKeptListings& listings) : Facts(facts), Listings(listings) {}
+    TFileFacts& Facts;        // what is known of the names playlists give
+    TKeptListings& Listings;  // the listings the run keeps, which hints read too
     TCheckOptions Options;
     TRunTally Tally;
     std::unique_ptr<TPlaylistReader> Reader = std::make_unique<TPlaylistReader>();
@@ -64,6 +69,8 @@ struct TPlaylistCheck {
         : Options(checker.Options),
           Tally(checker.Tally),
           Reader(*checker.Reader),
+          Facts(checker.Facts),
+          Listings(checker.Listings),
           Hints(checker.Hints),
           Place(place),
           IsQpx(isQpx),
@@ -72,6 +79,8 @@ struct TPlaylistCheck {
     const TCheckOptions& Options;
     TRunTally& Tally;
     TPlaylistReader& Reader;
+    TFileFacts& Facts;
+    TKeptListings& Listings;
     std::vector<std::string>& Hints;
     const TPlaylistPlace& Place;
     const bool IsQpx;

@@ -83,7 +83,7 @@ void ReportError(TPlaylistCheck& check, TErrors kind) {
 
 void ReportMissingFile(TPlaylistCheck& check, const std::string& name, int64_t line) {
     std::vector<std::string>& hints = check.Hints;
-    if (check.Options.EveryError) HintsForMissing(check.Place, name, check.IsQpx, hints);
+    if (check.Options.EveryError) HintsForMissing(check.Listings, check.Place, name, check.IsQpx, hints);
     else hints.clear();
     ReportErrorAt(check, ErFileNotFound, line);
     for (const std::string& hint : hints) {

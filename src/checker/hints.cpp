@@ -224,18 +224,18 @@ TFolderMemo Memo;
 
 // The listing of an open folder: a kept one that still answers for it, else read into `own`.
 // Null when it cannot be read whole.
-TListing* ListingOfOpenFolder(TFolderHandle folder, std::unique_ptr<TListing>& own) {
+TListing* ListingOfOpenFolder(TKeptListings& kept, TFolderHandle folder, std::unique_ptr<TListing>& own) {
     TNodeFacts facts;
     if (PlatformFolderFacts(folder, facts).Outcome != OcOk) return nullptr;
-    TListing* kept = KeptListing(facts.Id, TFolderStamp{facts.Modified, facts.Changed});
-    if (kept != nullptr) return kept;
+    TListing* listing = KeptListing(kept, facts.Id, TFolderStamp{facts.Modified, facts.Changed});
+    if (listing != nullptr) return listing;
     if (ReadListing(folder, "*", own).Outcome != OcOk) return nullptr;
     return own.get();
 }
 
 // Opens the folder `relative` below the target one name at a time, each looked up as the
 // entries are: as written, else under ASCII case folding where the system does not fold.
-bool OpenBelowTarget(const std::string& relative, TFolderHandle& folder) {
+bool OpenBelowTarget(TKeptListings& kept, const std::string& relative, TFolderHandle& folder) {
     TFolderHandle current = FromWorkingFolder;
     if (PlatformOpenFolder(FromWorkingFolder, HintTarget, current).Outcome != OcOk) return false;
     size_t start = 0;
@@ -249,7 +249,7 @@ bool OpenBelowTarget(const std::string& relative, TFolderHandle& folder) {
         TStatus status = PlatformOpenFolder(current, part, next);
         if (status.Outcome == OcMissing && PlatformNamesAreCaseSensitive) {
             std::unique_ptr<TListing> own;
-            TListing* listing = ListingOfOpenFolder(current, own);
+            TListing* listing = ListingOfOpenFolder(kept, current, own);
             int64_t at = listing != nullptr ? FindName(*listing, part.data(), part.size(), true) : -1;
             if (at >= 0) status = PlatformOpenFolder(current, ListedName(*listing, static_cast<size_t>(at)), next);
         }
@@ -263,7 +263,8 @@ bool OpenBelowTarget(const std::string& relative, TFolderHandle& folder) {
 
 // The listing of the entry's folder, `relative` below the target; null when it cannot be read.
 // Nothing here keeps a listing, so none is dropped while a hint is made.
-const TListing* EntryFolderListing(const TPlaylistPlace& place, const std::string& relative, bool playlistFolder) {
+const TListing* EntryFolderListing(TKeptListings& kept, const TPlaylistPlace& place, const std::string& relative,
+                                   bool playlistFolder) {
     if (playlistFolder && place.Listing != nullptr) return place.Listing;
     std::string playlist = place.FolderPath + place.Name;
     if (Memo.Playlist == playlist && Memo.Folder == relative) return Memo.Readable ? Memo.Listing.get() : nullptr;
@@ -272,8 +273,8 @@ const TListing* EntryFolderListing(const TPlaylistPlace& place, const std::strin
     Memo.Listing.reset();
     Memo.Readable = false;
     TFolderHandle folder = FromWorkingFolder;
-    if (!OpenBelowTarget(relative, folder)) return nullptr;
-    const TListing* listing = ListingOfOpenFolder(folder, Memo.Listing);
+    if (!OpenBelowTarget(kept, relative, folder)) return nullptr;
+    const TListing* listing = ListingOfOpenFolder(kept, folder, Memo.Listing);
     PlatformCloseFolder(folder);
     if (listing == nullptr) return nullptr;
     if (listing == Memo.Listing.get()) {
@@ -401,7 +402,7 @@ void SetHintTarget(const std::string& targetPath) {
     HintTarget = WithTrailingSeparator(targetPath);
 }
 
-void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool isQpx,
+void HintsForMissing(TKeptListings& kept, const TPlaylistPlace& place, const std::string& name, bool isQpx,
                      std::vector<std::string>& hints) {
     hints.clear();
     if (HintTarget.empty() || name.empty() || name.find('\0') != std::string::npos) return;
@@ -422,7 +423,7 @@ void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool 
     std::vector<TCandidate> candidates;
     const TListing* listing = nullptr;
     if (inTarget) {
-        listing = EntryFolderListing(place, relative, entryFolder == place.FolderPath);
+        listing = EntryFolderListing(kept, place, relative, entryFolder == place.FolderPath);
         if (listing != nullptr) AddFolderCandidates(*listing, leaf, candidates);
     }
     if (playlistInTarget)

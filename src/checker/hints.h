@@ -34,7 +34,8 @@ void SetHintTarget(const std::string& targetPath);
 //    (edits as in namedistance.h, letters of either case taken as one as in foldedtext.h).
 // Hints keep the entry's folder part as written. A name the playlist could not write (holding
 // a backslash where the system's separator is '/') is never proposed.
-void HintsForMissing(const TPlaylistPlace& place, const std::string& name, bool isQpx, std::vector<std::string>& hints);
+void HintsForMissing(TKeptListings& kept, const TPlaylistPlace& place, const std::string& name, bool isQpx,
+                     std::vector<std::string>& hints);
 
 // Files known under the whole target, for moved files: filled before the walk by the index
 // pass (../run/hintindex.h). `relativeFolder` is the folder's path below the target with a

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,13 @@ namespace {
 
 using TNames = std::vector<std::string>;
 
+// The listings a run keeps, made anew with each collection.
+std::unique_ptr<TKeptListings> Kept;
+
 // A target /t with the usual mistakes around it, and a folder outside it.
 void Collection() {
     FakeReset();
-    ResetListings();
+    Kept = std::make_unique<TKeptListings>();
     ResetHints();
     for (const char* file : {
              "/t/tracker/Dizzy.psg",
@@ -56,7 +60,7 @@ void Collection() {
 void IndexTarget() {
     TFolderHandle target = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", target).Outcome, OcOk);
-    IndexTargetForHints(target, "/t/");
+    IndexTargetForHints(*Kept, target, "/t/");
     PlatformCloseFolder(target);
 }
 
@@ -67,7 +71,7 @@ TNames Hints(const std::string& folder, const std::string& name, const std::stri
     place.FolderPath = folder;
     place.Name = name;
     TNames hints{"left over"};
-    HintsForMissing(place, entry, isQpx, hints);
+    HintsForMissing(*Kept, place, entry, isQpx, hints);
     PlatformCloseFolder(place.Folder);
     return hints;
 }
@@ -200,13 +204,13 @@ TEST(Hints, TheWalksListingAnswersForThePlaylistsFolder) {
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t/tracker", place.Folder).Outcome, OcOk);
     std::unique_ptr<TListing> read;
     ASSERT_EQ(ReadListing(place.Folder, "*.*", read).Outcome, OcOk);
-    place.Listing = KeepListing(read);
+    place.Listing = KeepListing(*Kept, read);
     ASSERT_NE(place.Listing, nullptr);
     place.FolderPath = "/t/tracker/";
     place.Name = "list.m3u";
     int64_t reads = FakeCalls(FcReadFolder);
     TNames hints;
-    HintsForMissing(place, "dizzy.pt3", false, hints);
+    HintsForMissing(*Kept, place, "dizzy.pt3", false, hints);
     EXPECT_EQ(hints, TNames{"Dizzy.psg"});
     EXPECT_EQ(FakeCalls(FcReadFolder), reads);
     PlatformCloseFolder(place.Folder);
@@ -265,7 +269,7 @@ TEST(HintIndex, ABoundStopsThePassAndSaysSoOnce) {
         FakeSizedFile("/t/sub/y/Moved.pt3", 100);
         TFolderHandle target = FromWorkingFolder;
         ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", target).Outcome, OcOk);
-        IndexTargetForHints(target, "/t/", c.MostFolders, c.MostBytes);
+        IndexTargetForHints(*Kept, target, "/t/", c.MostFolders, c.MostBytes);
         PlatformCloseFolder(target);
         EXPECT_EQ(FakeErrors(), c.Errors) << c.Why;
         SetHintTarget("/t/");
@@ -280,7 +284,7 @@ TEST(HintIndex, ABoundOfBytesStopsAtTheFolderThatDoesNotFit) {
         for (int i = 0; i < 2000; ++i) FakeSizedFile(folder + std::to_string(i) + "-long-enough-name.pt3", 1);
     TFolderHandle target = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", target).Outcome, OcOk);
-    IndexTargetForHints(target, "/t/", MostIndexedFolders, 200000);
+    IndexTargetForHints(*Kept, target, "/t/", MostIndexedFolders, 200000);
     PlatformCloseFolder(target);
     EXPECT_LE(HintIndexBytes(), 200000u);
     // Listed whole: /t, albums, albums/deep, big, big/a and big/b; big/c did not fit.

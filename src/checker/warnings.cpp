@@ -45,7 +45,7 @@ void WarnOfNameForm(TPlaylistCheck& check, const std::string& name, int64_t line
 void WarnOfLetterCase(TPlaylistCheck& check, const std::string& name, int64_t line) {
     if (!check.Options.PortabilityWarnings) return;
     TStatus look;
-    if (FoundUnderOtherCase(name, look)) Warn(check, WnLetterCase, line);
+    if (FoundUnderOtherCase(check.Facts, name, look)) Warn(check, WnLetterCase, line);
     else if (look.Outcome == OcFailed) SayFailedLook(check, name, look);
 }
 

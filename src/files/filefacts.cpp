@@ -7,27 +7,6 @@
 
 namespace {
 
-// The facts of the last name asked about. An entry with a parameter block asks about the
-// same file by its playlist spelling and then by its absolute form, so both spellings are
-// answered from one system query. (The absolute form names the same file: where the two could
-// part, through a link followed by '..', the playlist's spelling is what the system resolves.)
-//
-// An existence test alone may be answered from a folder listing, without the size; the size
-// is then asked of the system when first wanted. So a name costs one system query at most.
-struct TLastQuery {
-    bool Valid = false;
-    std::string Name;
-    bool HaveAbsolute = false;
-    std::string Absolute;  // AbsolutePath(Name)
-    bool IsFile = false;
-    bool HaveFacts = false;  // false when a listing answered the existence test alone
-    bool Found = false;
-    TStatus Look;  // failed when the system could not tell
-    TNodeFacts Facts{};
-};
-TLastQuery Last;
-TFolderHandle FactsBase = FromWorkingFolder;
-
 // True when `name` cannot be another spelling of `last`: walking both from their ends, they
 // differ before `last` shows a separator or a colon, so within its name part, which its
 // absolute form ends with. This tells the common case, the next entry of a playlist, without
@@ -44,25 +23,25 @@ bool EndsDiffer(const std::string& name, const std::string& last) {
     return false;
 }
 
-bool IsLastName(const std::string& name) {
-    if (!Last.Valid) return false;
-    if (name == Last.Name) return true;
+bool IsLastName(TFileFacts& facts, const std::string& name) {
+    if (!facts.Last.Valid) return false;
+    if (name == facts.Last.Name) return true;
     // An absolute form is an absolute path (its base is one): a name that is not, such as the
     // next entry of a playlist, can only be the last one as written.
     if (!IsAbsolutePath(name)) return false;
-    if (Last.HaveAbsolute) return name == Last.Absolute;
+    if (facts.Last.HaveAbsolute) return name == facts.Last.Absolute;
     // Where the block reader has just made the last name absolute, its form is at hand.
-    const std::string* known = KnownAbsolutePath(Last.Name);
-    if (known == nullptr && EndsDiffer(name, Last.Name)) return false;
-    Last.Absolute = known != nullptr ? *known : AbsolutePath(Last.Name);
-    Last.HaveAbsolute = true;
-    return name == Last.Absolute;
+    const std::string* known = KnownAbsolutePath(facts.Last.Name);
+    if (known == nullptr && EndsDiffer(name, facts.Last.Name)) return false;
+    facts.Last.Absolute = known != nullptr ? *known : AbsolutePath(facts.Last.Name);
+    facts.Last.HaveAbsolute = true;
+    return name == facts.Last.Absolute;
 }
 
-void Remember(const std::string& name) {
-    Last.Valid = true;
-    Last.Name = name;
-    Last.HaveAbsolute = false;
+void Remember(TFileFacts& facts, const std::string& name) {
+    facts.Last.Valid = true;
+    facts.Last.Name = name;
+    facts.Last.HaveAbsolute = false;
 }
 
 bool IsSeparator(char c) {
@@ -79,10 +58,10 @@ const std::string* SystemNameOf(const std::string& name) {
 
 // What a name in the system's form denotes, as written, else case-folded: found, or not, with
 // `look` failed when the system could not tell.
-bool Query(const std::string* systemName, TNodeFacts& facts, TStatus& look) {
+bool Query(TFileFacts& facts, const std::string* systemName, TNodeFacts& found, TStatus& look) {
     look = TStatus{};
     if (systemName == nullptr) return false;
-    TStatus status = QueryFoldedName(*systemName, facts);
+    TStatus status = QueryFoldedName(facts.Names, *systemName, found);
     if (status.Outcome == OcFailed) look = status;
     return status.Outcome == OcOk;
 }
@@ -101,7 +80,7 @@ void VisitSpelling(void* context, const char* name, size_t length, TEntryType, i
 
 // Where the system folds case itself: each part of the name searched for in its folder, which
 // lists the part under the spelling it has there.
-bool ListedUnderOtherSpelling(const std::string& name, TStatus& look) {
+bool ListedUnderOtherSpelling(TFileFacts& facts, const std::string& name, TStatus& look) {
     size_t start = 0;
     if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
         // A share's server and name are no folder entries.
@@ -123,7 +102,7 @@ bool ListedUnderOtherSpelling(const std::string& name, TStatus& look) {
         if (part.find_first_of("*?") != std::string::npos) return false;
         if (part != "." && part != "..") {
             TFolderHandle folder = FromWorkingFolder;
-            TStatus opened = PlatformOpenFolder(FactsBase, name.substr(0, start), folder);
+            TStatus opened = PlatformOpenFolder(facts.Base, name.substr(0, start), folder);
             if (opened.Outcome != OcOk) {
                 if (opened.Outcome == OcFailed) look = opened;
                 return false;
@@ -145,67 +124,68 @@ bool ListedUnderOtherSpelling(const std::string& name, TStatus& look) {
 
 }  // namespace
 
-void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing, const TFolderLineage& lineage) {
-    FactsBase = base;
+void SetFactsBase(TFileFacts& facts, TFolderHandle base, const std::string& path, TListing* listing,
+                  const TFolderLineage& lineage) {
+    facts.Base = base;
     SetCurrentFolder(path);
-    SetNameBase(base, listing, lineage);
-    ForgetFileFacts();
+    SetNameBase(facts.Names, base, listing, lineage);
+    ForgetFileFacts(facts);
 }
 
-bool IsExistingFile(const std::string& name, TStatus& look) {
-    if (!IsLastName(name)) {
-        Remember(name);
+bool IsExistingFile(TFileFacts& facts, const std::string& name, TStatus& look) {
+    if (!IsLastName(facts, name)) {
+        Remember(facts, name);
         const std::string* systemName = SystemNameOf(name);
         int64_t size = -1;
-        int listed = systemName != nullptr ? ListedAnswer(*systemName, size) : -1;
+        int listed = systemName != nullptr ? ListedAnswer(facts.Names, *systemName, size) : -1;
         // Where the listing gives sizes (Windows) it answers for the size as well.
-        Last.HaveFacts = listed < 0 || (listed == 1 && size >= 0);
-        Last.Look = TStatus{};
+        facts.Last.HaveFacts = listed < 0 || (listed == 1 && size >= 0);
+        facts.Last.Look = TStatus{};
         if (listed >= 0) {
-            Last.IsFile = listed == 1;
-            Last.Found = true;
+            facts.Last.IsFile = listed == 1;
+            facts.Last.Found = true;
             if (size >= 0) {
-                Last.Facts = TNodeFacts{};
-                Last.Facts.Size = size;
+                facts.Last.Facts = TNodeFacts{};
+                facts.Last.Facts.Size = size;
             }
         } else {
-            Last.Found = Query(systemName, Last.Facts, Last.Look);
-            Last.IsFile = Last.Found && Last.Facts.Kind != NkFolder;
+            facts.Last.Found = Query(facts, systemName, facts.Last.Facts, facts.Last.Look);
+            facts.Last.IsFile = facts.Last.Found && facts.Last.Facts.Kind != NkFolder;
         }
     }
-    look = Last.Look;
-    return Last.IsFile;
+    look = facts.Last.Look;
+    return facts.Last.IsFile;
 }
 
-int64_t FileSizeOf(const std::string& name, TStatus& look) {
-    bool known = IsLastName(name);
-    if (!known) Remember(name);
-    if (!known || !Last.HaveFacts) {
+int64_t FileSizeOf(TFileFacts& facts, const std::string& name, TStatus& look) {
+    bool known = IsLastName(facts, name);
+    if (!known) Remember(facts, name);
+    if (!known || !facts.Last.HaveFacts) {
         // The playlist's spelling: it may resolve otherwise than its absolute form, through
         // a link followed by '..'.
-        Last.Found = Query(SystemNameOf(Last.Name), Last.Facts, Last.Look);
-        Last.HaveFacts = true;
+        facts.Last.Found = Query(facts, SystemNameOf(facts.Last.Name), facts.Last.Facts, facts.Last.Look);
+        facts.Last.HaveFacts = true;
     }
-    look = Last.Look;
-    if (!Last.Found) return -1;
-    return Last.Facts.Kind == NkFile ? Last.Facts.Size : 0;
+    look = facts.Last.Look;
+    if (!facts.Last.Found) return -1;
+    return facts.Last.Facts.Kind == NkFile ? facts.Last.Facts.Size : 0;
 }
 
-bool FoundUnderOtherCase(const std::string& name, TStatus& look) {
+bool FoundUnderOtherCase(TFileFacts& facts, const std::string& name, TStatus& look) {
     look = TStatus{};
     const std::string* systemForm = SystemNameOf(name);
     if (systemForm == nullptr) return false;
     // Nothing below translates another name, so the translation's buffer stays as it is.
     const std::string& systemName = *systemForm;
-    if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(systemName, look);
+    if (!PlatformNamesAreCaseSensitive) return ListedUnderOtherSpelling(facts, systemName, look);
     int64_t listedSize = -1;
-    if (ListedAnswer(systemName, listedSize) == 1) return false;
-    TNodeFacts facts;
-    TStatus asWritten = PlatformQueryName(FactsBase, systemName, facts);
+    if (ListedAnswer(facts.Names, systemName, listedSize) == 1) return false;
+    TNodeFacts asked;
+    TStatus asWritten = PlatformQueryName(facts.Base, systemName, asked);
     if (asWritten.Outcome == OcFailed) look = asWritten;
     return asWritten.Outcome == OcMissing;
 }
 
-void ForgetFileFacts() {
-    Last.Valid = false;
+void ForgetFileFacts(TFileFacts& facts) {
+    facts.Last.Valid = false;
 }

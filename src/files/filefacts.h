@@ -9,11 +9,40 @@
 #include <cstdint>
 #include <string>
 
+// What the run knows of the names playlists give: the folded lookups (foldednames.h), the base
+// they are taken against, and the facts of the last name asked about. The run makes one with
+// its kept listings.
+struct TFileFacts {
+    explicit TFileFacts(TKeptListings& kept) : Names(kept) {}
+    TFoldedNames Names;
+    TFolderHandle Base = FromWorkingFolder;
+    // The facts of the last name asked about. An entry with a parameter block asks about the
+    // same file by its playlist spelling and then by its absolute form, so both spellings are
+    // answered from one system query. (The absolute form names the same file: where the two could
+    // part, through a link followed by '..', the playlist's spelling is what the system resolves.)
+    //
+    // An existence test alone may be answered from a folder listing, without the size; the size
+    // is then asked of the system when first wanted. So a name costs one system query at most.
+    struct TLastQuery {
+        bool Valid = false;
+        std::string Name;
+        bool HaveAbsolute = false;
+        std::string Absolute;  // AbsolutePath(Name)
+        bool IsFile = false;
+        bool HaveFacts = false;  // false when a listing answered the existence test alone
+        bool Found = false;
+        TStatus Look;  // failed when the system could not tell
+        TNodeFacts Facts{};
+    };
+    TLastQuery Last;
+};
+
 // Names are taken relative to the open folder `base`, whose absolute path is `path` (also the
 // base of AbsolutePath); `listing`, when not null, is the folder's listing as the walk read it,
 // and `lineage` the folders above it as the walk came down (SetNameBase). Forgets the facts
 // remembered of the previous base.
-void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing, const TFolderLineage& lineage = {});
+void SetFactsBase(TFileFacts& facts, TFolderHandle base, const std::string& path, TListing* listing,
+                  const TFolderLineage& lineage = {});
 
 // Each of the three below sets `look` to the system's failure when it could not tell (an
 // I/O error, no memory, no descriptor, no permission on the way): that is no fact about the
@@ -22,18 +51,18 @@ void SetFactsBase(TFolderHandle base, const std::string& path, TListing* listing
 // one holding a NUL byte names nothing: neither is a file, whatever the system would open.
 
 // True when the name denotes an existing file system object that is not a directory.
-bool IsExistingFile(const std::string& name, TStatus& look);
+bool IsExistingFile(TFileFacts& facts, const std::string& name, TStatus& look);
 
 // The size in bytes of the named file; -1 when it is missing or its facts could not be read,
 // which callers must never take for a size.
-int64_t FileSizeOf(const std::string& name, TStatus& look);
+int64_t FileSizeOf(TFileFacts& facts, const std::string& name, TStatus& look);
 
 // For a name IsExistingFile found: true when the file is there only under another letter case,
 // so that the playlist breaks where names are compared byte for byte. Where the system compares
 // them so (POSIX), the name as written is missing; elsewhere (Windows) a part of it is listed
 // under another spelling (also the short 8.3 form of a long name). False for a name with
 // wildcards, and when the system could not tell.
-bool FoundUnderOtherCase(const std::string& name, TStatus& look);
+bool FoundUnderOtherCase(TFileFacts& facts, const std::string& name, TStatus& look);
 
 // Forgets the facts remembered from the last query.
-void ForgetFileFacts();
+void ForgetFileFacts(TFileFacts& facts);

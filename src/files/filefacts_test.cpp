@@ -10,35 +10,42 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
+
+// The listings and facts of a run, made anew for each case.
+struct TRunFacts {
+    TKeptListings Kept;
+    TFileFacts Facts{Kept};
+};
+std::unique_ptr<TRunFacts> Made;
 
 // A fresh system in memory holding `/m/a.pt3` (10 bytes) and the folder `/m/sub`, with nothing
 // remembered of names or listings, and the facts taken against `/m`; the caller closes it.
 TFolderHandle FreshBaseM() {
     FakeReset();
-    ResetListings();
-    ResetFoldedNames();
+    Made = std::make_unique<TRunFacts>();
     FakeSizedFile("/m/a.pt3", 10);
     FakeFolder("/m/sub");
     TFolderHandle folder = FromWorkingFolder;
     EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
-    SetFactsBase(folder, "/m", nullptr);
+    SetFactsBase(Made->Facts, folder, "/m", nullptr);
     return folder;
 }
 
 // The facts of a name the system can tell about.
 bool Exists(const std::string& name) {
     TStatus look;
-    bool exists = IsExistingFile(name, look);
+    bool exists = IsExistingFile(Made->Facts, name, look);
     EXPECT_EQ(look.Outcome, OcOk) << name;
     return exists;
 }
 
 int64_t SizeOf(const std::string& name) {
     TStatus look;
-    int64_t size = FileSizeOf(name, look);
+    int64_t size = FileSizeOf(Made->Facts, name, look);
     EXPECT_EQ(look.Outcome, OcOk) << name;
     return size;
 }

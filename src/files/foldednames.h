@@ -8,6 +8,7 @@
 #include "../platform/platform.h"
 #include "listings.h"
 
+#include <memory>
 #include <string>
 
 // The folder names are taken against and the folders above it, as the walk came down to them:
@@ -25,6 +26,18 @@ struct TFolderLineage {
     bool WalkedBelow = false;  // the walk lists every folder below the last of them as well
 };
 
+// What the lookups of one run know of folders: memos of the folder parts asked about from the
+// base, the looks the bases of one lineage share, the names asked per folder. The run makes
+// one with its kept listings, whose dropped listings it then forgets.
+struct TFoldedNames {
+    explicit TFoldedNames(TKeptListings& kept);
+    ~TFoldedNames();
+    TFoldedNames(const TFoldedNames&) = delete;
+    TFoldedNames& operator=(const TFoldedNames&) = delete;
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+
 // The folder relative names are taken against from now on; `listing`, when not null, is that
 // folder's kept listing as the walk read it just now, which spares asking about the folder.
 // What was remembered of folder parts relative to the previous base is forgotten, except what
@@ -32,13 +45,13 @@ struct TFolderLineage {
 // the same folder from every base below the same folder, so it is looked at once in a run,
 // and a listing kept of it answers for it from then on. A folder the walk lists anyway is
 // listed at the first name asked in it, and the walk takes that listing when it gets there.
-void SetNameBase(TFolderHandle base, TListing* listing, const TFolderLineage& lineage = {});
+void SetNameBase(TFoldedNames& names, TFolderHandle base, TListing* listing, const TFolderLineage& lineage = {});
 
 // The facts of `name` (in the system's form, no NUL byte, not empty): as written, else
 // case-folded where names are case-sensitive. Missing when neither names anything; failed
 // when the system could not tell (no permission on the way, an I/O error, no memory or
 // descriptor), as written or at a folder the folded lookup had to look at or list.
-TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts);
+TStatus QueryFoldedName(TFoldedNames& names, const std::string& name, TNodeFacts& facts);
 
 // Whether a listing already read shows `name` as written: 1 as a plain file, 0 as a folder,
 // -1 when the system must be asked (not listed as written, a link or another type, no listing
@@ -47,7 +60,4 @@ TStatus QueryFoldedName(const std::string& name, TNodeFacts& facts);
 // (Windows), else -1. Where the system folds case and shapes names itself (Windows), only a
 // name listed byte for byte answers; names with a colon, and names ending in a dot or a space,
 // which the system would trim, are left to it.
-int ListedAnswer(const std::string& name, int64_t& size);
-
-// Forgets everything, as at the start of a run.
-void ResetFoldedNames();
+int ListedAnswer(TFoldedNames& names, const std::string& name, int64_t& size);

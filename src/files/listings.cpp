@@ -180,8 +180,6 @@ inline uint32_t FoldedHash(const char* name, size_t length) {
     return static_cast<uint32_t>(hash >> 32);
 }
 
-size_t KeptBytes = 0;  // the memory of the kept listings
-
 size_t BytesOf(const TListing& listing) {
     return listing.Names.capacity() + sizeof(uint32_t) * (listing.Order.capacity() + listing.Slots.capacity()) +
            sizeof(int64_t) * listing.Sizes.capacity();
@@ -192,7 +190,7 @@ void MakeSlots(TListing& listing) {
     while (size < listing.Order.size() * 2) size *= 2;
     size_t before = BytesOf(listing);
     listing.Slots.assign(size, 0);
-    if (listing.Kept) KeptBytes += BytesOf(listing) - before;
+    if (listing.Kept) listing.KeptIn->Bytes += BytesOf(listing) - before;
     for (size_t i = 0; i < listing.Order.size(); ++i) {
         size_t slot = FoldedHash(ListedName(listing, i), ListedLength(listing, i)) & (size - 1);
         while (listing.Slots[slot] != 0) slot = (slot + 1) & (size - 1);
@@ -210,15 +208,14 @@ bool ListedNameFolds(const char* listed, const char* name, size_t length) {
     return listed[length] == '\0';
 }
 
-// Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
-// stay; beyond these bounds the others go, least recently used first. The count allows for
-// archives whose playlists name tunes all over a thousand small folders; memory is the
-// bound that matters for large ones.
-std::map<TNodeId, std::unique_ptr<TListing>> KeptListings;
+// The bounds of the kept listings. The count allows for archives whose playlists name tunes
+// all over a thousand small folders; memory is the bound that matters for large ones.
 const size_t KeptListingsMost = 1024;
 const size_t KeptBytesMost = size_t{6} << 20;
-uint64_t ListingUses = 0;
-void (*DropHandler)(const TListing*) = nullptr;
+
+void Dropped(TKeptListings& store, const TListing* listing) {
+    if (store.DropHandler != nullptr) store.DropHandler(store.DropContext, listing);
+}
 
 bool OverBounds(size_t count, size_t bytes) {
     return count > KeptListingsMost || bytes > KeptBytesMost;
@@ -226,14 +223,14 @@ bool OverBounds(size_t count, size_t bytes) {
 
 // Drops unpinned listings, least recently used first, until a quarter of each bound is free
 // again, so that the search for them is made once in a while only.
-void DropListingsBeyondBounds(const TListing* keep) {
-    if (!OverBounds(KeptListings.size(), KeptBytes)) return;
+void DropListingsBeyondBounds(TKeptListings& store, const TListing* keep) {
+    if (!OverBounds(store.Listings.size(), store.Bytes)) return;
     std::vector<TListing*> droppable;
-    for (auto& [id, listing] : KeptListings)
+    for (auto& [id, listing] : store.Listings)
         if (listing->Pins == 0 && listing.get() != keep) droppable.push_back(listing.get());
     std::sort(droppable.begin(), droppable.end(),
               [](const TListing* a, const TListing* b) { return a->LastUse < b->LastUse; });
-    size_t count = KeptListings.size(), bytes = KeptBytes;
+    size_t count = store.Listings.size(), bytes = store.Bytes;
     size_t dropping = 0;
     while (dropping < droppable.size() && (count > KeptListingsMost * 3 / 4 || bytes > KeptBytesMost * 3 / 4)) {
         --count;
@@ -241,10 +238,10 @@ void DropListingsBeyondBounds(const TListing* keep) {
     }
     for (size_t i = 0; i < dropping; ++i) {
         droppable[i]->Kept = false;
-        if (DropHandler != nullptr) DropHandler(droppable[i]);
-        KeptListings.erase(droppable[i]->Id);
+        Dropped(store, droppable[i]);
+        store.Listings.erase(droppable[i]->Id);
     }
-    KeptBytes = bytes;
+    store.Bytes = bytes;
 }
 
 }  // namespace
@@ -309,14 +306,14 @@ TStatus ReadListing(TFolderHandle folder, const std::string& mask, const TNodeFa
     return ReadListingWithFacts(folder, mask, facts, listing);
 }
 
-TStatus ReadListingUnlessKept(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing,
-                              TListing*& kept) {
+TStatus ReadListingUnlessKept(TKeptListings& store, TFolderHandle folder, const std::string& mask,
+                              std::unique_ptr<TListing>& listing, TListing*& kept) {
     kept = nullptr;
     listing = std::make_unique<TListing>();
     TNodeFacts facts;
     TStatus status = PlatformFolderFacts(folder, facts);
     if (status.Outcome != OcOk) return status;
-    if (IsAllMask(mask)) kept = KeptListing(facts.Id, TFolderStamp{facts.Modified, facts.Changed});
+    if (IsAllMask(mask)) kept = KeptListing(store, facts.Id, TFolderStamp{facts.Modified, facts.Changed});
     if (kept != nullptr) {
         listing.reset();
         return status;
@@ -354,46 +351,37 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
     return folded ? first : -1;
 }
 
-TListing* KeepListing(std::unique_ptr<TListing>& listing) {
+TListing* KeepListing(TKeptListings& store, std::unique_ptr<TListing>& listing) {
     if (listing->Racy) return nullptr;
-    auto old = KeptListings.find(listing->Id);
-    if (old != KeptListings.end()) {
+    auto old = store.Listings.find(listing->Id);
+    if (old != store.Listings.end()) {
         if (old->second->Pins > 0) return nullptr;
-        if (DropHandler != nullptr) DropHandler(old->second.get());
-        KeptBytes -= BytesOf(*old->second);
-        KeptListings.erase(old);
+        Dropped(store, old->second.get());
+        store.Bytes -= BytesOf(*old->second);
+        store.Listings.erase(old);
     }
-    TouchListing(*listing);
     listing->Kept = true;
-    KeptBytes += BytesOf(*listing);
+    listing->KeptIn = &store;
+    TouchListing(*listing);
+    store.Bytes += BytesOf(*listing);
     TListing* kept = listing.get();
-    KeptListings.emplace(kept->Id, std::move(listing));
-    DropListingsBeyondBounds(kept);
+    store.Listings.emplace(kept->Id, std::move(listing));
+    DropListingsBeyondBounds(store, kept);
     return kept;
 }
 
-bool HasRoomToKeepAhead(const TListing& listing) {
-    return (KeptListings.size() + 1) * 4 <= KeptListingsMost * 3 &&
-           (KeptBytes + BytesOf(listing)) * 4 <= KeptBytesMost * 3;
+bool HasRoomToKeepAhead(const TKeptListings& store, const TListing& listing) {
+    return (store.Listings.size() + 1) * 4 <= KeptListingsMost * 3 &&
+           (store.Bytes + BytesOf(listing)) * 4 <= KeptBytesMost * 3;
 }
 
-TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp) {
-    auto found = KeptListings.find(id);
-    if (found == KeptListings.end() || !SameStamp(found->second->Stamp, stamp)) return nullptr;
+TListing* KeptListing(TKeptListings& store, const TNodeId& id, const TFolderStamp& stamp) {
+    auto found = store.Listings.find(id);
+    if (found == store.Listings.end() || !SameStamp(found->second->Stamp, stamp)) return nullptr;
     TouchListing(*found->second);
     return found->second.get();
 }
 
 void TouchListing(TListing& listing) {
-    listing.LastUse = ++ListingUses;
-}
-
-void SetListingDropHandler(void (*handler)(const TListing* dropped)) {
-    DropHandler = handler;
-}
-
-void ResetListings() {
-    KeptListings.clear();
-    KeptBytes = 0;
-    ListingUses = 0;
+    if (listing.Kept) listing.LastUse = ++listing.KeptIn->Uses;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct TFolderStamp {
 };
 
 bool SameStamp(const TFolderStamp& a, const TFolderStamp& b);
+
+struct TKeptListings;
 
 // One folder's names in one block of memory, so that a folder of 100,000 files costs a few
 // megabytes rather than a string each: per name its length as one byte (255 for 255 and
@@ -40,11 +43,24 @@ struct TListing {
     std::string Names;
     std::vector<uint32_t> Order;
     std::vector<int64_t> Sizes;
-    std::vector<uint32_t> Slots;  // open addressing over the folded names: 1 + index into Order
-    size_t Lookups = 0;           // names asked about before Slots were made
-    int Pins = 0;                 // users that walk it: a pinned listing is never dropped
-    bool Kept = false;            // among the kept listings
+    std::vector<uint32_t> Slots;      // open addressing over the folded names: 1 + index into Order
+    size_t Lookups = 0;               // names asked about before Slots were made
+    int Pins = 0;                     // users that walk it: a pinned listing is never dropped
+    bool Kept = false;                // among the kept listings
+    TKeptListings* KeptIn = nullptr;  // those kept listings, while Kept
     uint64_t LastUse = 0;
+};
+
+// Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
+// stay; beyond the bounds (see listings.cpp) the others go, least recently used first. The run
+// makes one store and hands it to those who keep or look for listings.
+struct TKeptListings {
+    std::map<TNodeId, std::unique_ptr<TListing>> Listings;
+    size_t Bytes = 0;  // their memory
+    uint64_t Uses = 0;
+    // Called with each listing that is dropped, so that those who point to it forget it.
+    void (*DropHandler)(void* context, const TListing* dropped) = nullptr;
+    void* DropContext = nullptr;
 };
 
 // The fields of the `at`th name in the walk's order, read in place: the walk and the lookups
@@ -79,8 +95,8 @@ TStatus ReadListing(TFolderHandle folder, const std::string& mask, const TNodeFa
 // As ReadListing, except that with a mask taking every name a kept listing of the folder as it
 // is now answers instead: then `kept` points to it, `listing` is null and nothing is read.
 // `kept` is null otherwise.
-TStatus ReadListingUnlessKept(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing,
-                              TListing*& kept);
+TStatus ReadListingUnlessKept(TKeptListings& store, TFolderHandle folder, const std::string& mask,
+                              std::unique_ptr<TListing>& listing, TListing*& kept);
 
 // Below, at or above 0 as the NUL-terminated `listed` comes before `name` (`length` bytes, no
 // NUL) in the walk's order, equals it under ASCII case folding, or comes after it.
@@ -96,21 +112,15 @@ int64_t FindName(TListing& listing, const char* name, size_t length, bool folded
 // `listing` still holds it). Beyond the bounds the least recently used unpinned ones go; a
 // dropped listing is destroyed, so callers hold kept listings only while pinned or until the
 // next call that may keep another.
-TListing* KeepListing(std::unique_ptr<TListing>& listing);
+TListing* KeepListing(TKeptListings& store, std::unique_ptr<TListing>& listing);
 
 // Whether `listing` may be kept ahead of the walk: kept, it would leave a quarter of each
 // bound free, which the walk's own listings fill before any listing is dropped.
-bool HasRoomToKeepAhead(const TListing& listing);
+bool HasRoomToKeepAhead(const TKeptListings& store, const TListing& listing);
 
 // The kept listing of a folder as it is now; null when there is none or the folder changed
 // after it was read.
-TListing* KeptListing(const TNodeId& id, const TFolderStamp& stamp);
+TListing* KeptListing(TKeptListings& store, const TNodeId& id, const TFolderStamp& stamp);
 
 // Marks a kept listing as used now, so that it is among the last to go.
 void TouchListing(TListing& listing);
-
-// Called with each listing that is dropped, so that those who point to it forget it.
-void SetListingDropHandler(void (*handler)(const TListing* dropped));
-
-// Forgets every kept listing, as at the start of a run.
-void ResetListings();

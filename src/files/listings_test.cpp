@@ -147,7 +147,6 @@ void ExpectCases(const std::string& folder, const TFindCase* cases, size_t count
 
 TEST(Listings, NamesAreFoundAsWrittenOrFolded) {
     FakeReset();
-    ResetListings();
     for (const char* name : MixedNames) FakeSizedFile(std::string("/f/") + name, 1);
     ExpectCases("/f", MixedCases, std::size(MixedCases));
 }
@@ -155,7 +154,6 @@ TEST(Listings, NamesAreFoundAsWrittenOrFolded) {
 // A listed name's length is kept with it, also where it needs more than its byte.
 TEST(Listings, LengthsOfListedNames) {
     FakeReset();
-    ResetListings();
     std::vector<std::string> names;
     for (const char* name : MixedNames) names.push_back(name);
     for (size_t length : {254, 255, 256, 300, 1000}) names.push_back(std::string(length, 'L'));
@@ -175,7 +173,6 @@ TEST(Listings, LengthsOfListedNames) {
 // spellings of an eight-letter name stand in one long run of it.
 TEST(Listings, ManySpellingsOfOneName) {
     FakeReset();
-    ResetListings();
     const std::string lower = "abcdefgh";
     std::vector<std::string> spellings;
     for (unsigned bits = 0; bits < 256; ++bits) {

@@ -108,6 +108,8 @@ bool Enter(TEnteredFolders& entered, const TNodeId& id) {
 }
 
 struct TPass {
+    explicit TPass(TKeptListings& kept) : Kept(kept) {}
+    TKeptListings& Kept;  // where the listings read are kept for the walk
     std::vector<TIndexFrame> Frames;
     std::string Path;  // below the target, with a trailing separator
     TEnteredFolders Entered;
@@ -228,7 +230,7 @@ bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
             const char* entry = ListedName(*listing, at);
             AddEntry(pass, frame, entry, std::strlen(entry), ListedType(*listing, at));
         }
-        if (status.Outcome == OcOk && HasRoomToKeepAhead(*listing)) KeepListing(listing);
+        if (status.Outcome == OcOk && HasRoomToKeepAhead(pass.Kept, *listing)) KeepListing(pass.Kept, listing);
     }
     if (!pass.Full) ++pass.Listed;
     return true;
@@ -270,13 +272,13 @@ void VisitNext(TPass& pass, size_t index) {
 
 }  // namespace
 
-void IndexTargetForHints(TFolderHandle target, const std::string& targetPath) {
-    IndexTargetForHints(target, targetPath, MostIndexedFolders, MostIndexedBytes);
+void IndexTargetForHints(TKeptListings& kept, TFolderHandle target, const std::string& targetPath) {
+    IndexTargetForHints(kept, target, targetPath, MostIndexedFolders, MostIndexedBytes);
 }
 
-void IndexTargetForHints(TFolderHandle target, const std::string& /*targetPath*/, size_t mostFolders,
-                         size_t mostBytes) {
-    TPass pass;
+void IndexTargetForHints(TKeptListings& kept, TFolderHandle target, const std::string& /*targetPath*/,
+                         size_t mostFolders, size_t mostBytes) {
+    TPass pass(kept);
     pass.MostFolders = mostFolders;
     pass.MostBytes = mostBytes;
     if (mostFolders == 0) {

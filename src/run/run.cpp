@@ -44,12 +44,10 @@ int FailTarget(const std::string& target, int code, bool quiet) {
     return 1;
 }
 
-// What a run of the process before this one may have left: the facts and listings it kept.
+// What a run of the process before this one may have left: the folders it entered, the code
+// page it chose, the hints' index.
 void ResetRun() {
-    ForgetFileFacts();
     ResetWalk();
-    ResetListings();
-    ResetFoldedNames();
     ResetCodePages();
     ResetHints();
 }
@@ -147,7 +145,9 @@ int Run(const std::vector<std::string>& arguments) {
     status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked), folder);
     if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
 
-    TChecker checker;
+    TKeptListings listings;
+    TFileFacts fileFacts(listings);
+    TChecker checker(fileFacts, listings);
     TCheckOptions& options = checker.Options;
     options.KeepGoing = line.KeepGoing;
     options.EveryError = line.Every;
@@ -165,7 +165,7 @@ int Run(const std::vector<std::string>& arguments) {
         std::string hintTarget = WithTrailingSeparator(folderPath);
         SetHintTarget(hintTarget);
         if (line.Recurse && (wildcard || folderTarget || !PlatformNamesAreCaseSensitive))
-            IndexTargetForHints(folder, hintTarget);
+            IndexTargetForHints(listings, folder, hintTarget);
     }
     // Where the system folds case (Windows), its own search finds the file under the spelling
     // it has on disk, which the progress line shows.

@@ -565,7 +565,6 @@ TEST(Listings, NamesAreSortedInTheWalksOrder) {
         if (a.size() != b.size()) return a.size() < b.size();
         return a < b;
     });
-    ResetListings();
     TFolderHandle folder = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/o", folder).Outcome, OcOk);
     std::unique_ptr<TListing> listing;
@@ -582,13 +581,13 @@ TEST(Listings, ARacyListingIsNotTrusted) {
         FakeReset();
         FakeSizedFile("/m/t.pt3", 10);
         if (!racy) FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
-        ResetListings();
+        TKeptListings store;
         TFolderHandle folder = FromWorkingFolder;
         ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
         std::unique_ptr<TListing> listing;
         ASSERT_EQ(ReadListing(folder, "*.*", listing).Outcome, OcOk);
         EXPECT_EQ(listing->Racy, racy);
-        TListing* kept = KeepListing(listing);
+        TListing* kept = KeepListing(store, listing);
         EXPECT_EQ(kept == nullptr, racy);
         if (racy) continue;
         // Removed in the read's tick on a file system with two-second times: the stamp holds.
@@ -604,16 +603,17 @@ TEST(Listings, ARacyListingIsNotTrusted) {
     FakeReset();
     FakeSizedFile("/m/t.pt3", 10);
     FakeSizedFile("/m/u.pt3", 10);
-    ResetListings();
+    TKeptListings store;
+    TFileFacts facts(store);
     TFolderHandle folder = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
-    SetFactsBase(folder, "/m", nullptr);
+    SetFactsBase(facts, folder, "/m", nullptr);
     TStatus look;
-    EXPECT_TRUE(IsExistingFile("t.pt3", look));
+    EXPECT_TRUE(IsExistingFile(facts, "t.pt3", look));
     FakeRemove("/m/t.pt3");
-    SetFactsBase(folder, "/m", nullptr);
-    EXPECT_FALSE(IsExistingFile("t.pt3", look));
-    EXPECT_TRUE(IsExistingFile("u.pt3", look));
+    SetFactsBase(facts, folder, "/m", nullptr);
+    EXPECT_FALSE(IsExistingFile(facts, "t.pt3", look));
+    EXPECT_TRUE(IsExistingFile(facts, "u.pt3", look));
     PlatformCloseFolder(folder);
 }
 

@@ -130,7 +130,7 @@ bool EnsureOpen(TWalk& walk, size_t index) {
 // every name, pinned while the frame lives.
 void Adopt(TWalk& walk, TFrame& frame, std::unique_ptr<TListing> listing) {
     frame.Id = listing->Id;
-    frame.Listing = IsAllMask(walk.Options.FileMask) ? KeepListing(listing) : nullptr;
+    frame.Listing = IsAllMask(walk.Options.FileMask) ? KeepListing(walk.Checker.Listings, listing) : nullptr;
     if (frame.Listing == nullptr) {
         frame.Own = std::move(listing);
         frame.Listing = frame.Own.get();
@@ -164,7 +164,7 @@ void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool th
     // A folder that playlists named before the walk came to it may have been listed already.
     std::unique_ptr<TListing> listing;
     TListing* kept = nullptr;
-    status = ReadListingUnlessKept(handle, walk.Options.FileMask, listing, kept);
+    status = ReadListingUnlessKept(walk.Checker.Listings, handle, walk.Options.FileMask, listing, kept);
     if (status.Outcome != OcOk) {
         SayFailureOrDenial(walk, subject, status.Code);
         if (ListingSize(*listing) == 0) {
