@@ -382,6 +382,3 @@ TListing* KeptListing(TKeptListings& store, const TNodeId& id, const TFolderStam
     return found->second.get();
 }
 
-void TouchListing(TListing& listing) {
-    if (listing.Kept) listing.LastUse = ++listing.KeptIn->Uses;
-}

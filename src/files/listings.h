@@ -122,5 +122,8 @@ bool HasRoomToKeepAhead(const TKeptListings& store, const TListing& listing);
 // after it was read.
 TListing* KeptListing(TKeptListings& store, const TNodeId& id, const TFolderStamp& stamp);
 
-// Marks a kept listing as used now, so that it is among the last to go.
-void TouchListing(TListing& listing);
+// Marks a kept listing as used now, so that it is among the last to go. Inline: each entry a
+// listing answers for touches it.
+inline void TouchListing(TListing& listing) {
+    if (listing.Kept) listing.LastUse = ++listing.KeptIn->Uses;
+}
