@@ -40,17 +40,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     TKeptListings kept;
+    THints index(kept);
     auto start = std::chrono::steady_clock::now();
-    IndexTargetForHints(kept, folder, target);
+    IndexTargetForHints(kept, index, folder, target);
     double passMs = MillisecondsSince(start);
-    size_t files = HintIndexFiles(), bytes = HintIndexBytes();
+    size_t files = HintIndexFiles(index), bytes = HintIndexBytes(index);
     std::printf("index of %s: %zu files, %zu bytes (%.1f per file), pass %.1f ms (%.2f us per file)\n", target.c_str(),
                 files, bytes, files > 0 ? double(bytes) / double(files) : 0.0, passMs,
                 files > 0 ? passMs * 1000 / double(files) : 0.0);
     PlatformCloseFolder(folder);
     if (arguments.size() == 1) return 0;
 
-    SetHintTarget(target);
+    SetHintTarget(index, target);
     TPlaylistPlace place;
     place.FolderPath = WithTrailingSeparator(arguments[1]);
     place.Name = "bench.m3u";
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int run = 0; run < 21; ++run) {
         start = std::chrono::steady_clock::now();
-        HintsForMissing(kept, place, arguments[2], false, hints);
+        HintsForMissing(index, place, arguments[2], false, hints);
         times.push_back(MillisecondsSince(start));
     }
     std::sort(times.begin(), times.end());

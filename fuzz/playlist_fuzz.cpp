@@ -147,7 +147,8 @@ TRunOutcome RunCheck(const std::string& path, bool isQpx, bool every = false) {
     // Made anew for each input, as each run makes them.
     TKeptListings listings;
     TFileFacts facts(listings);
-    TChecker checker(facts, listings);
+    THints hints(listings);
+    TChecker checker(facts, listings, hints);
     checker.Options.EveryError = checker.Options.KeepGoing = every;
     fs::resize_file(Setting.OutputFile, 0);
     TRunOutcome outcome{0, ""};

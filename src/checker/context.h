@@ -5,6 +5,7 @@
 
 #include "../files/filefacts.h"
 #include "../files/listings.h"
+#include "hints.h"
 #include "place.h"
 #include "reader.h"
 
@@ -54,13 +55,15 @@ struct TRunTally {
 // What the checker keeps for the whole run: its options, the tally, and what it lends each
 // playlist's check in turn.
 struct TChecker {
-    TChecker(TFileFacts& facts, TKeptListings& listings) : Facts(facts), Listings(listings) {}
+    TChecker(TFileFacts& facts, TKeptListings& listings, THints& hints)
+        : Facts(facts), Listings(listings), Hints(hints) {}
     TFileFacts& Facts;        // what is known of the names playlists give
-    TKeptListings& Listings;  // the listings the run keeps, which hints read too
+    TKeptListings& Listings;  // the listings the run keeps, which the walk keeps its own in
+    THints& Hints;            // what every-error mode's hints are made from
     TCheckOptions Options;
     TRunTally Tally;
     std::unique_ptr<TPlaylistReader> Reader = std::make_unique<TPlaylistReader>();
-    std::vector<std::string> Hints;  // one missing entry's hints, while they are written
+    std::vector<std::string> HintNames;  // one missing entry's hints, while they are written
 };
 
 // The state of one playlist's check, made for it when it is opened.
@@ -70,8 +73,8 @@ struct TPlaylistCheck {
           Tally(checker.Tally),
           Reader(*checker.Reader),
           Facts(checker.Facts),
-          Listings(checker.Listings),
           Hints(checker.Hints),
+          HintNames(checker.HintNames),
           Place(place),
           IsQpx(isQpx),
           Path(path) {}
@@ -80,8 +83,8 @@ struct TPlaylistCheck {
     TRunTally& Tally;
     TPlaylistReader& Reader;
     TFileFacts& Facts;
-    TKeptListings& Listings;
-    std::vector<std::string>& Hints;
+    THints& Hints;
+    std::vector<std::string>& HintNames;
     const TPlaylistPlace& Place;
     const bool IsQpx;
     const std::string& Path;  // the playlist's absolute path, as the GNU and JSON forms name it

@@ -82,8 +82,8 @@ void ReportError(TPlaylistCheck& check, TErrors kind) {
 }
 
 void ReportMissingFile(TPlaylistCheck& check, const std::string& name, int64_t line) {
-    std::vector<std::string>& hints = check.Hints;
-    if (check.Options.EveryError) HintsForMissing(check.Listings, check.Place, name, check.IsQpx, hints);
+    std::vector<std::string>& hints = check.HintNames;
+    if (check.Options.EveryError) HintsForMissing(check.Hints, check.Place, name, check.IsQpx, hints);
     else hints.clear();
     ReportErrorAt(check, ErFileNotFound, line);
     for (const std::string& hint : hints) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string HintTarget;
-
 char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -127,39 +125,62 @@ struct TIndex {
     std::string LastFolder;
     bool HaveLastFolder = false;
 };
-TIndex Index;
 
-const char* IndexedText(uint32_t reference) {
-    return Index.Blocks[reference / IndexBlockSize].get() + reference % IndexBlockSize;
+// The folder of the entries asked about last, while the same playlist is checked: the
+// entries of one playlist mostly share a few folders.
+struct TFolderMemo {
+    std::string Playlist;
+    std::string Folder;  // below the target
+    bool Readable = false;
+    std::unique_ptr<TListing> Listing;
+};
+
+}  // namespace
+
+// What the hints of a run know: the target, the index of its files, the folder asked last.
+struct THints::TState {
+    explicit TState(TKeptListings& kept) : Kept(kept) {}
+    TKeptListings& Kept;
+    std::string HintTarget;  // empty until set: then no entry gets a hint
+    TIndex Index;
+    TFolderMemo Memo;
+};
+
+namespace {
+
+using TState = THints::TState;
+
+const char* IndexedText(TState& h, uint32_t reference) {
+    return h.Index.Blocks[reference / IndexBlockSize].get() + reference % IndexBlockSize;
 }
 
 // Stores `prefix` (0 to 4 bytes) and `length` bytes with a NUL; false when they do not fit.
-bool Store(const void* prefix, size_t prefixLength, const char* text, size_t length, uint32_t& reference) {
+bool Store(TState& h, const void* prefix, size_t prefixLength, const char* text, size_t length, uint32_t& reference) {
     size_t need = prefixLength + length + 1;
     if (need > IndexBlockSize) return false;
-    if (Index.LastUsed + need > IndexBlockSize) {
-        if (Index.Blocks.size() >= MostIndexBlocks) return false;
-        Index.Blocks.push_back(std::make_unique<char[]>(IndexBlockSize));
-        Index.LastUsed = 0;
+    if (h.Index.LastUsed + need > IndexBlockSize) {
+        if (h.Index.Blocks.size() >= MostIndexBlocks) return false;
+        h.Index.Blocks.push_back(std::make_unique<char[]>(IndexBlockSize));
+        h.Index.LastUsed = 0;
     }
-    char* at = Index.Blocks.back().get() + Index.LastUsed;
+    char* at = h.Index.Blocks.back().get() + h.Index.LastUsed;
     if (prefixLength > 0) std::memcpy(at, prefix, prefixLength);
     std::memcpy(at + prefixLength, text, length);
     at[prefixLength + length] = '\0';
-    reference = static_cast<uint32_t>((Index.Blocks.size() - 1) * IndexBlockSize + Index.LastUsed + prefixLength);
-    Index.LastUsed += need;
+    reference = static_cast<uint32_t>((h.Index.Blocks.size() - 1) * IndexBlockSize + h.Index.LastUsed + prefixLength);
+    h.Index.LastUsed += need;
     return true;
 }
 
 // The folder whose record is the last one before the file's.
-uint32_t FolderOfFile(uint32_t file) {
-    return static_cast<uint32_t>(std::upper_bound(Index.Folders.begin(), Index.Folders.end(), file) -
-                                 Index.Folders.begin() - 1);
+uint32_t FolderOfFile(TState& h, uint32_t file) {
+    return static_cast<uint32_t>(std::upper_bound(h.Index.Folders.begin(), h.Index.Folders.end(), file) -
+                                 h.Index.Folders.begin() - 1);
 }
 
-uint32_t HashOfFile(uint32_t file) {
+uint32_t HashOfFile(TState& h, uint32_t file) {
     uint32_t hash;
-    std::memcpy(&hash, IndexedText(file) - 4, 4);
+    std::memcpy(&hash, IndexedText(h, file) - 4, 4);
     return hash;
 }
 
@@ -173,28 +194,28 @@ uint32_t FoldedNameHash(const char* name, size_t length) {
 
 // Makes the files added since the last search searchable: a search then compares whole
 // numbers, and touches only the names whose hash is the one looked for.
-void SortIndex() {
-    if (Index.Files.empty()) return;
-    size_t old = Index.Keyed.size();
-    Index.Keyed.resize(old + Index.Files.size());
-    for (size_t i = 0; i < Index.Files.size(); ++i)
-        Index.Keyed[old + i] = uint64_t{HashOfFile(Index.Files[i])} << 32 | Index.Files[i];
-    std::vector<uint32_t>().swap(Index.Files);
+void SortIndex(TState& h) {
+    if (h.Index.Files.empty()) return;
+    size_t old = h.Index.Keyed.size();
+    h.Index.Keyed.resize(old + h.Index.Files.size());
+    for (size_t i = 0; i < h.Index.Files.size(); ++i)
+        h.Index.Keyed[old + i] = uint64_t{HashOfFile(h, h.Index.Files[i])} << 32 | h.Index.Files[i];
+    std::vector<uint32_t>().swap(h.Index.Files);
     // By the hashes, four bytes in four passes; each pass keeps the order of equal bytes, and
     // references grow as files are added, so that equal hashes stay in the order of theirs.
     // Faster than comparisons, whose outcome on random numbers cannot be foreseen.
-    std::vector<uint64_t> other(Index.Keyed.size());
+    std::vector<uint64_t> other(h.Index.Keyed.size());
     for (int shift = 32; shift < 64; shift += 8) {
         size_t starts[257] = {};
-        for (uint64_t key : Index.Keyed) ++starts[((key >> shift) & 0xFF) + 1];
+        for (uint64_t key : h.Index.Keyed) ++starts[((key >> shift) & 0xFF) + 1];
         for (size_t byte = 0; byte < 256; ++byte) starts[byte + 1] += starts[byte];
-        for (uint64_t key : Index.Keyed) other[starts[(key >> shift) & 0xFF]++] = key;
-        Index.Keyed.swap(other);
+        for (uint64_t key : h.Index.Keyed) other[starts[(key >> shift) & 0xFF]++] = key;
+        h.Index.Keyed.swap(other);
     }
 }
 
-uint32_t KeyedFile(size_t at) {
-    return static_cast<uint32_t>(Index.Keyed[at]);
+uint32_t KeyedFile(TState& h, size_t at) {
+    return static_cast<uint32_t>(h.Index.Keyed[at]);
 }
 
 // --- Candidates ---
@@ -212,22 +233,12 @@ struct TCandidate {
     size_t Order;  // place in the listing, or the file in the index
 };
 
-// The folder of the entries asked about last, while the same playlist is checked: the
-// entries of one playlist mostly share a few folders.
-struct TFolderMemo {
-    std::string Playlist;
-    std::string Folder;  // below the target
-    bool Readable = false;
-    std::unique_ptr<TListing> Listing;
-};
-TFolderMemo Memo;
-
 // The listing of an open folder: a kept one that still answers for it, else read into `own`.
 // Null when it cannot be read whole.
-TListing* ListingOfOpenFolder(TKeptListings& kept, TFolderHandle folder, std::unique_ptr<TListing>& own) {
+TListing* ListingOfOpenFolder(TState& h, TFolderHandle folder, std::unique_ptr<TListing>& own) {
     TNodeFacts facts;
     if (PlatformFolderFacts(folder, facts).Outcome != OcOk) return nullptr;
-    TListing* listing = KeptListing(kept, facts.Id, TFolderStamp{facts.Modified, facts.Changed});
+    TListing* listing = KeptListing(h.Kept, facts.Id, TFolderStamp{facts.Modified, facts.Changed});
     if (listing != nullptr) return listing;
     if (ReadListing(folder, "*", own).Outcome != OcOk) return nullptr;
     return own.get();
@@ -235,9 +246,9 @@ TListing* ListingOfOpenFolder(TKeptListings& kept, TFolderHandle folder, std::un
 
 // Opens the folder `relative` below the target one name at a time, each looked up as the
 // entries are: as written, else under ASCII case folding where the system does not fold.
-bool OpenBelowTarget(TKeptListings& kept, const std::string& relative, TFolderHandle& folder) {
+bool OpenBelowTarget(TState& h, const std::string& relative, TFolderHandle& folder) {
     TFolderHandle current = FromWorkingFolder;
-    if (PlatformOpenFolder(FromWorkingFolder, HintTarget, current).Outcome != OcOk) return false;
+    if (PlatformOpenFolder(FromWorkingFolder, h.HintTarget, current).Outcome != OcOk) return false;
     size_t start = 0;
     while (start < relative.size()) {
         size_t end = start;
@@ -249,7 +260,7 @@ bool OpenBelowTarget(TKeptListings& kept, const std::string& relative, TFolderHa
         TStatus status = PlatformOpenFolder(current, part, next);
         if (status.Outcome == OcMissing && PlatformNamesAreCaseSensitive) {
             std::unique_ptr<TListing> own;
-            TListing* listing = ListingOfOpenFolder(kept, current, own);
+            TListing* listing = ListingOfOpenFolder(h, current, own);
             int64_t at = listing != nullptr ? FindName(*listing, part.data(), part.size(), true) : -1;
             if (at >= 0) status = PlatformOpenFolder(current, ListedName(*listing, static_cast<size_t>(at)), next);
         }
@@ -263,26 +274,27 @@ bool OpenBelowTarget(TKeptListings& kept, const std::string& relative, TFolderHa
 
 // The listing of the entry's folder, `relative` below the target; null when it cannot be read.
 // Nothing here keeps a listing, so none is dropped while a hint is made.
-const TListing* EntryFolderListing(TKeptListings& kept, const TPlaylistPlace& place, const std::string& relative,
+const TListing* EntryFolderListing(TState& h, const TPlaylistPlace& place, const std::string& relative,
                                    bool playlistFolder) {
     if (playlistFolder && place.Listing != nullptr) return place.Listing;
     std::string playlist = place.FolderPath + place.Name;
-    if (Memo.Playlist == playlist && Memo.Folder == relative) return Memo.Readable ? Memo.Listing.get() : nullptr;
-    Memo.Playlist = playlist;
-    Memo.Folder = relative;
-    Memo.Listing.reset();
-    Memo.Readable = false;
+    if (h.Memo.Playlist == playlist && h.Memo.Folder == relative)
+        return h.Memo.Readable ? h.Memo.Listing.get() : nullptr;
+    h.Memo.Playlist = playlist;
+    h.Memo.Folder = relative;
+    h.Memo.Listing.reset();
+    h.Memo.Readable = false;
     TFolderHandle folder = FromWorkingFolder;
-    if (!OpenBelowTarget(kept, relative, folder)) return nullptr;
-    const TListing* listing = ListingOfOpenFolder(kept, folder, Memo.Listing);
+    if (!OpenBelowTarget(h, relative, folder)) return nullptr;
+    const TListing* listing = ListingOfOpenFolder(h, folder, h.Memo.Listing);
     PlatformCloseFolder(folder);
     if (listing == nullptr) return nullptr;
-    if (listing == Memo.Listing.get()) {
-        Memo.Readable = true;
+    if (listing == h.Memo.Listing.get()) {
+        h.Memo.Readable = true;
         return listing;
     }
     // A kept listing may be dropped by the next one kept: this call uses it, the next asks again.
-    Memo.Playlist.clear();
+    h.Memo.Playlist.clear();
     return listing;
 }
 
@@ -359,18 +371,18 @@ size_t CommonParts(const std::vector<std::string>& a, const std::vector<std::str
 }
 
 // The files of the index named `leaf` (ASCII case ignored) outside the entry's folder.
-void AddMovedCandidates(const std::string& playlistFolder, const std::string& entryFolder, const std::string& leaf,
-                        std::vector<TCandidate>& candidates) {
-    SortIndex();
+void AddMovedCandidates(TState& h, const std::string& playlistFolder, const std::string& entryFolder,
+                        const std::string& leaf, std::vector<TCandidate>& candidates) {
+    SortIndex(h);
     uint64_t hash = FoldedNameHash(leaf.data(), leaf.size());
-    size_t at =
-        static_cast<size_t>(std::lower_bound(Index.Keyed.begin(), Index.Keyed.end(), hash << 32) - Index.Keyed.begin());
-    if (at == Index.Keyed.size() || Index.Keyed[at] >> 32 != hash) return;
+    size_t at = static_cast<size_t>(std::lower_bound(h.Index.Keyed.begin(), h.Index.Keyed.end(), hash << 32) -
+                                    h.Index.Keyed.begin());
+    if (at == h.Index.Keyed.size() || h.Index.Keyed[at] >> 32 != hash) return;
     std::vector<std::string> from = PartsOf(playlistFolder);
-    for (; at < Index.Keyed.size() && Index.Keyed[at] >> 32 == hash; ++at) {
-        const char* listed = IndexedText(KeyedFile(at));
+    for (; at < h.Index.Keyed.size() && h.Index.Keyed[at] >> 32 == hash; ++at) {
+        const char* listed = IndexedText(h, KeyedFile(h, at));
         if (CompareFoldedTo(listed, leaf.data(), leaf.size()) != 0) continue;
-        const char* folder = IndexedText(Index.Folders[FolderOfFile(KeyedFile(at))]);
+        const char* folder = IndexedText(h, h.Index.Folders[FolderOfFile(h, KeyedFile(h, at))]);
         if (!IsWritable(folder) || !IsWritable(listed) || EqualFolded(folder, entryFolder)) continue;
         std::vector<std::string> to = PartsOf(folder);
         size_t common = CommonParts(from, to);
@@ -386,26 +398,32 @@ char HintSeparator(const std::string& name, bool isQpx) {
     return at == std::string::npos ? '/' : name[at];
 }
 
-std::string MovedHint(const std::string& playlistFolder, uint32_t file, char separator) {
+std::string MovedHint(TState& h, const std::string& playlistFolder, uint32_t file, char separator) {
     std::vector<std::string> from = PartsOf(playlistFolder);
-    std::vector<std::string> to = PartsOf(IndexedText(Index.Folders[FolderOfFile(file)]));
+    std::vector<std::string> to = PartsOf(IndexedText(h, h.Index.Folders[FolderOfFile(h, file)]));
     size_t common = CommonParts(from, to);
     std::string hint;
     for (size_t k = common; k < from.size(); ++k) hint += std::string("..") + separator;
     for (size_t k = common; k < to.size(); ++k) hint += to[k] + separator;
-    return hint + IndexedText(file);
+    return hint + IndexedText(h, file);
 }
 
 }  // namespace
 
-void SetHintTarget(const std::string& targetPath) {
-    HintTarget = WithTrailingSeparator(targetPath);
+THints::THints(TKeptListings& kept) : State(std::make_unique<TState>(kept)) {}
+
+THints::~THints() = default;
+
+void SetHintTarget(THints& hints, const std::string& targetPath) {
+    TState& h = *hints.State;
+    h.HintTarget = WithTrailingSeparator(targetPath);
 }
 
-void HintsForMissing(TKeptListings& kept, const TPlaylistPlace& place, const std::string& name, bool isQpx,
+void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::string& name, bool isQpx,
                      std::vector<std::string>& hints) {
+    TState& h = *index.State;
     hints.clear();
-    if (HintTarget.empty() || name.empty() || name.find('\0') != std::string::npos) return;
+    if (h.HintTarget.empty() || name.empty() || name.find('\0') != std::string::npos) return;
     const std::string system = SystemFormOf(name);
     size_t leafStart = LeafStart(system);
     const std::string leaf = system.substr(leafStart);
@@ -414,32 +432,32 @@ void HintsForMissing(TKeptListings& kept, const TPlaylistPlace& place, const std
     std::string entryFolder = place.FolderPath;
     if (leafStart > 0)
         entryFolder = WithTrailingSeparator(AbsolutePathFrom(system.substr(0, leafStart), place.FolderPath));
-    bool inTarget = StartsWithFolded(entryFolder, HintTarget);
-    std::string relative = inTarget ? entryFolder.substr(HintTarget.size()) : std::string();
+    bool inTarget = StartsWithFolded(entryFolder, h.HintTarget);
+    std::string relative = inTarget ? entryFolder.substr(h.HintTarget.size()) : std::string();
     std::string playlistFolder;
-    bool playlistInTarget = StartsWithFolded(place.FolderPath, HintTarget);
-    if (playlistInTarget) playlistFolder = place.FolderPath.substr(HintTarget.size());
+    bool playlistInTarget = StartsWithFolded(place.FolderPath, h.HintTarget);
+    if (playlistInTarget) playlistFolder = place.FolderPath.substr(h.HintTarget.size());
 
     std::vector<TCandidate> candidates;
     const TListing* listing = nullptr;
     if (inTarget) {
-        listing = EntryFolderListing(kept, place, relative, entryFolder == place.FolderPath);
+        listing = EntryFolderListing(h, place, relative, entryFolder == place.FolderPath);
         if (listing != nullptr) AddFolderCandidates(*listing, leaf, candidates);
     }
     if (playlistInTarget)
-        AddMovedCandidates(playlistFolder, inTarget ? relative : std::string(1, '\0'), leaf, candidates);
+        AddMovedCandidates(h, playlistFolder, inTarget ? relative : std::string(1, '\0'), leaf, candidates);
 
-    std::stable_sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+    std::stable_sort(candidates.begin(), candidates.end(), [&h](const TCandidate& a, const TCandidate& b) {
         if (a.Class != b.Class) return a.Class < b.Class;
         if (a.Distance != b.Distance) return a.Distance < b.Distance;
         if (a.Class != HcMoved) return a.Order < b.Order;
         // Every moved candidate has the entry's name but for ASCII case: the walk's order is
         // the order of their folders, then of their names.
-        uint32_t fileA = KeyedFile(a.Order), fileB = KeyedFile(b.Order);
-        const char* folderA = IndexedText(Index.Folders[FolderOfFile(fileA)]);
-        const char* folderB = IndexedText(Index.Folders[FolderOfFile(fileB)]);
+        uint32_t fileA = KeyedFile(h, a.Order), fileB = KeyedFile(h, b.Order);
+        const char* folderA = IndexedText(h, h.Index.Folders[FolderOfFile(h, fileA)]);
+        const char* folderB = IndexedText(h, h.Index.Folders[FolderOfFile(h, fileB)]);
         if (std::strcmp(folderA, folderB) != 0) return ComesBeforeInWalk(folderA, folderB);
-        return ComesBeforeInWalk(IndexedText(fileA), IndexedText(fileB));
+        return ComesBeforeInWalk(IndexedText(h, fileA), IndexedText(h, fileB));
     });
     char separator = HintSeparator(name, isQpx);
     const std::string written = name.substr(0, leafStart);
@@ -450,7 +468,7 @@ void HintsForMissing(TKeptListings& kept, const TPlaylistPlace& place, const std
         case HcCase:
         case HcExtension:
         case HcTypo: hint = written + ListedName(*listing, candidate.Order); break;
-        case HcMoved: hint = MovedHint(playlistFolder, KeyedFile(candidate.Order), separator); break;
+        case HcMoved: hint = MovedHint(h, playlistFolder, KeyedFile(h, candidate.Order), separator); break;
         }
         if (std::find(hints.begin(), hints.end(), hint) == hints.end()) hints.push_back(hint);
     }
@@ -462,64 +480,63 @@ size_t Grown(size_t size, size_t capacity) {
     return size < capacity ? capacity : std::max<size_t>(1, capacity * 2);
 }
 
-size_t IndexBytes(size_t blocks, size_t blockSlots, size_t folders, size_t files, size_t lastFolder) {
-    return blocks * IndexBlockSize + blockSlots * sizeof(Index.Blocks[0]) + (folders + files) * sizeof(uint32_t) +
-           lastFolder + Index.Keyed.capacity() * sizeof(uint64_t);
+size_t IndexBytes(const TState& h, size_t blocks, size_t blockSlots, size_t folders, size_t files, size_t lastFolder) {
+    return blocks * IndexBlockSize + blockSlots * sizeof(h.Index.Blocks[0]) + (folders + files) * sizeof(uint32_t) +
+           lastFolder + h.Index.Keyed.capacity() * sizeof(uint64_t);
 }
 
 // What HintIndexBytes would be after a file of a name of `length` bytes is added, in a new
 // folder of `folderLength` bytes or the last one: more by a whole block when the name starts a
 // new one. Vectors at least double when they grow; a string may take its length and a little
 // more.
-size_t IndexBytesAfter(bool newFolder, size_t folderLength, size_t length) {
+size_t IndexBytesAfter(TState& h, bool newFolder, size_t folderLength, size_t length) {
     size_t need = 4 + length + 1 + (newFolder ? folderLength + 1 : 0);
-    size_t blocks = Index.Blocks.size(), blockSlots = Index.Blocks.capacity();
-    if (Index.LastUsed + need > IndexBlockSize) {
+    size_t blocks = h.Index.Blocks.size(), blockSlots = h.Index.Blocks.capacity();
+    if (h.Index.LastUsed + need > IndexBlockSize) {
         blocks += 1 + (newFolder ? 1 : 0);
-        blockSlots = Grown(Index.Blocks.size() + 1, Grown(Index.Blocks.size(), blockSlots));
+        blockSlots = Grown(h.Index.Blocks.size() + 1, Grown(h.Index.Blocks.size(), blockSlots));
     }
-    size_t folders = newFolder ? Grown(Index.Folders.size(), Index.Folders.capacity()) : Index.Folders.capacity();
+    size_t folders = newFolder ? Grown(h.Index.Folders.size(), h.Index.Folders.capacity()) : h.Index.Folders.capacity();
     size_t lastFolder =
-        newFolder ? std::max(Index.LastFolder.capacity(), 2 * folderLength + 16) : Index.LastFolder.capacity();
-    return IndexBytes(blocks, blockSlots, folders, Grown(Index.Files.size(), Index.Files.capacity()), lastFolder);
+        newFolder ? std::max(h.Index.LastFolder.capacity(), 2 * folderLength + 16) : h.Index.LastFolder.capacity();
+    return IndexBytes(h, blocks, blockSlots, folders, Grown(h.Index.Files.size(), h.Index.Files.capacity()),
+                      lastFolder);
 }
 
 }  // namespace
 
-size_t HintIndexFiles() {
-    return Index.Files.size() + Index.Keyed.size();
+size_t HintIndexFiles(const THints& hints) {
+    const TState& h = *hints.State;
+    return h.Index.Files.size() + h.Index.Keyed.size();
 }
 
-size_t HintIndexBytes() {
-    return IndexBytes(Index.Blocks.size(), Index.Blocks.capacity(), Index.Folders.capacity(), Index.Files.capacity(),
-                      Index.LastFolder.capacity());
+size_t HintIndexBytes(const THints& hints) {
+    const TState& h = *hints.State;
+    return IndexBytes(h, h.Index.Blocks.size(), h.Index.Blocks.capacity(), h.Index.Folders.capacity(),
+                      h.Index.Files.capacity(), h.Index.LastFolder.capacity());
 }
 
-bool AddIndexedFileWithin(const std::string& relativeFolder, const char* name, size_t length, size_t mostBytes) {
+bool AddIndexedFileWithin(THints& hints, const std::string& relativeFolder, const char* name, size_t length,
+                          size_t mostBytes) {
+    TState& h = *hints.State;
     size_t stem = ExtensionStart(name, length);
     if (!IsMusicExtension(name + stem, length - stem)) return true;
-    bool newFolder = !Index.HaveLastFolder || relativeFolder != Index.LastFolder;
-    size_t before = HintIndexBytes();
-    size_t after = IndexBytesAfter(newFolder, relativeFolder.size(), length);
+    bool newFolder = !h.Index.HaveLastFolder || relativeFolder != h.Index.LastFolder;
+    size_t before = HintIndexBytes(hints);
+    size_t after = IndexBytesAfter(h, newFolder, relativeFolder.size(), length);
     if (after > before && after > mostBytes) return false;
     if (newFolder) {
         uint32_t folder = 0;
-        if (Index.Folders.size() >= UINT32_MAX ||
-            !Store(nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
+        if (h.Index.Folders.size() >= UINT32_MAX ||
+            !Store(h, nullptr, 0, relativeFolder.data(), relativeFolder.size(), folder))
             return true;
-        Index.Folders.push_back(folder);
-        Index.LastFolder = relativeFolder;
-        Index.HaveLastFolder = true;
+        h.Index.Folders.push_back(folder);
+        h.Index.LastFolder = relativeFolder;
+        h.Index.HaveLastFolder = true;
     }
     uint32_t hash = FoldedNameHash(name, length);
     uint32_t file = 0;
-    if (!Store(&hash, sizeof hash, name, length, file)) return true;
-    Index.Files.push_back(file);
+    if (!Store(h, &hash, sizeof hash, name, length, file)) return true;
+    h.Index.Files.push_back(file);
     return true;
-}
-
-void ResetHints() {
-    HintTarget.clear();
-    Index = TIndex();
-    Memo = TFolderMemo();
 }

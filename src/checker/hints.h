@@ -4,17 +4,31 @@
 
 #include "place.h"
 
+#include "../files/listings.h"
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 // At most this many hints for one entry.
 const size_t MostHints = 3;
 
+// What the hints of a run know: the target, the index of the files under it, the folder of the
+// entries asked about last. The run makes one with its kept listings, which hints read too.
+struct THints {
+    explicit THints(TKeptListings& kept);
+    ~THints();
+    THints(const THints&) = delete;
+    THints& operator=(const THints&) = delete;
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+
 // The run's target: the folder walked, absolute, in the system's form (a trailing separator is
 // added when it has none). Hints look at nothing outside it: an entry whose folder lies
 // elsewhere gets hints for moved files only. Until it is set, no entry gets a hint.
-void SetHintTarget(const std::string& targetPath);
+void SetHintTarget(THints& hints, const std::string& targetPath);
 
 // Fills `hints` (emptied first) with at most MostHints replacement names for the entry `name`
 // as the playlist wrote it, best first, each written as the playlist would write it (relative
@@ -34,7 +48,7 @@ void SetHintTarget(const std::string& targetPath);
 //    (edits as in namedistance.h, letters of either case taken as one as in foldedtext.h).
 // Hints keep the entry's folder part as written. A name the playlist could not write (holding
 // a backslash where the system's separator is '/') is never proposed.
-void HintsForMissing(TKeptListings& kept, const TPlaylistPlace& place, const std::string& name, bool isQpx,
+void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::string& name, bool isQpx,
                      std::vector<std::string>& hints);
 
 // Files known under the whole target, for moved files: filled before the walk by the index
@@ -44,13 +58,11 @@ void HintsForMissing(TKeptListings& kept, const TPlaylistPlace& place, const std
 // after the other; blocks of memory hold the names, at about a name's length and 11 bytes a
 // file. A file that would take HintIndexBytes past both `mostBytes` and what it is now is not
 // added: then the result is false, and true otherwise.
-bool AddIndexedFileWithin(const std::string& relativeFolder, const char* name, size_t length, size_t mostBytes);
+bool AddIndexedFileWithin(THints& hints, const std::string& relativeFolder, const char* name, size_t length,
+                          size_t mostBytes);
 
 // The files the index holds.
-size_t HintIndexFiles();
+size_t HintIndexFiles(const THints& hints);
 
 // The memory the index holds now, in bytes, which the index pass keeps within its bound.
-size_t HintIndexBytes();
-
-// Forgets the index and the target, as at the start of a run.
-void ResetHints();
+size_t HintIndexBytes(const THints& hints);

@@ -17,14 +17,17 @@ namespace {
 
 using TNames = std::vector<std::string>;
 
-// The listings a run keeps, made anew with each collection.
-std::unique_ptr<TKeptListings> Kept;
+// The listings and hints of a run, made anew with each collection.
+struct TRunHints {
+    TKeptListings Kept;
+    THints Hints{Kept};
+};
+std::unique_ptr<TRunHints> Made;
 
 // A target /t with the usual mistakes around it, and a folder outside it.
 void Collection() {
     FakeReset();
-    Kept = std::make_unique<TKeptListings>();
-    ResetHints();
+    Made = std::make_unique<TRunHints>();
     for (const char* file : {
              "/t/tracker/Dizzy.psg",
              "/t/tracker/Space_Flight.pt3",
@@ -60,7 +63,7 @@ void Collection() {
 void IndexTarget() {
     TFolderHandle target = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", target).Outcome, OcOk);
-    IndexTargetForHints(*Kept, target, "/t/");
+    IndexTargetForHints(Made->Kept, Made->Hints, target, "/t/");
     PlatformCloseFolder(target);
 }
 
@@ -71,7 +74,7 @@ TNames Hints(const std::string& folder, const std::string& name, const std::stri
     place.FolderPath = folder;
     place.Name = name;
     TNames hints{"left over"};
-    HintsForMissing(*Kept, place, entry, isQpx, hints);
+    HintsForMissing(Made->Hints, place, entry, isQpx, hints);
     PlatformCloseFolder(place.Folder);
     return hints;
 }
@@ -159,7 +162,7 @@ TEST(Hints, EachMistakeIsToldBestFirst) {
     for (const THintCase& c : cases) {
         Collection();
         IndexTarget();
-        SetHintTarget("/t/");
+        SetHintTarget(Made->Hints, "/t/");
         EXPECT_EQ(Hints(c.Folder, "list.m3u", c.Entry, c.IsQpx), c.Expected) << c.Why;
     }
 }
@@ -177,7 +180,7 @@ TEST(Hints, AFolderThatCannotBeReadGivesNoHint) {
     for (const TCase& c : cases) {
         Collection();
         FakeSizedFile(std::string(c.Folder) + "/Zzz.pt3", 100);  // read after Tune.pt2
-        SetHintTarget("/t");
+        SetHintTarget(Made->Hints, "/t");
         FakeFail(FcReadFolder, c.Folder, EACCES, c.After);
         std::string folder = std::string(c.Folder).substr(3);
         EXPECT_EQ(Hints("/t/", "list.m3u", folder + "/Tune.pt3", false), TNames{}) << c.Why;
@@ -191,7 +194,7 @@ TEST(Hints, NoTargetNoHint) {
 
 TEST(Hints, WithoutTheIndexOnlyTheEntrysFolderIsRead) {
     Collection();
-    SetHintTarget("/t/");
+    SetHintTarget(Made->Hints, "/t/");
     EXPECT_EQ(Hints("/t/", "list.m3u", "tracker\\Combo.pt3", false),
               (TNames{"tracker\\Combo.psg", "tracker\\Combo1.pt3"}));
     EXPECT_EQ(Hints("/t/sub/", "list.qpx", "Moved.pt3", true), TNames{});
@@ -199,18 +202,18 @@ TEST(Hints, WithoutTheIndexOnlyTheEntrysFolderIsRead) {
 
 TEST(Hints, TheWalksListingAnswersForThePlaylistsFolder) {
     Collection();
-    SetHintTarget("/t/");
+    SetHintTarget(Made->Hints, "/t/");
     TPlaylistPlace place;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t/tracker", place.Folder).Outcome, OcOk);
     std::unique_ptr<TListing> read;
     ASSERT_EQ(ReadListing(place.Folder, "*.*", read).Outcome, OcOk);
-    place.Listing = KeepListing(*Kept, read);
+    place.Listing = KeepListing(Made->Kept, read);
     ASSERT_NE(place.Listing, nullptr);
     place.FolderPath = "/t/tracker/";
     place.Name = "list.m3u";
     int64_t reads = FakeCalls(FcReadFolder);
     TNames hints;
-    HintsForMissing(*Kept, place, "dizzy.pt3", false, hints);
+    HintsForMissing(Made->Hints, place, "dizzy.pt3", false, hints);
     EXPECT_EQ(hints, TNames{"Dizzy.psg"});
     EXPECT_EQ(FakeCalls(FcReadFolder), reads);
     PlatformCloseFolder(place.Folder);
@@ -230,7 +233,7 @@ TEST(HintIndex, EveryFolderIsListedOnceAndFewAreHeldOpen) {
     EXPECT_LE(FakePeakOpenHandles(), 12);
     EXPECT_EQ(FakeOpenHandles(), 0);
     EXPECT_EQ(FakeErrors(), "");
-    SetHintTarget("/t/");
+    SetHintTarget(Made->Hints, "/t/");
     EXPECT_EQ(Hints("/t/", "list.m3u", "Moved.pt3", false),
               (TNames{"albums/Moved.pt3", "albums/deep/Moved.pt3", "sub/x/moved.PT3"}));
     std::string expected = "d/";
@@ -269,10 +272,10 @@ TEST(HintIndex, ABoundStopsThePassAndSaysSoOnce) {
         FakeSizedFile("/t/sub/y/Moved.pt3", 100);
         TFolderHandle target = FromWorkingFolder;
         ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", target).Outcome, OcOk);
-        IndexTargetForHints(*Kept, target, "/t/", c.MostFolders, c.MostBytes);
+        IndexTargetForHints(Made->Kept, Made->Hints, target, "/t/", c.MostFolders, c.MostBytes);
         PlatformCloseFolder(target);
         EXPECT_EQ(FakeErrors(), c.Errors) << c.Why;
-        SetHintTarget("/t/");
+        SetHintTarget(Made->Hints, "/t/");
         EXPECT_EQ(Hints("/t/", "list.m3u", "Moved.pt3", false), c.Expected) << c.Why;
     }
 }
@@ -284,12 +287,12 @@ TEST(HintIndex, ABoundOfBytesStopsAtTheFolderThatDoesNotFit) {
         for (int i = 0; i < 2000; ++i) FakeSizedFile(folder + std::to_string(i) + "-long-enough-name.pt3", 1);
     TFolderHandle target = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", target).Outcome, OcOk);
-    IndexTargetForHints(*Kept, target, "/t/", MostIndexedFolders, 200000);
+    IndexTargetForHints(Made->Kept, Made->Hints, target, "/t/", MostIndexedFolders, 200000);
     PlatformCloseFolder(target);
-    EXPECT_LE(HintIndexBytes(), 200000u);
+    EXPECT_LE(HintIndexBytes(Made->Hints), 200000u);
     // Listed whole: /t, albums, albums/deep, big, big/a and big/b; big/c did not fit.
     EXPECT_EQ(FakeErrors(), "qpxlint: hints limited to the first 6 folders\n");
-    SetHintTarget("/t/");
+    SetHintTarget(Made->Hints, "/t/");
     EXPECT_EQ(Hints("/t/", "list.m3u", "1999-long-enough-name.pt3", false),
               (TNames{"big/a/1999-long-enough-name.pt3", "big/b/1999-long-enough-name.pt3"}));
 }

@@ -381,4 +381,3 @@ TListing* KeptListing(TKeptListings& store, const TNodeId& id, const TFolderStam
     TouchListing(*found->second);
     return found->second.get();
 }
-

@@ -108,8 +108,9 @@ bool Enter(TEnteredFolders& entered, const TNodeId& id) {
 }
 
 struct TPass {
-    explicit TPass(TKeptListings& kept) : Kept(kept) {}
+    TPass(TKeptListings& kept, THints& hints) : Kept(kept), Hints(hints) {}
     TKeptListings& Kept;  // where the listings read are kept for the walk
+    THints& Hints;        // where the files found are indexed
     std::vector<TIndexFrame> Frames;
     std::string Path;  // below the target, with a trailing separator
     TEnteredFolders Entered;
@@ -122,7 +123,7 @@ struct TPass {
 // Adds a file to the index unless it would pass the bound, which then ends the pass.
 void AddFile(TPass& pass, const char* name, size_t length) {
     if (pass.Full) return;
-    if (!AddIndexedFileWithin(pass.Path, name, length, pass.MostBytes)) pass.Full = true;
+    if (!AddIndexedFileWithin(pass.Hints, pass.Path, name, length, pass.MostBytes)) pass.Full = true;
 }
 
 void LetGo(TPass& pass, size_t index) {
@@ -272,13 +273,13 @@ void VisitNext(TPass& pass, size_t index) {
 
 }  // namespace
 
-void IndexTargetForHints(TKeptListings& kept, TFolderHandle target, const std::string& targetPath) {
-    IndexTargetForHints(kept, target, targetPath, MostIndexedFolders, MostIndexedBytes);
+void IndexTargetForHints(TKeptListings& kept, THints& hints, TFolderHandle target, const std::string& targetPath) {
+    IndexTargetForHints(kept, hints, target, targetPath, MostIndexedFolders, MostIndexedBytes);
 }
 
-void IndexTargetForHints(TKeptListings& kept, TFolderHandle target, const std::string& /*targetPath*/,
+void IndexTargetForHints(TKeptListings& kept, THints& hints, TFolderHandle target, const std::string& /*targetPath*/,
                          size_t mostFolders, size_t mostBytes) {
-    TPass pass(kept);
+    TPass pass(kept, hints);
     pass.MostFolders = mostFolders;
     pass.MostBytes = mostBytes;
     if (mostFolders == 0) {

@@ -3,6 +3,7 @@
 // folder the walk has not reached yet.
 #pragma once
 
+#include "../checker/hints.h"
 #include "../files/listings.h"
 #include "../platform/platform.h"
 
@@ -19,9 +20,9 @@ const size_t MostIndexedBytes = size_t{4} << 20;
 // within the index's bounds. Failures are not said here: the walk says them when it reaches
 // them. `target` stays open. When a bound stops the pass, one line says so on the error stream,
 // "qpxlint: hints limited to the first N folders"; it changes no status.
-void IndexTargetForHints(TKeptListings& kept, TFolderHandle target, const std::string& targetPath);
+void IndexTargetForHints(TKeptListings& kept, THints& hints, TFolderHandle target, const std::string& targetPath);
 
 // The same within other bounds: at most `mostFolders` folders listed, the target included,
 // and at most `mostBytes` of index memory (HintIndexBytes).
-void IndexTargetForHints(TKeptListings& kept, TFolderHandle target, const std::string& targetPath, size_t mostFolders,
-                         size_t mostBytes);
+void IndexTargetForHints(TKeptListings& kept, THints& hints, TFolderHandle target, const std::string& targetPath,
+                         size_t mostFolders, size_t mostBytes);

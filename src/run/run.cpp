@@ -45,11 +45,10 @@ int FailTarget(const std::string& target, int code, bool quiet) {
 }
 
 // What a run of the process before this one may have left: the folders it entered, the code
-// page it chose, the hints' index.
+// page it chose.
 void ResetRun() {
     ResetWalk();
     ResetCodePages();
-    ResetHints();
 }
 
 // The closing line of a keep-going run: what was checked and found.
@@ -147,7 +146,8 @@ int Run(const std::vector<std::string>& arguments) {
 
     TKeptListings listings;
     TFileFacts fileFacts(listings);
-    TChecker checker(fileFacts, listings);
+    THints hints(listings);
+    TChecker checker(fileFacts, listings, hints);
     TCheckOptions& options = checker.Options;
     options.KeepGoing = line.KeepGoing;
     options.EveryError = line.Every;
@@ -163,9 +163,9 @@ int Run(const std::vector<std::string>& arguments) {
     // the walk's later folders too. A single file target needs no index.
     if (options.EveryError) {
         std::string hintTarget = WithTrailingSeparator(folderPath);
-        SetHintTarget(hintTarget);
+        SetHintTarget(hints, hintTarget);
         if (line.Recurse && (wildcard || folderTarget || !PlatformNamesAreCaseSensitive))
-            IndexTargetForHints(listings, folder, hintTarget);
+            IndexTargetForHints(listings, hints, folder, hintTarget);
     }
     // Where the system folds case (Windows), its own search finds the file under the spelling
     // it has on disk, which the progress line shows.
