@@ -159,7 +159,7 @@ void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
         WarnOfLetterCase(check, CurrentLine, check.LineNumber - 1);
     }
     entry.TypeIndex = 0;
-    entry.FullName = AbsolutePath(CurrentLine);
+    entry.FullName = AbsolutePath(check.Facts.Folder, CurrentLine);
     if (first) entry.FirstLengthKnown = false;
     bool typeGiven = false;  // a Type line, good or bad: the extension does not count then
     // The block's lines are read where they lie: no rule keeps one beyond its own line.

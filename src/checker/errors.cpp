@@ -52,7 +52,7 @@ void NoteFailure(TRunTally& tally, int status) {
 }
 
 void SayFailedLook(TPlaylistCheck& check, const std::string& name, const TStatus& look) {
-    WriteErrorLine(FailureLine(AbsolutePath(name), look.Code));
+    WriteErrorLine(FailureLine(AbsolutePath(check.Facts.Folder, name), look.Code));
     NoteFailure(check.Tally, IoFailureStatus);
 }
 

@@ -31,9 +31,9 @@ bool IsLastName(TFileFacts& facts, const std::string& name) {
     if (!IsAbsolutePath(name)) return false;
     if (facts.Last.HaveAbsolute) return name == facts.Last.Absolute;
     // Where the block reader has just made the last name absolute, its form is at hand.
-    const std::string* known = KnownAbsolutePath(facts.Last.Name);
+    const std::string* known = KnownAbsolutePath(facts.Folder, facts.Last.Name);
     if (known == nullptr && EndsDiffer(name, facts.Last.Name)) return false;
-    facts.Last.Absolute = known != nullptr ? *known : AbsolutePath(facts.Last.Name);
+    facts.Last.Absolute = known != nullptr ? *known : AbsolutePath(facts.Folder, facts.Last.Name);
     facts.Last.HaveAbsolute = true;
     return name == facts.Last.Absolute;
 }
@@ -127,7 +127,7 @@ bool ListedUnderOtherSpelling(TFileFacts& facts, const std::string& name, TStatu
 void SetFactsBase(TFileFacts& facts, TFolderHandle base, const std::string& path, TListing* listing,
                   const TFolderLineage& lineage) {
     facts.Base = base;
-    SetCurrentFolder(path);
+    SetCurrentFolder(facts.Folder, path);
     SetNameBase(facts.Names, base, listing, lineage);
     ForgetFileFacts(facts);
 }

@@ -5,6 +5,7 @@
 #include "../platform/platform.h"
 #include "foldednames.h"
 #include "listings.h"
+#include "paths.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 struct TFileFacts {
     explicit TFileFacts(TKeptListings& kept) : Names(kept) {}
     TFoldedNames Names;
+    TCurrentFolder Folder;  // the base's path, which AbsolutePath makes names absolute against
     TFolderHandle Base = FromWorkingFolder;
     // The facts of the last name asked about. An entry with a parameter block asks about the
     // same file by its playlist spelling and then by its absolute form, so both spellings are

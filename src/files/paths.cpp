@@ -128,10 +128,6 @@ bool IsNormalAbsolute(const std::string& path) {
     return !PlatformHasDrives && path[0] == PlatformSeparator && IsNormalFrom(path, 1);
 }
 
-std::string CurrentFolderPath;
-bool HaveCurrentFolder = false;
-uint64_t CurrentFolderSets = 0;  // how often it was set: a new count, a new base
-
 // The working directory last used as a base, in the form AbsolutePathFrom gives it. `Sets`
 // tells the current folder as it was when it became the base, 0 any other folder.
 struct TNormalBase {
@@ -142,11 +138,10 @@ struct TNormalBase {
     bool Valid = false;
     uint64_t Sets = 0;
 };
-TNormalBase NormalBase;
 
-// `sets` is CurrentFolderSets when `workingDirectory` is the current folder, which spares
-// comparing it for every entry; 0 otherwise.
-const TNormalBase& NormalBaseOf(const std::string& workingDirectory, uint64_t sets) {
+// `sets` is the current folder's count of sets when `workingDirectory` is the current folder,
+// which spares comparing it for every entry; 0 otherwise.
+const TNormalBase& NormalBaseOf(TNormalBase& NormalBase, const std::string& workingDirectory, uint64_t sets) {
     bool same = NormalBase.Valid && ((sets != 0 && NormalBase.Sets == sets) || NormalBase.Given == workingDirectory);
     if (!same) {
         size_t taken = 0;
@@ -164,8 +159,8 @@ const TNormalBase& NormalBaseOf(const std::string& workingDirectory, uint64_t se
 }
 
 // AbsolutePathFrom into `result`, whose buffer is reused: every entry with a parameter block
-// is made absolute. `sets` as for NormalBaseOf.
-void AbsolutePathInto(const std::string& path, const std::string& workingDirectory, uint64_t sets,
+// is made absolute. `normal` and `sets` as for NormalBaseOf.
+void AbsolutePathInto(TNormalBase& normal, const std::string& path, const std::string& workingDirectory, uint64_t sets,
                       std::string& result) {
     if (path.empty()) {
         result = WithTrailingSeparator(workingDirectory);
@@ -173,7 +168,7 @@ void AbsolutePathInto(const std::string& path, const std::string& workingDirecto
     }
     size_t rootLength = 0;
     if (IsPlainRelative(path)) {
-        const TNormalBase& base = NormalBaseOf(workingDirectory, sets);
+        const TNormalBase& base = NormalBaseOf(normal, workingDirectory, sets);
         if (IsNormalFrom(path, 0)) {
             // Most names of a playlist: nothing to resolve, the name goes after the base as it is.
             result = base.Prefix;
@@ -267,24 +262,6 @@ std::string WithTrailingSeparator(const std::string& path) {
     return path + PlatformSeparator;
 }
 
-void SetCurrentFolder(const std::string& absoluteFolder) {
-    CurrentFolderPath = absoluteFolder;
-    HaveCurrentFolder = true;
-    ++CurrentFolderSets;
-}
-
-const std::string& CurrentFolder() {
-    if (!HaveCurrentFolder) {
-        // Until the run names one: the working folder, or the root where it has no name.
-        std::string working;
-        if (PlatformWorkingFolder(working).Outcome != OcOk) working = std::string(1, PlatformSeparator);
-        SetCurrentFolder(working);
-    }
-    return CurrentFolderPath;
-}
-
-namespace {
-
 // The last absolute form made, of `Path` against the current folder as set `Sets` times: an
 // entry with a parameter block is made absolute by the block reader, and the file facts ask
 // whether a name is that form of the name asked about last.
@@ -294,22 +271,51 @@ struct TMadeAbsolute {
     std::string Spare;  // for a result made of the last result itself
     uint64_t Sets = 0;
 };
-TMadeAbsolute Made;
 
-}  // namespace
+struct TCurrentFolder::TState {
+    std::string Path;
+    bool Have = false;
+    uint64_t Sets = 0;  // how often it was set: a new count, a new base
+    TNormalBase NormalBase;
+    TMadeAbsolute Made;
+};
 
-const std::string& AbsolutePath(const std::string& path) {
-    const std::string& base = CurrentFolder();
+TCurrentFolder::TCurrentFolder() : State(std::make_unique<TState>()) {}
+
+TCurrentFolder::~TCurrentFolder() = default;
+
+void SetCurrentFolder(TCurrentFolder& current, const std::string& absoluteFolder) {
+    TCurrentFolder::TState& s = *current.State;
+    s.Path = absoluteFolder;
+    s.Have = true;
+    ++s.Sets;
+}
+
+const std::string& CurrentFolder(TCurrentFolder& current) {
+    TCurrentFolder::TState& s = *current.State;
+    if (!s.Have) {
+        // Until the run names one: the working folder, or the root where it has no name.
+        std::string working;
+        if (PlatformWorkingFolder(working).Outcome != OcOk) working = std::string(1, PlatformSeparator);
+        SetCurrentFolder(current, working);
+    }
+    return s.Path;
+}
+
+const std::string& AbsolutePath(TCurrentFolder& current, const std::string& path) {
+    const std::string& base = CurrentFolder(current);
+    TCurrentFolder::TState& s = *current.State;
+    TMadeAbsolute& Made = s.Made;
     std::string &lastPath = Made.Path, &lastResult = Made.Result, &made = Made.Spare;
     uint64_t& lastSets = Made.Sets;
-    if (path != lastPath || lastSets != CurrentFolderSets || base.empty()) {
-        lastSets = CurrentFolderSets;
+    if (path != lastPath || lastSets != s.Sets || base.empty()) {
+        lastSets = s.Sets;
         if (&path != &lastResult) {
-            AbsolutePathInto(path, base, CurrentFolderSets, lastResult);
+            AbsolutePathInto(s.NormalBase, path, base, s.Sets, lastResult);
             lastPath = path;
         } else {
             // Given the last result itself, which must stay as it is until it has been read.
-            AbsolutePathInto(path, base, CurrentFolderSets, made);
+            AbsolutePathInto(s.NormalBase, path, base, s.Sets, made);
             lastPath = path;
             lastResult.swap(made);
         }
@@ -317,15 +323,17 @@ const std::string& AbsolutePath(const std::string& path) {
     return lastResult;
 }
 
-const std::string* KnownAbsolutePath(const std::string& path) {
-    const std::string& base = CurrentFolder();
-    if (Made.Sets != CurrentFolderSets || base.empty() || path != Made.Path) return nullptr;
-    return &Made.Result;
+const std::string* KnownAbsolutePath(TCurrentFolder& current, const std::string& path) {
+    const std::string& base = CurrentFolder(current);
+    TCurrentFolder::TState& s = *current.State;
+    if (s.Made.Sets != s.Sets || base.empty() || path != s.Made.Path) return nullptr;
+    return &s.Made.Result;
 }
 
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory) {
+    TNormalBase normal;
     std::string result;
-    AbsolutePathInto(path, workingDirectory, 0, result);
+    AbsolutePathInto(normal, path, workingDirectory, 0, result);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,22 +38,31 @@ bool HasExtension(const std::string& path, std::string_view extension);
 // The path with the platform separator appended, unless it already ends with one.
 std::string WithTrailingSeparator(const std::string& path);
 
-// The absolute form of `path` against the working directory, in the platform's separators,
-// with '.' and '..' segments resolved. A trailing separator stays only when `path` had one;
-// the empty path gives the working directory with a trailing separator. The result is a
-// buffer that the next call may change.
-const std::string& AbsolutePath(const std::string& path);
+// The folder relative names are taken against by AbsolutePath, with the absolute form made
+// last: until it is set, the working folder (the root where the system cannot name one); the
+// run sets it to the working folder, then to the folder of each playlist being checked, as if
+// it were the working folder.
+struct TCurrentFolder {
+    TCurrentFolder();
+    ~TCurrentFolder();
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+void SetCurrentFolder(TCurrentFolder& current, const std::string& absoluteFolder);
+const std::string& CurrentFolder(TCurrentFolder& current);
+
+// The absolute form of `path` against the current folder, in the platform's separators, with
+// '.' and '..' segments resolved. A trailing separator stays only when `path` had one; the
+// empty path gives the current folder with a trailing separator. The result is a buffer that
+// the next call may change.
+const std::string& AbsolutePath(TCurrentFolder& current, const std::string& path);
 
 // AbsolutePath's result for `path` when its last call was for `path` against the current
 // folder as it is now, so that asking costs no making; null otherwise. The result is the
 // buffer the next call of AbsolutePath may change.
-const std::string* KnownAbsolutePath(const std::string& path);
-
-// The folder relative names are taken against by AbsolutePath: until it is set, the working
-// folder (the root where the system cannot name one); the run sets it to the folder of the
-// playlist being checked, as if it were the working folder.
-void SetCurrentFolder(const std::string& absoluteFolder);
-const std::string& CurrentFolder();
+const std::string* KnownAbsolutePath(TCurrentFolder& current, const std::string& path);
 
 // The same against an explicit working directory, which must be absolute.
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory);

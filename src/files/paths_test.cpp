@@ -297,20 +297,22 @@ TEST(Paths, AbsolutePathFromWithDrives) {
 }
 
 TEST(Paths, AbsolutePathUsesTheWorkingDirectory) {
-    const std::string& working = CurrentFolder();
+    TCurrentFolder current;
+    const std::string& working = CurrentFolder(current);
     ASSERT_FALSE(working.empty());
-    EXPECT_EQ(AbsolutePath(""), WithTrailingSeparator(working));
-    EXPECT_EQ(AbsolutePath("."), working);
-    EXPECT_EQ(AbsolutePath("a/../tune.pt3"), WithTrailingSeparator(working) + "tune.pt3");
+    EXPECT_EQ(AbsolutePath(current, ""), WithTrailingSeparator(working));
+    EXPECT_EQ(AbsolutePath(current, "."), working);
+    EXPECT_EQ(AbsolutePath(current, "a/../tune.pt3"), WithTrailingSeparator(working) + "tune.pt3");
     // Its result is a buffer it reuses: given back to it, it is read before it changes.
-    const std::string absolute = AbsolutePath("sub/tune.pt3");
-    EXPECT_EQ(AbsolutePath(AbsolutePath("sub/tune.pt3")), absolute);
-    EXPECT_EQ(AbsolutePath(AbsolutePath("sub/../tune.pt3")), WithTrailingSeparator(working) + "tune.pt3");
+    const std::string absolute = AbsolutePath(current, "sub/tune.pt3");
+    EXPECT_EQ(AbsolutePath(current, AbsolutePath(current, "sub/tune.pt3")), absolute);
+    EXPECT_EQ(AbsolutePath(current, AbsolutePath(current, "sub/../tune.pt3")),
+              WithTrailingSeparator(working) + "tune.pt3");
 }
 
 // The folder set last is the base, whatever was asked against the one before.
 TEST(Paths, AbsolutePathFollowsTheCurrentFolder) {
-    const std::string working = CurrentFolder();
+    TCurrentFolder current;
     const struct {
         const char* Folder;  // in the form Native takes
         const char* Path;
@@ -327,31 +329,29 @@ TEST(Paths, AbsolutePathFollowsTheCurrentFolder) {
         {"/srv//tunes", "a.pt3", "/srv/tunes/a.pt3"},
     };
     for (const auto& c : cases) {
-        SetCurrentFolder(Native(c.Folder));
-        EXPECT_EQ(AbsolutePath(c.Path), Native(c.Absolute)) << Shown(c.Path) << " in " << Shown(c.Folder);
+        SetCurrentFolder(current, Native(c.Folder));
+        EXPECT_EQ(AbsolutePath(current, c.Path), Native(c.Absolute)) << Shown(c.Path) << " in " << Shown(c.Folder);
     }
-    SetCurrentFolder(working);
 }
 
 // The form made last is known without making it again, only for the name and folder it was
 // made of.
 TEST(Paths, KnownAbsolutePathIsTheLastOneMade) {
-    const std::string working = CurrentFolder();
-    SetCurrentFolder(Native("/srv/tunes"));
-    EXPECT_EQ(KnownAbsolutePath("a.pt3"), nullptr) << "nothing made of it yet";
-    const std::string made = AbsolutePath("a.pt3");
-    const std::string* known = KnownAbsolutePath("a.pt3");
+    TCurrentFolder current;
+    SetCurrentFolder(current, Native("/srv/tunes"));
+    EXPECT_EQ(KnownAbsolutePath(current, "a.pt3"), nullptr) << "nothing made of it yet";
+    const std::string made = AbsolutePath(current, "a.pt3");
+    const std::string* known = KnownAbsolutePath(current, "a.pt3");
     ASSERT_NE(known, nullptr);
     EXPECT_EQ(*known, made);
-    EXPECT_EQ(KnownAbsolutePath("b.pt3"), nullptr);    // another name
-    EXPECT_EQ(KnownAbsolutePath("./a.pt3"), nullptr);  // another spelling is another name
-    SetCurrentFolder(Native("/srv/tunes"));
-    EXPECT_EQ(KnownAbsolutePath("a.pt3"), nullptr) << "the folder set again";
-    SetCurrentFolder(Native("/srv/other"));
-    AbsolutePath("a.pt3");
-    ASSERT_NE(KnownAbsolutePath("a.pt3"), nullptr);
-    EXPECT_EQ(*KnownAbsolutePath("a.pt3"), Native("/srv/other/a.pt3"));
-    SetCurrentFolder(working);
+    EXPECT_EQ(KnownAbsolutePath(current, "b.pt3"), nullptr);    // another name
+    EXPECT_EQ(KnownAbsolutePath(current, "./a.pt3"), nullptr);  // another spelling is another name
+    SetCurrentFolder(current, Native("/srv/tunes"));
+    EXPECT_EQ(KnownAbsolutePath(current, "a.pt3"), nullptr) << "the folder set again";
+    SetCurrentFolder(current, Native("/srv/other"));
+    AbsolutePath(current, "a.pt3");
+    ASSERT_NE(KnownAbsolutePath(current, "a.pt3"), nullptr);
+    EXPECT_EQ(*KnownAbsolutePath(current, "a.pt3"), Native("/srv/other/a.pt3"));
 }
 
 // --- AsciiUpper, AsciiLower ---

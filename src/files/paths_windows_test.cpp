@@ -91,7 +91,8 @@ TEST(WindowsPaths, TrailingSeparatorIsABackslash) {
     EXPECT_EQ(WithTrailingSeparator(""), "\\");
     EXPECT_EQ(WithTrailingSeparator("C:\\a"), "C:\\a\\");
     EXPECT_EQ(WithTrailingSeparator("C:\\a/"), "C:\\a/");
-    EXPECT_EQ(AbsolutePath(""), WithTrailingSeparator(CurrentFolder()));
+    TCurrentFolder current;
+    EXPECT_EQ(AbsolutePath(current, ""), WithTrailingSeparator(CurrentFolder(current)));
 }
 
 // Spelled as the system looks the name up: the trailing dots and spaces of the last part go,

@@ -126,9 +126,14 @@ int Run(const std::vector<std::string>& arguments) {
     std::string namePart = target.substr(nameStart);
     bool wildcard = HasWildcard(target);
 
+    // What the run knows and keeps, for the target's test and everything after it.
+    TKeptListings listings;
+    TFileFacts fileFacts(listings);
+    THints hints(listings);
+    TChecker checker(fileFacts, listings, hints);
     std::string working;
     TStatus status = PlatformWorkingFolder(working);
-    if (status.Outcome == OcOk) SetCurrentFolder(working);
+    if (status.Outcome == OcOk) SetCurrentFolder(fileFacts.Folder, working);
     // A relative target is shown by its absolute form, which needs the working folder's name.
     if (status.Outcome != OcOk && !IsAbsolutePath(target)) return FailTarget(typed, status.Code, quiet);
 
@@ -144,10 +149,6 @@ int Run(const std::vector<std::string>& arguments) {
     status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked), folder);
     if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
 
-    TKeptListings listings;
-    TFileFacts fileFacts(listings);
-    THints hints(listings);
-    TChecker checker(fileFacts, listings, hints);
     TCheckOptions& options = checker.Options;
     options.KeepGoing = line.KeepGoing;
     options.EveryError = line.Every;
@@ -158,7 +159,7 @@ int Run(const std::vector<std::string>& arguments) {
     TWalkOptions walkOptions;
     walkOptions.Recurse = line.Recurse;
     walkOptions.FileMask = folderTarget ? "*.*" : namePart;
-    std::string folderPath = AbsolutePath(walked);
+    std::string folderPath = AbsolutePath(fileFacts.Folder, walked);
     // Hints look only inside the target; those for moved files may point anywhere under it,
     // the walk's later folders too. A single file target needs no index.
     if (options.EveryError) {
