@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,12 +40,18 @@ struct TVolumeFolders {
     TSortedSet<std::pair<uint64_t, uint64_t>> Wide;  // the others, high half first
 };
 
-// One entry per volume met: a walk crosses few of them.
-std::vector<TVolumeFolders> Volumes;
-
 }  // namespace
 
-bool EnterFolderOnce(const TNodeId& id) {
+struct TEnteredFolders::TState {
+    std::vector<TVolumeFolders> Volumes;  // one per volume met: a walk crosses few of them
+};
+
+TEnteredFolders::TEnteredFolders() : State(std::make_unique<TState>()) {}
+
+TEnteredFolders::~TEnteredFolders() = default;
+
+bool EnterFolderOnce(TEnteredFolders& entered, const TNodeId& id) {
+    std::vector<TVolumeFolders>& Volumes = entered.State->Volumes;
     auto volume = std::find_if(Volumes.begin(), Volumes.end(),
                                [&](const TVolumeFolders& known) { return known.Volume == id.Volume; });
     if (volume == Volumes.end()) {
@@ -54,8 +61,4 @@ bool EnterFolderOnce(const TNodeId& id) {
     }
     if (id.NodeHigh == 0) return InsertOnce(volume->Narrow, id.Node);
     return InsertOnce(volume->Wide, std::make_pair(id.NodeHigh, id.Node));
-}
-
-void ForgetEnteredFolders() {
-    Volumes.clear();
 }

@@ -6,8 +6,16 @@
 
 #include "../platform/platform.h"
 
-// Remembers `id`; false when it was entered before.
-bool EnterFolderOnce(const TNodeId& id);
+#include <memory>
 
-// Forgets every folder, as at the start of a run.
-void ForgetEnteredFolders();
+struct TEnteredFolders {
+    TEnteredFolders();
+    ~TEnteredFolders();
+    TEnteredFolders(const TEnteredFolders&) = delete;
+    TEnteredFolders& operator=(const TEnteredFolders&) = delete;
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+
+// Remembers `id`; false when it was entered before.
+bool EnterFolderOnce(TEnteredFolders& entered, const TNodeId& id);

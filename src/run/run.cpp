@@ -44,10 +44,9 @@ int FailTarget(const std::string& target, int code, bool quiet) {
     return 1;
 }
 
-// What a run of the process before this one may have left: the folders it entered, the code
-// page it chose.
+// The code page a run of the process before this one chose: the test of another may set
+// another locale.
 void ResetRun() {
-    ResetWalk();
     ResetCodePages();
 }
 

@@ -40,6 +40,7 @@ struct TWalk {
     // The folders from the target down; one path for all of them, so that memory grows with
     // the depth, not with its square.
     std::vector<TFrame> Frames;
+    TEnteredFolders Entered;  // every folder entered, by identity: links back are not followed
     std::string WalkPath;
     // With workers the entries of a folder after the one visited now are handed to them by
     // their absolute paths (the walk may let the folder's own handle go meanwhile), half a
@@ -172,7 +173,7 @@ void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool th
             return;
         }
     }
-    if (!EnterFolderOnce(kept != nullptr ? kept->Id : listing->Id)) {
+    if (!EnterFolderOnce(walk.Entered, kept != nullptr ? kept->Id : listing->Id)) {
         PlatformCloseFolder(handle);
         return;
     }
@@ -373,7 +374,7 @@ TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle
     }
     walk.WalkPath = WithTrailingSeparator(path);
     if (status.Outcome != OcOk) SayFailure(walk, path, status.Code);
-    EnterFolderOnce(listing->Id);
+    EnterFolderOnce(walk.Entered, listing->Id);
     walk.Frames.emplace_back();
     walk.Frames.back().PathLength = walk.WalkPath.size();
     walk.Frames.back().Handle = folder;
@@ -390,8 +391,4 @@ TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle
         VisitEntry(walk, index, frame.Next++);
     }
     return TStatus{};
-}
-
-void ResetWalk() {
-    ForgetEnteredFolders();
 }

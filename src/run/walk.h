@@ -30,6 +30,3 @@ bool IsPlaylistName(const std::string& name, bool otherPlayers);
 // The same for a listed name or `length` bytes at `name`, looked at where they are.
 bool IsPlaylistName(const char* name, bool otherPlayers, bool& isQpx);
 bool IsPlaylistName(const char* name, size_t length, bool otherPlayers, bool& isQpx);
-
-// Forgets the folders entered, as at the start of a run.
-void ResetWalk();
