@@ -58,7 +58,7 @@ struct TChecker {
     TChecker(TFileFacts& facts, TKeptListings& listings, THints& hints)
         : Facts(facts), Listings(listings), Hints(hints) {}
     TFileFacts& Facts;        // what is known of the names playlists give
-    TKeptListings& Listings;  // the listings the run keeps, which the walk keeps its own in
+    TKeptListings& Listings;  // the listings the run keeps, the walk's own among them
     THints& Hints;            // what every-error mode's hints are made from
     TCheckOptions Options;
     TRunTally Tally;
