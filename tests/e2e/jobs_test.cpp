@@ -199,8 +199,22 @@ TEST(Jobs, ThreadsTheSystemRefuses) {
 // range where the run without them still ends as it does: no worker, and nothing a worker
 // holds, may end the run by a signal. (Which verdict a run gets that the workers left short of
 // memory is the read-ahead's budget, not tested here: for now it may end "out of memory".)
+// Whether this suite, and so the program beside it, was built with a sanitizer, whose runtime
+// reserves far more address space than the program and reports its own failure to get it.
+bool BuiltWithSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 TEST(Jobs, WorkersShortOfMemory) {
     if (TargetIsWindows()) GTEST_SKIP() << "address-space limits are POSIX";
+    if (BuiltWithSanitizer()) GTEST_SKIP() << "a sanitizer's runtime cannot start in so little address space";
     TTempTree tree;
     for (int i = 0; i < 60; ++i) {
         const std::string folder = "d" + std::to_string(i) + "/";
@@ -214,7 +228,7 @@ TEST(Jobs, WorkersShortOfMemory) {
     for (int kib = 14336; kib <= 34816; kib += 1024) {
         TRunConditions conditions;
         conditions.AddressSpaceKiB = kib;
-        // A build whose runtime reserves more (a sanitizer's) cannot run this short at all.
+        // Below what the program needs to start, no run can show anything.
         const TRun shortAlone = RunQpxlintUnder(With("--jobs=1", arguments), tree.Root, conditions);
         if (shortAlone.Status != alone.Status || shortAlone.Output != alone.Output) continue;
         ++limitsTried;
