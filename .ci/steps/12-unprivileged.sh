@@ -28,9 +28,10 @@ as_user() {
 as_user cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 as_user cmake --build "$scratch/build" --parallel 2
 as_user ctest --test-dir "$scratch/build" --output-on-failure --parallel 2
-# The tests of refused rights must have run, not skipped.
-as_user ctest --test-dir "$scratch/build" -R 'WithoutRights' --no-tests=error 2>&1 | tee "$scratch/rights.log"
-if grep -q "Skipped" "$scratch/rights.log"; then
-  echo "a test of refused rights skipped as an ordinary user" >&2
+# The tests of refused rights on the real disk must have run, not skipped (the platform in
+# memory has no rights to refuse: its own rows skip everywhere).
+as_user "$scratch/build/tests/platform_tests" --gtest_filter='*WithoutRights*' 2>&1 | tee "$scratch/rights.log"
+if ! grep -q '^\[  PASSED  \] [1-9]' "$scratch/rights.log" || grep -q '^\[  SKIPPED \]' "$scratch/rights.log"; then
+  echo "a test of refused rights did not run as an ordinary user" >&2
   exit 1
 fi
