@@ -52,6 +52,15 @@ struct TRunTally {
     bool Ended = false;
 };
 
+struct TFinding;
+
+// Where the checker hands its findings: a caller that takes them as values, or, with none, the
+// writer of the run's form (findings.h, WriteFinding).
+struct TFindingTaker {
+    void (*Take)(void* context, const TFinding& finding) = nullptr;
+    void* Context = nullptr;
+};
+
 // What the checker keeps for the whole run: its options, the tally, and what it lends each
 // playlist's check in turn.
 struct TChecker {
@@ -61,30 +70,30 @@ struct TChecker {
     TKeptListings& Listings;  // the listings the run keeps, the walk's own among them
     THints& Hints;            // what every-error mode's hints are made from
     TCheckOptions Options;
+    TFindingTaker TakeFinding;
     TRunTally Tally;
     std::unique_ptr<TPlaylistReader> Reader = std::make_unique<TPlaylistReader>();
-    std::vector<std::string> HintNames;  // one missing entry's hints, while they are written
 };
 
 // The state of one playlist's check, made for it when it is opened.
 struct TPlaylistCheck {
     TPlaylistCheck(TChecker& checker, const TPlaylistPlace& place, bool isQpx, const std::string& path)
         : Options(checker.Options),
+          TakeFinding(checker.TakeFinding),
           Tally(checker.Tally),
           Reader(*checker.Reader),
           Facts(checker.Facts),
           Hints(checker.Hints),
-          HintNames(checker.HintNames),
           Place(place),
           IsQpx(isQpx),
           Path(path) {}
 
     const TCheckOptions& Options;
+    const TFindingTaker& TakeFinding;
     TRunTally& Tally;
     TPlaylistReader& Reader;
     TFileFacts& Facts;
     THints& Hints;
-    std::vector<std::string>& HintNames;
     const TPlaylistPlace& Place;
     const bool IsQpx;
     const std::string& Path;  // the playlist's absolute path, as the GNU and JSON forms name it

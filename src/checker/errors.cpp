@@ -60,14 +60,27 @@ std::string ClosingLineOf(int32_t errors) {
     return "Errors found: " + std::to_string(errors);
 }
 
-void ReportErrorAt(TPlaylistCheck& check, TErrors kind, int64_t line) {
+void HandFinding(const TPlaylistCheck& check, const TFinding& finding) {
+    if (check.TakeFinding.Take != nullptr) check.TakeFinding.Take(check.TakeFinding.Context, finding);
+    else WriteFinding(check.Options, finding);
+}
+
+namespace {
+
+TFinding ErrorFinding(const TPlaylistCheck& check, TErrors kind, int64_t line) {
     TFinding finding;
     finding.Severity = SvError;
     finding.Kind = ErrorKindNames[kind];
     finding.Status = StatusOf(kind);
+    finding.Path = check.Path;
     finding.Line = line;
     finding.Message = ErrorMessages[kind];
-    WriteFinding(check.Options, check.Path, finding);
+    return finding;
+}
+
+// Hands the error on and records it; decides whether the playlist and the run go on.
+void Report(TPlaylistCheck& check, const TFinding& finding, TErrors kind) {
+    HandFinding(check, finding);
     TRunTally& tally = check.Tally;
     NoteFailure(tally, StatusOf(kind));
     ++tally.ErrorCount;
@@ -77,22 +90,20 @@ void ReportErrorAt(TPlaylistCheck& check, TErrors kind, int64_t line) {
     check.PlaylistFailed = true;
 }
 
+}  // namespace
+
+void ReportErrorAt(TPlaylistCheck& check, TErrors kind, int64_t line) {
+    Report(check, ErrorFinding(check, kind, line), kind);
+}
+
 void ReportError(TPlaylistCheck& check, TErrors kind) {
     ReportErrorAt(check, kind, kind == ErFileNotFound ? check.LineNumber - 1 : check.LineNumber);
 }
 
 void ReportMissingFile(TPlaylistCheck& check, const std::string& name, int64_t line) {
-    std::vector<std::string>& hints = check.HintNames;
-    if (check.Options.EveryError) HintsForMissing(check.Hints, check.Place, name, check.IsQpx, hints);
-    else hints.clear();
-    ReportErrorAt(check, ErFileNotFound, line);
-    for (const std::string& hint : hints) {
-        TFinding note;
-        note.Severity = SvNote;
-        note.Kind = "hint";
-        note.Line = line;
-        note.Message = "did you mean: " + hint;
-        note.Hint = hint;
-        WriteFinding(check.Options, check.Path, note);
-    }
+    TFinding finding = ErrorFinding(check, ErFileNotFound, line);
+    finding.Entry = name;
+    finding.LookedFor = AbsolutePath(check.Facts.Folder, name);
+    if (check.Options.EveryError) HintsForMissing(check.Hints, check.Place, name, check.IsQpx, finding.Hints);
+    Report(check, finding, ErFileNotFound);
 }

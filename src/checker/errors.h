@@ -4,6 +4,7 @@
 #pragma once
 
 #include "context.h"
+#include "findings.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,9 @@ void NoteFailure(TRunTally& tally, int status);
 // system's reason, and the run may not end with status 0 (NoteFailure of IoFailureStatus).
 void SayFailedLook(TPlaylistCheck& check, const std::string& name, const TStatus& look);
 
+// Hands `finding` to the checker's taker, or has it written in the run's form.
+void HandFinding(const TPlaylistCheck& check, const TFinding& finding);
+
 // The line that closes a playlist in every-error mode's plain form after `errors` errors.
 std::string ClosingLineOf(int32_t errors);
 
@@ -53,6 +57,6 @@ void ReportErrorAt(TPlaylistCheck& check, TErrors kind, int64_t line);
 // LineNumber has counted the line after it).
 void ReportError(TPlaylistCheck& check, TErrors kind);
 
-// Reports ErFileNotFound for the entry `name` (as the playlist wrote it) on `line`; in
-// every-error mode each hint for it follows as a note.
+// Reports ErFileNotFound for the entry `name` (as the playlist wrote it) on `line`, with the
+// path looked for; in every-error mode with its hints, each written after it as a note.
 void ReportMissingFile(TPlaylistCheck& check, const std::string& name, int64_t line);

@@ -49,14 +49,28 @@ void WriteJson(const std::string& path, const TFinding& finding, const std::stri
     WriteRawLine(json);
 }
 
-}  // namespace
-
-void WriteFinding(const TCheckOptions& options, const std::string& path, const TFinding& finding) {
+void WriteOne(const TCheckOptions& options, const TFinding& finding) {
     std::string line = std::to_string(finding.Line);
     switch (options.ReportForm) {
     case RfPlain: WritePlain(options, finding, line); break;
-    case RfGnu: WriteGnu(path, finding, line); break;
-    case RfJson: WriteJson(path, finding, line); break;
+    case RfGnu: WriteGnu(finding.Path, finding, line); break;
+    case RfJson: WriteJson(finding.Path, finding, line); break;
+    }
+}
+
+}  // namespace
+
+void WriteFinding(const TCheckOptions& options, const TFinding& finding) {
+    WriteOne(options, finding);
+    for (const std::string& hint : finding.Hints) {
+        TFinding note;
+        note.Severity = SvNote;
+        note.Kind = "hint";
+        note.Path = finding.Path;
+        note.Line = finding.Line;
+        note.Message = "did you mean: " + hint;
+        note.Hint = hint;
+        WriteOne(options, note);
     }
 }
 

@@ -1,5 +1,6 @@
-// One finding of a playlist check written in the run's form (context.h, TReportForm): an error,
-// a portability warning, or a note that goes with the finding before it.
+// One finding of a playlist check, a value its caller hands on (TChecker::TakeFinding) or has
+// written in the run's form (context.h, TReportForm): an error, a portability warning, or a
+// note that goes with the finding before it.
 //
 // The JSON form writes one object per line, UTF-8 whatever the locale, and after the last
 // finding one summary object. Its names are kept as they are, for the tools that read them:
@@ -16,22 +17,31 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum TSeverity { SvError, SvWarning, SvNote };
 
 struct TFinding {
     TSeverity Severity = SvError;
     const char* Kind = "";
-    int Status = 0;  // an error's exit status
+    int Status = 0;    // an error's exit status
+    std::string Path;  // the playlist's absolute path
     int64_t Line = 0;
     std::string Message;
     std::string Hint;  // a note's name to put in place of the entry
+    // For a file not found: the entry as the playlist wrote it (as UTF-8), the absolute path
+    // looked for, and in every-error mode the names it most likely meant, best first, each of
+    // which is written after it as a note.
+    std::string Entry;
+    std::string LookedFor;
+    std::vector<std::string> Hints;
 };
 
-// Writes `finding` of the playlist at `path` in the form `options` give. Plain form: "Error in line N: M." (and "Analizing is stopped." unless in
-// every-error mode), "Warning in line N: M.", "Did you mean: H". GNU form: "P:N: M",
-// "P:N: warning: M", "P:N: note: M". JSON form: one object, as above.
-void WriteFinding(const TCheckOptions& options, const std::string& path, const TFinding& finding);
+// Writes `finding` in the form `options` give, then a note for each of its hints. Plain form:
+// "Error in line N: M." (and "Analizing is stopped." unless in every-error mode), "Warning in
+// line N: M.", "Did you mean: H". GNU form: "P:N: M", "P:N: warning: M", "P:N: note: M". JSON
+// form: one object each, as above.
+void WriteFinding(const TCheckOptions& options, const TFinding& finding);
 
 // The JSON form's last line: the run's counts and its exit status `status`.
 void WriteJsonSummary(const TRunTally& tally, int status);

@@ -27,9 +27,10 @@ void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
     TFinding finding;
     finding.Severity = SvWarning;
     finding.Kind = WarningKindNames[kind];
+    finding.Path = check.Path;
     finding.Line = line;
     finding.Message = WarningMessages[kind];
-    WriteFinding(check.Options, check.Path, finding);
+    HandFinding(check, finding);
     ++check.Tally.WarningCount;
 }
 
