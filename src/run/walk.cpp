@@ -17,8 +17,8 @@ namespace {
 
 // One folder of the walk, from the target down to the folder walked now.
 struct TFrame {
-    size_t PathLength = 0;  // of walk.WalkPath up to this folder, its trailing separator included
-    size_t NameStart = 0;   // where the folder's own name starts in walk.WalkPath
+    size_t PathLength = 0;  // of WalkPath up to this folder, its trailing separator included
+    size_t NameStart = 0;   // where the folder's own name starts in WalkPath
     TFolderHandle Handle = FromWorkingFolder;
     bool Open = false;
     TNodeId Id;
@@ -40,8 +40,8 @@ struct TWalk {
     // The folders from the target down; one path for all of them, so that memory grows with
     // the depth, not with its square.
     std::vector<TFrame> Frames;
-    TEnteredFolders Entered;  // every folder entered, by identity: links back are not followed
     std::string WalkPath;
+    TEnteredFolders Entered;  // every folder entered, by identity: links back are not followed
     // With workers the entries of a folder after the one visited now are handed to them by
     // their absolute paths (the walk may let the folder's own handle go meanwhile), half a
     // window at a time: waking the workers costs more than most of what they do for one entry.
