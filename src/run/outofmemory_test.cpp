@@ -42,6 +42,18 @@ void operator delete(void* block) noexcept {
     std::free(block);
 }
 
+// The forms that give null rather than throw take the same memory, so that whichever form
+// gives a block back frees it as it was taken (a temporary buffer of std::stable_sort is taken
+// so and given back by the plain form).
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    const bool fails = FailFromSize != 0 && size >= FailFromSize && size < FailUpTo;
+    return fails ? nullptr : std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
 void operator delete(void* block, size_t) noexcept {
     std::free(block);
 }
