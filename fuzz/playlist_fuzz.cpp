@@ -44,11 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How a run ended when it did not return: the status it would have ended the process with.
-struct TRunEnd {
-    int Status;
-};
-
 // The folders of the example collection, by the index the first byte gives.
 const char* const Folders[] = {"", "ay", "tracker", "tracker/pt3", "tracker/stc", "ym"};
 const size_t FolderCount = sizeof Folders / sizeof Folders[0];
@@ -158,14 +153,10 @@ TRunOutcome RunCheck(const std::string& path, bool isQpx, bool every = false) {
     place.Name = path.substr(slash + 1);
     if (PlatformOpenFolder(FromWorkingFolder, place.FolderPath, place.Folder).Outcome != OcOk)
         Fail("cannot open " + place.FolderPath, "");
-    try {
-        CheckPlaylist(checker, place, isQpx);
-        FinishOutput();
-        outcome.Status = checker.Tally.FirstFailureStatus;
-    } catch (const TRunEnd& end) {
-        // An input or output failure, which ends the process.
-        outcome.Status = end.Status;
-    }
+    static_cast<void>(CheckPlaylist(checker, place, isQpx));
+    FinishOutput();
+    // A playlist that could not be read, or output not written, ends the run with its own status.
+    outcome.Status = checker.Tally.BrokenOff || OutputFailed() ? IoFailureStatus : checker.Tally.FirstFailureStatus;
     PlatformCloseFolder(place.Folder);
     outcome.Output = ReadAll(Setting.OutputFile);
     fs::current_path(Setting.Start);
@@ -265,11 +256,6 @@ void CheckEveryOutcome(const TRunOutcome& every, const TRunOutcome& first) {
 }
 
 }  // namespace
-
-// The replacement of PlatformExit for the fuzzer (the linker's --wrap): it unwinds to RunCheck.
-extern "C" [[noreturn]] void __wrap__Z12PlatformExiti(int status) {
-    throw TRunEnd{status};
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Setting.Start = fs::current_path();

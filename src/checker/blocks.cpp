@@ -67,38 +67,39 @@ int64_t FxmAllowanceOf(const TEntryState& entry) {
 }
 
 // The size of the entry's file for a size rule; -1 when there is none. A file that was there
-// for the existence test and is gone now is reported as not found, at the line of its name; one
-// whose size the system could not tell is said as such, and no rule is judged on it.
-int64_t SizeForRule(TPlaylistCheck& check, const TEntryState& entry) {
+// for the existence test and is gone now is reported as not found, at the line of its name,
+// with the report's verdict in `verdict`; one whose size the system could not tell is said as
+// such, and no rule is judged on it.
+int64_t SizeForRule(TPlaylistCheck& check, const TEntryState& entry, TVerdict& verdict) {
     TStatus look;
     int64_t size = FileSizeOf(check.Facts, entry.FullName, look);
     if (look.Outcome == OcFailed) SayFailedLook(check, entry.FullName, look);
-    else if (size < 0) ReportErrorAt(check, ErFileNotFound, entry.NameLine - 1);
+    else if (size < 0) verdict = ReportErrorAt(check, ErFileNotFound, entry.NameLine - 1);
     return size;
 }
 
-void ApplyTsLinkRule(TPlaylistCheck& check, TEntryState& entry) {
-    int64_t size = SizeForRule(check, entry);
-    if (size < 0) return;
+TVerdict ApplyTsLinkRule(TPlaylistCheck& check, TEntryState& entry) {
+    TVerdict verdict = VdContinue;
+    int64_t size = SizeForRule(check, entry, verdict);
+    if (size < 0) return verdict;
     if (!entry.FirstLengthKnown) {
         entry.FirstLength = size - FxmAllowanceOf(entry);
         entry.FirstLengthKnown = true;
     }
     bool agrees = size == entry.FirstLength + entry.SecondLength + TsLinkTrailer && entry.FirstOffset == 0 &&
                   entry.SecondOffset == entry.FirstLength;
-    if (!agrees) ReportError(check, ErBadTS);
+    return agrees ? VdContinue : ReportError(check, ErBadTS);
 }
 
-void ApplySizeRule(TPlaylistCheck& check, const TEntryState& entry) {
-    if (IsSizeExempt(entry.TypeIndex)) return;
+TVerdict ApplySizeRule(TPlaylistCheck& check, const TEntryState& entry) {
+    if (IsSizeExempt(entry.TypeIndex)) return VdContinue;
     // With the default length, size == offset + (size - allowance) + allowance: offset 0.
-    if (!entry.FirstLengthKnown) {
-        if (entry.FirstOffset != 0) ReportError(check, ErBadFileSize);
-        return;
-    }
-    int64_t size = SizeForRule(check, entry);
-    if (size < 0) return;
-    if (size != entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)) ReportError(check, ErBadFileSize);
+    if (!entry.FirstLengthKnown) return entry.FirstOffset != 0 ? ReportError(check, ErBadFileSize) : VdContinue;
+    TVerdict verdict = VdContinue;
+    int64_t size = SizeForRule(check, entry, verdict);
+    if (size < 0) return verdict;
+    if (size != entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)) return ReportError(check, ErBadFileSize);
+    return VdContinue;
 }
 
 }  // namespace
@@ -109,38 +110,34 @@ void ResetEntryValues(TEntryState& entry) {
     entry.Missing = entry.RulesSkipped = false;
 }
 
-void ReadGlobalBlock(TPlaylistCheck& check, TEntryState& entry) {
+TVerdict ReadGlobalBlock(TPlaylistCheck& check, TEntryState& entry) {
     std::string& CurrentLine = entry.CurrentLine;
     while (!AtEnd(check.Reader)) {
         ReadLine(check, CurrentLine);
         if (CurrentLine == ">") {
-            if (AtEnd(check.Reader)) {
-                ReportError(check, ErNoRecords);
-                return;
-            }
+            if (AtEnd(check.Reader)) return ReportError(check, ErNoRecords);
             ReadLine(check, CurrentLine);
-            return;
+            return VdContinue;
         }
         if (CurrentLine.empty()) continue;
         TParameter parameter = ParseParameter(CurrentLine);
-        if (parameter.KeywordIndex < 0) {
-            ReportError(check, ErUnrKWrd);
-            if (check.PlaylistFailed) return;
-            continue;
-        }
-        if (!CheckGlobalParameter(parameter)) {
-            ReportError(check, ErUnrParam);
-            if (check.PlaylistFailed) return;
-        }
+        TVerdict verdict = VdContinue;
+        if (parameter.KeywordIndex < 0) verdict = ReportError(check, ErUnrKWrd);
+        else if (!CheckGlobalParameter(parameter)) verdict = ReportError(check, ErUnrParam);
+        if (verdict != VdContinue) return verdict;
     }
+    return VdContinue;
 }
 
-void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
+TVerdict HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
     std::string& CurrentLine = entry.CurrentLine;
     bool first = entry.BlockNumber == 0;
     if (first) {
         entry.NameLine = check.LineNumber;
+        entry.WrittenName = CurrentLine;
         // The "<" line has been counted: the name stands on the line before.
+        if (const TLineSpan* span = SpanOfLine(check, check.LineNumber - 1)) entry.NameSpan = *span;
+        else entry.NameSpan = TLineSpan{};
         WarnOfNameForm(check, CurrentLine, check.LineNumber - 1);
     }
     TStatus look;
@@ -151,8 +148,9 @@ void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
         entry.Missing = entry.RulesSkipped = true;
     } else if (!exists) {
         if (!entry.Missing) {
-            ReportMissingFile(check, CurrentLine, check.LineNumber - 1);
-            if (check.PlaylistFailed) return;
+            const TVerdict verdict = ReportAboutEntry(check, ErFileNotFound, check.LineNumber - 1,
+                                                      TWrittenEntry{entry.WrittenName, &entry.NameSpan}, CurrentLine);
+            if (verdict != VdContinue) return verdict;
         }
         entry.Missing = entry.RulesSkipped = true;
     } else if (first) {
@@ -169,32 +167,34 @@ void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
             if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
                 entry.TypeIndex = LookupExtensionOf(entry.FullName);
                 if (entry.TypeIndex == 0) {
-                    ReportError(check, ErUnkType);
-                    if (check.PlaylistFailed) return;
+                    const TVerdict verdict =
+                        ReportAboutEntry(check, ErUnkType, check.LineNumber,
+                                         TWrittenEntry{entry.WrittenName, &entry.NameSpan}, entry.FullName);
+                    if (verdict != VdContinue) return verdict;
                     entry.RulesSkipped = true;
                 }
             }
             break;
         }
         TParameter parameter = ParseParameter(line);
+        TVerdict verdict = VdContinue;
         if (parameter.KeywordIndex < 0) {
-            ReportError(check, ErUnrKWrd);
-            if (check.PlaylistFailed) return;
-            entry.RulesSkipped = true;
-            continue;
+            verdict = ReportError(check, ErUnrKWrd);
+        } else {
+            if (parameter.KeywordIndex == KwType) typeGiven = true;
+            if (!CheckEntryParameter(parameter, entry)) verdict = ReportError(check, ErUnrParam);
+            else continue;
         }
-        if (parameter.KeywordIndex == KwType) typeGiven = true;
-        if (!CheckEntryParameter(parameter, entry)) {
-            ReportError(check, ErUnrParam);
-            if (check.PlaylistFailed) return;
-            entry.RulesSkipped = true;
-        }
+        if (verdict != VdContinue) return verdict;
+        entry.RulesSkipped = true;
     }
     const bool atEnd = !ReadNextLine(check, line);
     if (!atEnd) CurrentLine.assign(line);
     if (entry.BlockNumber == 1) {
-        if (!entry.RulesSkipped) ApplyTsLinkRule(check, entry);
-        if (check.PlaylistFailed) return;
+        if (!entry.RulesSkipped) {
+            const TVerdict verdict = ApplyTsLinkRule(check, entry);
+            if (verdict != VdContinue) return verdict;
+        }
         entry.BlockNumber = -1;
     } else if (!atEnd && CurrentLine == "<") {
         // A second block follows for the same file: the next iteration handles it.
@@ -202,8 +202,11 @@ void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
         entry.BlockFollows = true;
     } else {
         entry.BlockNumber = -1;
-        if (!entry.RulesSkipped) ApplySizeRule(check, entry);
-        if (check.PlaylistFailed) return;
+        if (!entry.RulesSkipped) {
+            const TVerdict verdict = ApplySizeRule(check, entry);
+            if (verdict != VdContinue) return verdict;
+        }
     }
     if (atEnd) entry.Done = true;
+    return VdContinue;
 }

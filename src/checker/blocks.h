@@ -3,6 +3,7 @@
 #pragma once
 
 #include "context.h"
+#include "errors.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,10 @@ struct TEntryState {
     int64_t SecondLength = 0;
     std::string FullName;  // the entry's file name made absolute
     int64_t NameLine = 0;  // LineNumber when the entry's block began: its name's line + 1
+    // The entry's name as the playlist wrote it, and where its line lies, for the findings
+    // about its file after its block.
+    std::string WrittenName;
+    TLineSpan NameSpan;
     // In every-error mode, for the entry as a whole (both blocks of a TS-link): its file was
     // reported missing, and its size or TS-link rule is skipped, since a value it needs is
     // not known.
@@ -41,13 +46,14 @@ struct TEntryState {
 void ResetEntryValues(TEntryState& entry);
 
 // Entered with CurrentLine "<" right after the header; leaves CurrentLine on the line that
-// follows the block, the first entry's file name. Returns at once after a report that sets
-// PlaylistFailed; in every-error mode a bad line is reported and the block read on.
-void ReadGlobalBlock(TPlaylistCheck& check, TEntryState& entry);
+// follows the block, the first entry's file name. Returns at once with a report's verdict
+// other than VdContinue; in every-error mode a bad line is reported and the block read on.
+[[nodiscard]] TVerdict ReadGlobalBlock(TPlaylistCheck& check, TEntryState& entry);
 
 // One iteration of the entry loop for an entry a block follows (BlockFollows): reads its block,
 // applies the size or TS-link rule, and leaves CurrentLine on the next entry's file name.
-// Returns at once after a report that sets PlaylistFailed. In every-error mode a missing file
-// or a bad line is reported and the block read on, and the entry's rule is then skipped; a
-// missing file is not also reported as of an unsupported type, nor again for its second block.
-void HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry);
+// Returns at once with a report's verdict other than VdContinue. In every-error mode a missing
+// file or a bad line is reported and the block read on, and the entry's rule is then skipped;
+// a missing file is not also reported as of an unsupported type, nor again for its second
+// block.
+[[nodiscard]] TVerdict HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry);

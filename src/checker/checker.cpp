@@ -59,7 +59,7 @@ bool LookAtEntryFile(TPlaylistCheck& check, const std::string*& name, bool mayBe
     return exists;
 }
 
-void RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
+TVerdict RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
     const bool isQpx = check.IsQpx;
     std::string& CurrentLine = entry.CurrentLine;
     // The line after the entry's name, where the reader holds it: nothing reads the playlist
@@ -73,15 +73,15 @@ void RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
             if (!ReadNextLine(check, next)) {
                 // The line that is not there is counted, so that reports name the entry's line.
                 next = {};
-                ++check.LineNumber;
+                CountLineAfterTheLast(check);
                 entry.Done = true;
             }
             nextCommaLeftOut = !entry.Done && CommaLeftOutOfLastLine(check.Reader);
             entry.BlockFollows = isQpx && next == "<";
         }
         if (entry.BlockFollows) {
-            HandleEntryBlock(check, entry);
-            if (check.PlaylistFailed) return;
+            const TVerdict verdict = HandleEntryBlock(check, entry);
+            if (verdict != VdContinue) return verdict;
             continue;
         }
         const std::string* name = &CurrentLine;
@@ -103,45 +103,40 @@ void RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
         WarnOfNameForm(check, *name, check.LineNumber - 1);
         TStatus look;
         bool exists = LookAtEntryFile(check, name, mayBeEscaped, decodedName, look);
+        const int64_t nameLine = check.LineNumber - 1;
+        const TWrittenEntry written{CurrentLine, SpanOfLine(check, nameLine)};
+        TVerdict verdict = VdContinue;
         if (look.Outcome == OcFailed) {
             SayFailedLook(check, *name, look);  // nothing is known of the entry: no finding
         } else if (!exists) {
             // A name that names nothing has no type to tell.
-            ReportMissingFile(check, *name, check.LineNumber - 1);
-            if (check.PlaylistFailed) return;
+            verdict = ReportAboutEntry(check, ErFileNotFound, nameLine, written, *name);
         } else {
-            WarnOfLetterCase(check, *name, check.LineNumber - 1);
+            WarnOfLetterCase(check, *name, nameLine);
             entry.TypeIndex = LookupExtensionOf(*name);
-            if (entry.TypeIndex == 0) {
-                ReportErrorAt(check, ErUnkType, check.LineNumber - 1);
-                if (check.PlaylistFailed) return;
-            }
+            if (entry.TypeIndex == 0) verdict = ReportAboutEntry(check, ErUnkType, nameLine, written, *name);
         }
+        if (verdict != VdContinue) return verdict;
         CurrentLine.assign(next);
         entry.CommaLeftOut = nextCommaLeftOut;
         entry.BlockNumber = -1;
     }
+    return VdContinue;
 }
 
-// Everything between opening and closing the playlist; returns early when it has failed.
+// Everything between opening and closing the playlist; returns early with a report's verdict.
 // `utf8Name`: an M3U playlist whose name says it is UTF-8 (".m3u8", read only with "/x").
-void CheckOpenPlaylist(TPlaylistCheck& check, bool utf8Name) {
+TVerdict CheckOpenPlaylist(TPlaylistCheck& check, bool utf8Name) {
     const bool isQpx = check.IsQpx;
     TPlaylistReader& reader = check.Reader;
     TEntryState entry;
     std::string& CurrentLine = entry.CurrentLine;
     TPlaylistEncoding encoding = PeAnsi;
     if (isQpx) {
-        if (AtEnd(reader)) {
-            ReportError(check, ErNotQPX);
-            return;
-        }
+        if (AtEnd(reader)) return ReportError(check, ErNotQPX);
         ReadLine(check, CurrentLine);
         int version = QpxVersionOf(CurrentLine);
-        if (version < 0) {
-            ReportError(check, ErNotQPX);
-            return;
-        }
+        if (version < 0) return ReportError(check, ErNotQPX);
         encoding = version == 6 ? PeUtf8 : PeAnsi;
     } else if (check.Options.OtherPlayers) {
         // Decided once, before the first line: the mark, the name, then the first bytes.
@@ -149,17 +144,14 @@ void CheckOpenPlaylist(TPlaylistCheck& check, bool utf8Name) {
         if (!SkipByteOrderMark(reader, encoding) && (utf8Name || FirstBlockLooksUtf8(reader))) encoding = PeUtf8;
     }
     SetPlaylistEncoding(reader, encoding);
-    if (AtEnd(reader)) {
-        ReportError(check, ErNoRecords);
-        return;
-    }
+    if (AtEnd(reader)) return ReportError(check, ErNoRecords);
     ReadLine(check, CurrentLine);
     entry.CommaLeftOut = CommaLeftOutOfLastLine(reader);
     if (isQpx && CurrentLine == "<") {
-        ReadGlobalBlock(check, entry);
-        if (check.PlaylistFailed) return;
+        const TVerdict verdict = ReadGlobalBlock(check, entry);
+        if (verdict != VdContinue) return verdict;
     }
-    RunEntryLoop(check, entry);
+    return RunEntryLoop(check, entry);
 }
 
 // Whether a playlist whose size the walk did not learn is passed over: empty as opened, or,
@@ -180,16 +172,24 @@ bool PassedOver(TRunTally& tally, const TPlaylistPlace& place, const std::string
     return looked.Outcome == OcOk && facts.Kind == NkFile && facts.Size == 0;
 }
 
+// Ends the run for a playlist that could not be opened or read (`failure`; none where the
+// output failed, which has been said): said after what was written, with nothing after it.
+TVerdict BreakOff(TRunTally& tally, const std::string& path, const TStatus& failure) {
+    if (failure.Outcome != OcOk) WriteFailureLine(path, failure.Code);
+    tally.BrokenOff = true;
+    return VdQuit;
+}
+
 }  // namespace
 
-void CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx) {
+TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx) {
     const std::string path = place.FolderPath + place.Name;
     TPlaylistReader& reader = *checker.Reader;
     int64_t size = 0;
     TStatus opened = OpenPlaylist(reader, place.Folder, place.Name, path, size);
     if (place.MayBeEmpty && PassedOver(checker.Tally, place, path, opened, size)) {
         if (opened.Outcome == OcOk) ClosePlaylist(reader);
-        return;
+        return VdContinue;
     }
     ++checker.Tally.FoundCount;
     // The folder as the walk names it: its listed name may hold what a path would split at.
@@ -200,12 +200,15 @@ void CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx) {
     TPlaylistCheck check(checker, place, isQpx, path);
     // The progress line's spelling is the output format's: scripts and stored logs match it.
     if (options.ReportForm == RfPlain) WriteLine("Analizing " + path + "...");
-    if (opened.Outcome != OcOk) FailIo(path, opened.Code);
-    CheckOpenPlaylist(check, options.OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
+    if (opened.Outcome != OcOk) return BreakOff(checker.Tally, path, opened);
+    TVerdict verdict = CheckOpenPlaylist(check, options.OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
     // A failed playlist is closed as well: in keep-going mode the walk goes on after it.
     ClosePlaylist(reader);
+    if (reader.Failure.Outcome != OcOk) return BreakOff(checker.Tally, path, reader.Failure);
     if (options.ReportForm == RfPlain) {
         if (check.PlaylistErrors == 0) WriteLine("No errors");
         else if (options.EveryError) WriteLine(ClosingLineOf(check.PlaylistErrors));
     }
+    if (OutputFailed()) return BreakOff(checker.Tally, "", TStatus{});
+    return verdict == VdQuit ? VdQuit : VdContinue;
 }

@@ -47,9 +47,9 @@ struct TRunTally {
     int FirstFailureStatus = 0;
     int64_t ErrorCount = 0;
     int64_t WarningCount = 0;
-    // A report ended the run (without KeepGoing): nothing more is checked, and the run ends
-    // with FirstFailureStatus.
-    bool Ended = false;
+    // A playlist could not be opened or read, or the output not written: that was said on the
+    // error stream, the run ended there, and it ends with IoFailureStatus and nothing more.
+    bool BrokenOff = false;
 };
 
 struct TFinding;
@@ -100,18 +100,17 @@ struct TPlaylistCheck {
     // Lines read from the playlist, with the adjustments the entry loop makes. Counted in 64
     // bits: a file of line breaks passes 2^31 lines long before it passes any size limit.
     int64_t LineNumber = 0;
-    // Set by a report when the playlist is not checked further: in keep-going mode after every
-    // report, in every-error mode after those that end a playlist, and always when the report
-    // ended the run. Every caller of a procedure that may report tests it right after the call
-    // and returns at once; when it is not set, the caller goes on as a reader would.
-    bool PlaylistFailed = false;
     int32_t PlaylistErrors = 0;  // errors reported for this playlist
+    // Where lines LineNumber and LineNumber - 1 lie in the playlist, each at its number's
+    // parity: findings name the bytes of their line, and the rules look back one line at most.
+    TLineSpan Spans[2];
 };
 
 // The next line, counted; false at the end of the playlist (see ReadNextLineInPlace).
 inline bool ReadNextLine(TPlaylistCheck& check, std::string_view& line) {
     if (!ReadNextLineInPlace(check.Reader, line)) return false;
     ++check.LineNumber;
+    TakeLineSpan(check.Reader, check.Spans[check.LineNumber & 1]);
     return true;
 }
 
@@ -119,4 +118,17 @@ inline bool ReadNextLine(TPlaylistCheck& check, std::string_view& line) {
 inline void ReadLine(TPlaylistCheck& check, std::string& line) {
     ++check.LineNumber;
     ReadPlaylistLine(check.Reader, line);
+    TakeLineSpan(check.Reader, check.Spans[check.LineNumber & 1]);
+}
+
+// Counts the line after the last, which is not there: reports name the entry's line by it.
+inline void CountLineAfterTheLast(TPlaylistCheck& check) {
+    ++check.LineNumber;
+    check.Spans[check.LineNumber & 1] = TLineSpan{};
+}
+
+// Where line `line` lies, when it is the current line or the one before; null otherwise.
+inline const TLineSpan* SpanOfLine(const TPlaylistCheck& check, int64_t line) {
+    if (line < 1 || (line != check.LineNumber && line != check.LineNumber - 1)) return nullptr;
+    return &check.Spans[line & 1];
 }

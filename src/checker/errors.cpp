@@ -51,7 +51,12 @@ void NoteFailure(TRunTally& tally, int status) {
     if (tally.FirstFailureStatus == 0) tally.FirstFailureStatus = status;
 }
 
+bool IsBrokenOff(const TPlaylistCheck& check) {
+    return check.Reader.Failure.Outcome != OcOk || OutputFailed();
+}
+
 void SayFailedLook(TPlaylistCheck& check, const std::string& name, const TStatus& look) {
+    if (IsBrokenOff(check)) return;
     WriteErrorLine(FailureLine(AbsolutePath(check.Facts.Folder, name), look.Code));
     NoteFailure(check.Tally, IoFailureStatus);
 }
@@ -65,6 +70,11 @@ void HandFinding(const TPlaylistCheck& check, const TFinding& finding) {
     else WriteFinding(check.Options, finding);
 }
 
+TVerdict VerdictOn(const TCheckOptions& options, TErrors kind) {
+    if (!options.KeepGoing) return VdQuit;
+    return options.EveryError && !EndsPlaylist(kind) ? VdContinue : VdSkip;
+}
+
 namespace {
 
 TFinding ErrorFinding(const TPlaylistCheck& check, TErrors kind, int64_t line) {
@@ -75,35 +85,44 @@ TFinding ErrorFinding(const TPlaylistCheck& check, TErrors kind, int64_t line) {
     finding.Path = check.Path;
     finding.Line = line;
     finding.Message = ErrorMessages[kind];
+    if (const TLineSpan* span = SpanOfLine(check, line)) finding.LineBytes = span->Line;
     return finding;
 }
 
-// Hands the error on and records it; decides whether the playlist and the run go on.
-void Report(TPlaylistCheck& check, const TFinding& finding, TErrors kind) {
+// Hands the error on and records it.
+TVerdict Report(TPlaylistCheck& check, const TFinding& finding, TErrors kind) {
     HandFinding(check, finding);
     TRunTally& tally = check.Tally;
     NoteFailure(tally, StatusOf(kind));
     ++tally.ErrorCount;
     if (check.PlaylistErrors++ == 0) ++tally.FailedCount;
-    if (!check.Options.KeepGoing) tally.Ended = true;
-    else if (check.Options.EveryError && !EndsPlaylist(kind)) return;
-    check.PlaylistFailed = true;
+    // The output may have failed while the finding was written.
+    return IsBrokenOff(check) ? VdQuit : VerdictOn(check.Options, kind);
 }
 
 }  // namespace
 
-void ReportErrorAt(TPlaylistCheck& check, TErrors kind, int64_t line) {
-    Report(check, ErrorFinding(check, kind, line), kind);
+TVerdict ReportErrorAt(TPlaylistCheck& check, TErrors kind, int64_t line) {
+    if (IsBrokenOff(check)) return VdQuit;
+    return Report(check, ErrorFinding(check, kind, line), kind);
 }
 
-void ReportError(TPlaylistCheck& check, TErrors kind) {
-    ReportErrorAt(check, kind, kind == ErFileNotFound ? check.LineNumber - 1 : check.LineNumber);
+TVerdict ReportError(TPlaylistCheck& check, TErrors kind) {
+    return ReportErrorAt(check, kind, check.LineNumber);
 }
 
-void ReportMissingFile(TPlaylistCheck& check, const std::string& name, int64_t line) {
-    TFinding finding = ErrorFinding(check, ErFileNotFound, line);
-    finding.Entry = name;
-    finding.LookedFor = AbsolutePath(check.Facts.Folder, name);
-    if (check.Options.EveryError) HintsForMissing(check.Hints, check.Place, name, check.IsQpx, finding.Hints);
-    Report(check, finding, ErFileNotFound);
+TVerdict ReportAboutEntry(TPlaylistCheck& check, TErrors kind, int64_t line, const TWrittenEntry& entry,
+                          const std::string& name) {
+    if (IsBrokenOff(check)) return VdQuit;
+    TFinding finding = ErrorFinding(check, kind, line);
+    finding.Entry = entry.Text;
+    if (entry.Span != nullptr && entry.Span->Text.Offset >= 0) {
+        finding.EntryRange = entry.Span->Text;
+        finding.EntryBytes = entry.Span->Converted ? entry.Span->Unconverted : entry.Text;
+    }
+    if (kind == ErFileNotFound) {
+        finding.LookedFor = AbsolutePath(check.Facts.Folder, name);
+        if (check.Options.EveryError) HintsForMissing(check.Hints, check.Place, name, check.IsQpx, finding.Hints);
+    }
+    return Report(check, finding, kind);
 }

@@ -28,11 +28,17 @@ struct TFinding {
     std::string Path;  // the playlist's absolute path
     int64_t Line = 0;
     std::string Message;
-    std::string Hint;  // a note's name to put in place of the entry
-    // For a file not found: the entry as the playlist wrote it (as UTF-8), the absolute path
-    // looked for, and in every-error mode the names it most likely meant, best first, each of
-    // which is written after it as a note.
+    std::string Hint;      // a note's name to put in place of the entry
+    TByteRange LineBytes;  // where the finding's line lies in the playlist, when known
+    // For a finding about an entry's file (not found, of an unsupported type): the entry as
+    // the playlist wrote it, as UTF-8 (Entry) and as its bytes stand in the playlist
+    // (EntryBytes: the first LongestKeptLine of a longer line; empty where EntryRange is not
+    // known), and where those bytes lie.
     std::string Entry;
+    std::string EntryBytes;
+    TByteRange EntryRange;
+    // For a file not found: the absolute path looked for, and in every-error mode the names
+    // the entry most likely meant, best first, each of which is written after it as a note.
     std::string LookedFor;
     std::vector<std::string> Hints;
 };

@@ -39,7 +39,7 @@ std::vector<TFinding> TakenFindings(const std::string& text, std::string& output
     EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", place.Folder).Outcome, OcOk);
     place.FolderPath = "/t/";
     place.Name = "list.m3u";
-    CheckPlaylist(checker, place, false);
+    EXPECT_EQ(CheckPlaylist(checker, place, false), VdContinue);
     PlatformCloseFolder(place.Folder);
     FinishOutput();
     EXPECT_EQ(checker.Tally.ErrorCount, 2);

@@ -1,7 +1,6 @@
 #include "reader.h"
 
 #include "../files/codepages.h"
-#include "../files/output.h"
 #include "otherplayers.h"
 
 #include <algorithm>
@@ -22,13 +21,23 @@ const size_t Utf16Block = BufferSize / 2;
 size_t ReadFileInto(TPlaylistReader& text, char* into, size_t size) {
     size_t got = 0;
     TStatus status = PlatformReadFile(text.Handle, into, size, got);
-    if (status.Outcome != OcOk) FailIo(text.Path, status.Code);
+    if (status.Outcome != OcOk) {
+        text.Failure = status;
+        text.Exhausted = true;
+        return 0;
+    }
     text.Read += static_cast<int64_t>(got);
     // A read of a regular file that gives less than asked, and all of the size the open
     // found, has met the end: asking again would only say so. Less than asked before that is
     // no end (a network file system, a file being written).
     if (got == 0 || (got < size && text.Read >= text.Size)) text.Exhausted = true;
     return got;
+}
+
+// The offset in the file of the buffer's byte at `at` (UTF-8 and ANSI playlists: their bytes
+// are read into the buffer in order).
+int64_t OffsetOf(const TPlaylistReader& text, size_t at) {
+    return text.Read - static_cast<int64_t>(text.Filled) + static_cast<int64_t>(at);
 }
 
 // Marks the end of the bytes in the buffer after they changed.
@@ -174,6 +183,8 @@ size_t LongLineBreak(TPlaylistReader& text, size_t at) {
 std::string_view Converted(TPlaylistReader& text, std::string_view line) {
     // ASCII reads the same in every code page: most lines are not copied to be converted.
     if (text.Encoding != PeAnsi || IsAscii(line)) return line;
+    text.LineConverted = true;
+    text.UnconvertedLine.assign(line);
     AnsiToUtf8(line, text.ConvertedLine);
     return text.ConvertedLine;
 }
@@ -184,6 +195,7 @@ std::string_view Converted(TPlaylistReader& text, std::string_view line) {
 std::string_view ReadLineInPieces(TPlaylistReader& text, size_t stop) {
     text.CopiedLine.clear();
     while (true) {
+        text.LineEnd = OffsetOf(text, stop);
         const size_t piece = stop - text.Position;
         const size_t kept = std::min(LongestKeptLine - text.CopiedLine.size(), piece);
         text.CopiedLine.append(text.Buffer + text.Position, kept);
@@ -219,6 +231,8 @@ TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::str
     text.Undecoded.clear();
     text.UndecodedAt = 0;
     text.Trimmed = text.LineCut = text.CommaLeftOut = false;
+    text.LineStart = text.LineEnd = text.TextStart = text.TextEnd = 0;
+    text.Failure = TStatus{};
     text.Size = 0;
     TStatus status = PlatformOpenFile(folder, name, text.Handle, &text.Size);
     size = text.Size;
@@ -319,6 +333,7 @@ std::string_view ReadLineAtPosition(TPlaylistReader& text) {
         // line's is.
         if (!IsLineBreak(end)) return ReadLineInPieces(text, LongLineBreak(text, stop));
         if (stop + 1 >= text.Filled && (stop == text.Filled || end == '\r')) return ReadLineInPieces(text, stop);
+        text.LineEnd = OffsetOf(text, stop);
         text.Position = end == CtrlZ ? stop : stop + 1;  // Ctrl-Z is left: the playlist is at its end
         if (end == '\r' && at[lane + 1] == '\n') ++text.Position;
         const std::string_view line(start, static_cast<size_t>(at + lane - start));
@@ -334,14 +349,26 @@ bool IsBlank(char c) {
 // The next line as kept, the spaces and tabs around it left out when lines are trimmed; empty
 // at the end of the playlist.
 std::string_view ReadLine(TPlaylistReader& text) {
-    text.LineCut = text.CommaLeftOut = false;
+    text.LineCut = text.CommaLeftOut = text.LineConverted = false;
+    HaveByte(text);
+    text.LineStart = OffsetOf(text, text.Position);
     if (text.Trimmed)
         while (HaveByte(text) && IsBlank(text.Buffer[text.Position])) ++text.Position;
-    if (!HaveByte(text)) return {};
+    if (!HaveByte(text)) {
+        text.TextStart = text.LineEnd = text.TextEnd = text.Read;
+        return {};
+    }
+    text.TextStart = OffsetOf(text, text.Position);
     std::string_view line = ReadLineAtPosition(text);
+    text.TextEnd = text.LineEnd;
     // The end of a cut line is not in what is kept: its last bytes are no trailing blanks.
-    if (text.Trimmed && !text.LineCut)
-        while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    if (text.Trimmed && !text.LineCut) {
+        while (!line.empty() && IsBlank(line.back())) {
+            line.remove_suffix(1);
+            --text.TextEnd;
+            if (text.LineConverted) text.UnconvertedLine.pop_back();
+        }
+    }
     return line;
 }
 

@@ -4,6 +4,7 @@
 
 #include "../platform/platform.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,23 @@ enum TPlaylistEncoding {
     PeAnsi,     // the ANSI code page, converted to UTF-8 line by line
     PeUtf16Le,  // decoded to UTF-8 as it is read
     PeUtf16Be,
+};
+
+// Where bytes lie in the playlist: Length bytes from Offset. Offset is -1 where that is not
+// known: a UTF-16 playlist's lines are found in its text decoded to UTF-8.
+struct TByteRange {
+    int64_t Offset = -1;
+    int64_t Length = 0;
+};
+
+// Where a line read lies in the playlist: the whole line, its break left out, and its text (the
+// blanks around a trimmed line left out). For a line converted from the ANSI code page,
+// `Unconverted` holds the bytes it was converted from, as kept and trimmed as its text.
+struct TLineSpan {
+    TByteRange Line;
+    TByteRange Text;
+    bool Converted = false;
+    std::string Unconverted;
 };
 
 // Where the reading of a playlist stands: its open file, the buffer of what was read and the
@@ -47,12 +65,22 @@ struct TPlaylistReader {
     // A line that does not lie whole in the buffer; an ANSI line after its conversion.
     std::string CopiedLine;
     std::string ConvertedLine;
+    // Where the last line read lies, as offsets in the file (see TLineSpan), and whether it was
+    // converted from UnconvertedLine.
+    int64_t LineStart = 0;
+    int64_t LineEnd = 0;
+    int64_t TextStart = 0;
+    int64_t TextEnd = 0;
+    bool LineConverted = false;
+    std::string UnconvertedLine;
+    // A read of the playlist failed: no byte is read after it, and the check ends at once.
+    TStatus Failure;
 };
 
 // Opens the playlist `name` of the open folder `folder`, reading nothing yet; `size` receives
-// its size in bytes as the open found it. A failure is returned, with nothing open; `path`,
-// the playlist's absolute path, names it in a failure of a later read, which ends the run as
-// an input failure.
+// its size in bytes as the open found it. A failure is returned, with nothing open; `path` is
+// the playlist's absolute path. A later read that fails is kept in Failure, and the playlist
+// reads as ended from there.
 TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::string& name, const std::string& path,
                      int64_t& size);
 
@@ -95,6 +123,15 @@ void ReadPlaylistLine(TPlaylistReader& text, std::string& line);
 // as ReadPlaylistLine does, but where it lies, in the reader's buffer or its own copy: `line`
 // holds until the next call of a procedure of this file.
 bool ReadNextLineInPlace(TPlaylistReader& text, std::string_view& line);
+
+// Where the last line read lies.
+inline void TakeLineSpan(const TPlaylistReader& text, TLineSpan& span) {
+    const bool known = text.Encoding != PeUtf16Le && text.Encoding != PeUtf16Be;
+    span.Line = known ? TByteRange{text.LineStart, text.LineEnd - text.LineStart} : TByteRange{};
+    span.Text = known ? TByteRange{text.TextStart, text.TextEnd - text.TextStart} : TByteRange{};
+    span.Converted = text.LineConverted;
+    if (text.LineConverted) span.Unconverted.assign(text.UnconvertedLine);
+}
 
 // Above the longest name any system takes (32,767 UTF-16 units on Windows, at most 98,301
 // bytes of UTF-8; 4,096 bytes on Linux) and the longest value a rule reads (six volumes), so a

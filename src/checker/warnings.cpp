@@ -24,12 +24,14 @@ bool IsAsciiLetter(char c) {
 }
 
 void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
+    if (IsBrokenOff(check)) return;
     TFinding finding;
     finding.Severity = SvWarning;
     finding.Kind = WarningKindNames[kind];
     finding.Path = check.Path;
     finding.Line = line;
     finding.Message = WarningMessages[kind];
+    if (const TLineSpan* span = SpanOfLine(check, line)) finding.LineBytes = span->Line;
     HandFinding(check, finding);
     ++check.Tally.WarningCount;
 }

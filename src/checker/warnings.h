@@ -24,6 +24,9 @@ extern const char* const WarningKindNames[5];
 // The status of a run with "--strict" whose only findings are warnings.
 const int WarningsOnlyStatus = 9;
 
+// A warning ends nothing: one whose writing fails the output ends the check at the next report,
+// or at the playlist's end (IsBrokenOff).
+
 // With PortabilityWarnings, warns of the form of the entry `name` (as the playlist wrote it,
 // on `line`): a drive letter, else an absolute path.
 void WarnOfNameForm(TPlaylistCheck& check, const std::string& name, int64_t line);

@@ -7,12 +7,20 @@ namespace {
 
 const char StandardOutputName[] = "standard output";
 
-// Lines wait here until the buffer is full, or, on a terminal, until their own end.
-std::string OutputBuffer;
 const size_t OutputBufferLimit = 1 << 16;
-bool OutputToTerminal = false;
-bool ErrorsToTerminal = false;
-std::string Encoded;
+
+struct TStandardStreams {
+    // Lines wait here until the buffer is full, or, on a terminal, until their own end.
+    std::string OutputBuffer;
+    bool OutputToTerminal = false;
+    bool ErrorsToTerminal = false;
+    std::string Encoded;
+    int OutputFailure = 0;  // the system's code for the write of standard output that failed
+};
+
+// The process's own two streams, and the one state of the program that is no object a run
+// owns: the out-of-memory handler, which is handed nothing, writes out what they hold.
+TStandardStreams Streams;
 
 // The length of the valid UTF-8 character at `at` (no overlong form, no surrogate, at most
 // U+10FFFF), or 0 when the byte there starts none.
@@ -60,16 +68,33 @@ void Append(std::string& bytes, const std::string& utf8) {
     if (IsAscii(utf8)) {
         bytes += utf8;
     } else {
-        PlatformEncodeOutput(utf8, Encoded);
-        bytes += Encoded;
+        PlatformEncodeOutput(utf8, Streams.Encoded);
+        bytes += Streams.Encoded;
     }
     bytes += PlatformLineEnding;
 }
 
 int Flush() {
-    TStatus status = PlatformWrite(SmOutput, OutputBuffer.data(), OutputBuffer.size());
-    OutputBuffer.clear();
+    TStatus status = PlatformWrite(SmOutput, Streams.OutputBuffer.data(), Streams.OutputBuffer.size());
+    Streams.OutputBuffer.clear();
     return status.Outcome == OcOk ? 0 : status.Code;
+}
+
+void WriteErrorBytes(const std::string& text) {
+    std::string line;
+    if (Streams.ErrorsToTerminal && !IsPlainPrintable(text)) Append(line, TerminalSafe(text));
+    else Append(line, text);
+    PlatformWrite(SmErrors, line.data(), line.size());
+}
+
+// Writes out the buffer, on a terminal at every line; a failure is said once, and after it
+// nothing more is kept.
+void FlushWhenDue(bool due) {
+    if (!due && !Streams.OutputToTerminal && Streams.OutputBuffer.size() < OutputBufferLimit) return;
+    int code = Flush();
+    if (code == 0) return;
+    Streams.OutputFailure = code;
+    WriteErrorBytes(FailureLine(StandardOutputName, code));
 }
 
 }  // namespace
@@ -97,33 +122,33 @@ std::string TerminalSafe(const std::string& utf8) {
 
 void StartOutput() {
     PlatformStartStreams();
-    OutputToTerminal = PlatformIsTerminal(SmOutput);
-    ErrorsToTerminal = PlatformIsTerminal(SmErrors);
-    OutputBuffer.clear();
-    OutputBuffer.reserve(OutputBufferLimit);
+    Streams.OutputToTerminal = PlatformIsTerminal(SmOutput);
+    Streams.ErrorsToTerminal = PlatformIsTerminal(SmErrors);
+    Streams.OutputFailure = 0;
+    Streams.OutputBuffer.clear();
+    Streams.OutputBuffer.reserve(OutputBufferLimit);
 }
 
 void WriteLine(const std::string& text) {
-    if (OutputToTerminal && !IsPlainPrintable(text)) Append(OutputBuffer, TerminalSafe(text));
-    else Append(OutputBuffer, text);
-    if (!OutputToTerminal && OutputBuffer.size() < OutputBufferLimit) return;
-    int code = Flush();
-    if (code != 0) FailIo(StandardOutputName, code);
+    if (Streams.OutputFailure != 0) return;
+    if (Streams.OutputToTerminal && !IsPlainPrintable(text)) Append(Streams.OutputBuffer, TerminalSafe(text));
+    else Append(Streams.OutputBuffer, text);
+    FlushWhenDue(false);
 }
 
 void WriteRawLine(const std::string& utf8) {
-    OutputBuffer += utf8;
-    OutputBuffer += '\n';
-    if (!OutputToTerminal && OutputBuffer.size() < OutputBufferLimit) return;
-    int code = Flush();
-    if (code != 0) FailIo(StandardOutputName, code);
+    if (Streams.OutputFailure != 0) return;
+    Streams.OutputBuffer += utf8;
+    Streams.OutputBuffer += '\n';
+    FlushWhenDue(false);
 }
 
 void WriteErrorLine(const std::string& text) {
-    std::string line;
-    if (ErrorsToTerminal && !IsPlainPrintable(text)) Append(line, TerminalSafe(text));
-    else Append(line, text);
-    PlatformWrite(SmErrors, line.data(), line.size());
+    if (Streams.OutputFailure == 0) WriteErrorBytes(text);
+}
+
+bool OutputFailed() {
+    return Streams.OutputFailure != 0;
 }
 
 std::string FailureLine(const std::string& subject, int code) {
@@ -131,14 +156,12 @@ std::string FailureLine(const std::string& subject, int code) {
 }
 
 void FinishOutput() {
-    int code = Flush();
-    if (code != 0) FailIo(StandardOutputName, code);
+    if (Streams.OutputFailure == 0) FlushWhenDue(true);
 }
 
-void FailIo(const std::string& subject, int code) {
-    Flush();
+void WriteFailureLine(const std::string& subject, int code) {
+    FinishOutput();
     WriteErrorLine(FailureLine(subject, code));
-    PlatformExit(IoFailureStatus);
 }
 
 void FailOutOfMemory() {

@@ -1,10 +1,12 @@
-// Standard output, the error stream and the end of the run. Every failure to write, and every
-// failure to read a playlist, ends the run with status 217 and one line on the error stream.
+// Standard output and the error stream. A failure to write standard output is said at once on
+// the error stream; nothing is written to either stream after it, and the run, which asks
+// OutputFailed, ends with IoFailureStatus.
 #pragma once
 
 #include <string>
 
-// Status of a run ended by an input or output failure.
+// Status of a run ended by an input or output failure: a playlist that could not be read, or
+// output that could not be written.
 const int IoFailureStatus = 217;
 
 // Prepares both streams. Called once, before the first line.
@@ -20,8 +22,12 @@ void WriteLine(const std::string& text);
 void WriteRawLine(const std::string& utf8);
 
 // Writes one line to the error stream at once (as TerminalSafe shows it when the stream is a
-// terminal); a failure to do so is ignored, since there is nowhere left to say it.
+// terminal); a failure to do so is ignored, since there is nowhere left to say it. Nothing is
+// written once standard output has failed: the run is ending, and its one line is out.
 void WriteErrorLine(const std::string& text);
+
+// True once a write of standard output has failed.
+bool OutputFailed();
 
 // A line of UTF-8 text as a terminal may be given it: names come from archives, and a name's
 // control characters would drive the terminal (clear it, move the cursor over earlier reports,
@@ -34,14 +40,14 @@ std::string TerminalSafe(const std::string& utf8);
 // "qpxlint: <subject>: <system's reason>", the form of every line on the error stream.
 std::string FailureLine(const std::string& subject, int code);
 
-// Flushes what it can, writes FailureLine(subject, code) to the error stream and ends the
-// process with IoFailureStatus.
-[[noreturn]] void FailIo(const std::string& subject, int code);
+// Writes what standard output holds, then FailureLine(subject, code) on the error stream: the
+// failure that ends the run stands after everything written before it, also where both
+// streams go to one file.
+void WriteFailureLine(const std::string& subject, int code);
 
 // The new-handler: an allocation that failed ends the run as an output failure does. What is
 // buffered is written and "qpxlint: out of memory" said, with no further allocation.
 [[noreturn]] void FailOutOfMemory();
 
-// Flushes standard output at the normal end of the run; a failed flush ends it with
-// IoFailureStatus.
+// Flushes standard output at the end of the run (a failure as any write's).
 void FinishOutput();

@@ -31,7 +31,6 @@ void WriteBanner() {
 // A command line that is no check: the usage text, and status 1.
 int ShowUsage(bool withNewSwitches) {
     WriteUsage(withNewSwitches);
-    FinishOutput();
     return 1;
 }
 
@@ -40,7 +39,6 @@ int ShowUsage(bool withNewSwitches) {
 int FailTarget(const std::string& target, int code, bool quiet) {
     if (quiet) WriteErrorLine(FailureLine(target, code));
     else WriteLine(SystemErrorText(code));
-    FinishOutput();
     return 1;
 }
 
@@ -76,7 +74,7 @@ void CheckFileTarget(TChecker& checker, TFolderHandle folder, const std::string&
     place.Folder = folder;
     place.FolderPath = folderPath;
     place.Name = name;
-    CheckPlaylist(checker, place, isQpx);
+    static_cast<void>(CheckPlaylist(checker, place, isQpx));  // the last check: nothing is left to stop
 }
 
 }  // namespace
@@ -85,14 +83,13 @@ std::string SystemErrorText(int code) {
     return PlatformErrorText(code);
 }
 
-int Run(const std::vector<std::string>& arguments) {
-    ResetRun();
-    StartOutput();
-    PlatformSetOutOfMemoryHandler(FailOutOfMemory);
+namespace {
+
+// The run up to its status; Run writes out what is left after it.
+int RunOver(const std::vector<std::string>& arguments) {
     TCommandLine line = ParseCommandLine(arguments);
     if (line.Valid && line.Info == SwVersion) {
         WriteLine(std::string("qpxlint ") + ProgramVersion);
-        FinishOutput();
         return 0;
     }
     // In the GNU and JSON forms standard output carries findings only: a tool reads every line
@@ -110,7 +107,6 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (line.Info == SwHelp) {
         WriteUsage(true);
-        FinishOutput();
         return 0;
     }
     // Tested, walked and shown in one spelling, the one that names what is found; a target
@@ -180,10 +176,21 @@ int Run(const std::vector<std::string>& arguments) {
         PlatformCloseFolder(folder);
     }
     const TRunTally& tally = checker.Tally;
+    if (tally.BrokenOff) return IoFailureStatus;
     if (!quiet && tally.FoundCount == 0) WriteLine("No files are found");
     if (!quiet && options.KeepGoing) WriteLine(SummaryLine(options, tally));
     int finalStatus = StatusWithWarnings(options, tally, tally.FirstFailureStatus);
     if (json) WriteJsonSummary(tally, finalStatus);
-    FinishOutput();
     return finalStatus;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments) {
+    ResetRun();
+    StartOutput();
+    PlatformSetOutOfMemoryHandler(FailOutOfMemory);
+    const int status = RunOver(arguments);
+    FinishOutput();
+    return OutputFailed() ? IoFailureStatus : status;
 }

@@ -51,6 +51,8 @@ struct TWalk {
     // '..' from each leads to the frame above it. The target's own parent is not known so.
     std::vector<TNodeId> LineageIds;
     std::vector<size_t> LineageEnds;
+    // A playlist's check ended the run: the walk lets its folders go on the way out.
+    bool Quit = false;
 };
 
 // Folders held open below the target. A deeper walk lets the shallower ones go and opens them
@@ -333,7 +335,7 @@ void VisitEntry(TWalk& walk, size_t index, size_t at) {
     place.Listing = walk.Frames[index].Listing->Kept ? walk.Frames[index].Listing : nullptr;
     place.Lineage = LineageOf(walk, index);
     place.MayBeEmpty = size < 0;
-    CheckPlaylist(walk.Checker, place, isQpx);
+    if (CheckPlaylist(walk.Checker, place, isQpx) == VdQuit) walk.Quit = true;
 }
 
 }  // namespace
@@ -380,11 +382,11 @@ TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle
     walk.Frames.back().Handle = folder;
     walk.Frames.back().Open = true;
     Adopt(walk, walk.Frames.back(), std::move(listing));
-    // A report that ends the run ends the walk too: its folders are let go on the way out.
+    // A check that ends the run ends the walk too: its folders are let go on the way out.
     while (!walk.Frames.empty()) {
         size_t index = walk.Frames.size() - 1;
         TFrame& frame = walk.Frames[index];
-        if (checker.Tally.Ended || frame.Next >= ListingSize(*frame.Listing)) {
+        if (walk.Quit || frame.Next >= ListingSize(*frame.Listing)) {
             PopFrame(walk);
             continue;
         }

@@ -15,7 +15,7 @@ struct TWalkOptions {
 };
 
 // Walks the open folder `folder`, whose absolute path is `path`, and lets it go at the end;
-// each playlist found is checked by `checker`, and a report that ends the run ends the walk.
+// each playlist found is checked by `checker`, and a check that ends the run ends the walk.
 // A folder is never entered twice (links lead back); a subfolder the system denies is skipped
 // with a line on the error stream; any other failure of the walk is said there too and makes
 // the run's status IoFailureStatus unless a report came first. The walk holds a bounded number
