@@ -7,9 +7,8 @@
 //   byte % 9 == 2..8   a QPX playlist whose valid header, version digit 0 to 6, comes first
 //   byte / 9           the folder of the collection the playlist lies in (modulo their number)
 //
-// An input or output failure would end the process; for the fuzzer PlatformExit is replaced at
-// link time (see CMakeLists.txt) by one that unwinds back here with the status. Each input is checked twice,
-// and everything the run shows is checked against what a run may show:
+// An input or output failure ends the check with the run's status for it (217). Each input is
+// checked twice, and everything the run shows is checked against what a run may show:
 //   - the status is 0 or a report's 1 to 8, never 217 (the playlist is readable, the output
 //     goes to a file);
 //   - the output is the progress line, then exactly "No errors" for 0, or exactly the report

@@ -109,6 +109,66 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
     }
 }
 
+// A playlist that cannot be read ends every kind of run where it stands, with status 217 and
+// its one line on the error stream: findings made before the failure stand, but none from the
+// bytes read before it is judged after it, and no closing line or summary object follows,
+// whatever keep-going and every-error mode would do next.
+TEST(RunOverFake, UnreadablePlaylistEndsEveryKindOfRun) {
+    // The first 20 bytes are read, the next read fails: the lines up to the second are whole,
+    // and the second is judged only once the third, cut by the failure, is read.
+    const std::string reported = "gone.pt3\nt.pt3\n" + std::string(300, '/') + "gone.pt3\n";
+    const std::string clean = "t.pt3\ngone.pt3\n" + std::string(300, '/') + "gone.pt3\n";
+    const std::string progress = Banner + Checked("/m/a.m3u") + "Analizing /m/b.m3u...\n";
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Playlist;
+        std::string Output;
+    } cases[] = {
+        {{"/m"}, clean, progress},
+        {{"/a", "/m"}, clean, progress},
+        {{"/e", "/w", "/m"}, reported, progress + "Error in line 1: File not found.\n"},
+        {{"/g", "/e", "/m"}, reported, "/m/b.m3u:1: File not found\n"},
+        {{"--json", "/e", "/m"},
+         reported,
+         "{\"path\":\"/m/b.m3u\",\"line\":1,\"severity\":\"error\",\"kind\":\"file-not-found\",\"status\":5,"
+         "\"message\":\"File not found\"}\n"},
+    };
+    for (const auto& c : cases) {
+        FakeReset();
+        FakeSizedFile("/m/t.pt3", 10);
+        FakeFile("/m/a.m3u", "t.pt3\n");
+        FakeFile("/m/b.m3u", c.Playlist);
+        FakeFile("/m/c.m3u", "t.pt3\n");
+        FakeFail(FcReadFile, "/m/b.m3u", EIO, 20);
+        TFakeResult run = RunFake(c.Arguments);
+        const std::string what = c.Arguments[0];
+        EXPECT_EQ(run.Output, c.Output) << what;
+        EXPECT_EQ(run.Errors, "qpxlint: /m/b.m3u: Input/output error\n") << what;
+        EXPECT_EQ(run.Status, 217) << what;
+    }
+}
+
+// Output that cannot be written ends the run at once: its failure is the one line on the error
+// stream, and nothing after it is checked or said (here a failed look in the next playlist).
+TEST(RunOverFake, OutputThatFailsEndsTheRunAtOnce) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/m"}, {"/a", "/e", "/m"}}) {
+        FakeReset();
+        FakeSizedFile("/m/t.pt3", 10);
+        FakeFile("/m/a.m3u", "t.pt3\n");
+        FakeFile("/m/b.m3u", "t.pt3\nx.pt3\n");
+        FakeSizedFile("/m/x.pt3", 10);
+        FakeFail(FcQueryName, "/m/x.pt3", EIO);
+        // On a terminal every line is written at once: the banner's three lines and the first
+        // progress line go out, "No errors" does not.
+        FakeSetTerminal(SmOutput, true);
+        FakeFail(FcWrite, "stdout", EIO, 4);
+        TFakeResult run = RunFake(arguments);
+        EXPECT_EQ(run.Output, Banner + std::string("Analizing /m/a.m3u...\n")) << arguments[0];
+        EXPECT_EQ(run.Errors, "qpxlint: standard output: Input/output error\n") << arguments[0];
+        EXPECT_EQ(run.Status, 217) << arguments[0];
+    }
+}
+
 // A look at an entry's file that the system cannot answer, whichever call makes it and for
 // whichever spelling, is no finding about the playlist: it is said, the playlist goes on, and
 // the run does not end with status 0 (nor with the warnings' status it could not establish).
