@@ -424,7 +424,8 @@ void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::stri
     TState& h = *index.State;
     hints.clear();
     if (h.HintTarget.empty() || name.empty() || name.find('\0') != std::string::npos) return;
-    const std::string system = SystemFormOf(name);
+    std::string translated;
+    const std::string& system = SystemFormOf(name, translated);
     size_t leafStart = LeafStart(system);
     const std::string leaf = system.substr(leafStart);
     if (leaf.empty() || leaf == "." || leaf == "..") return;

@@ -48,12 +48,13 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-// A playlist's name in the system's form; null for a name that names no file: empty, holding
-// a NUL byte the system would cut it at, or ending in a separator, which asks for a folder
-// (some systems open 't.pt3\\' as the file 't.pt3').
-const std::string* SystemNameOf(const std::string& name) {
+// A playlist's name in the system's form (the name itself or the facts' buffer, which the next
+// call may change); null for a name that names no file: empty, holding a NUL byte the system
+// would cut it at, or ending in a separator, which asks for a folder (some systems open
+// 't.pt3\\' as the file 't.pt3').
+const std::string* SystemNameOf(TFileFacts& facts, const std::string& name) {
     if (name.empty() || IsSeparator(name.back()) || name.find('\0') != std::string::npos) return nullptr;
-    return &SystemFormOf(name);
+    return &SystemFormOf(name, facts.SystemName);
 }
 
 // What a name in the system's form denotes, as written, else case-folded: found, or not, with
@@ -135,7 +136,7 @@ void SetFactsBase(TFileFacts& facts, TFolderHandle base, const std::string& path
 bool IsExistingFile(TFileFacts& facts, const std::string& name, TStatus& look) {
     if (!IsLastName(facts, name)) {
         Remember(facts, name);
-        const std::string* systemName = SystemNameOf(name);
+        const std::string* systemName = SystemNameOf(facts, name);
         int64_t size = -1;
         int listed = systemName != nullptr ? ListedAnswer(facts.Names, *systemName, size) : -1;
         // Where the listing gives sizes (Windows) it answers for the size as well.
@@ -163,7 +164,7 @@ int64_t FileSizeOf(TFileFacts& facts, const std::string& name, TStatus& look) {
     if (!known || !facts.Last.HaveFacts) {
         // The playlist's spelling: it may resolve otherwise than its absolute form, through
         // a link followed by '..'.
-        facts.Last.Found = Query(facts, SystemNameOf(facts.Last.Name), facts.Last.Facts, facts.Last.Look);
+        facts.Last.Found = Query(facts, SystemNameOf(facts, facts.Last.Name), facts.Last.Facts, facts.Last.Look);
         facts.Last.HaveFacts = true;
     }
     look = facts.Last.Look;
@@ -173,7 +174,7 @@ int64_t FileSizeOf(TFileFacts& facts, const std::string& name, TStatus& look) {
 
 bool FoundUnderOtherCase(TFileFacts& facts, const std::string& name, TStatus& look) {
     look = TStatus{};
-    const std::string* systemForm = SystemNameOf(name);
+    const std::string* systemForm = SystemNameOf(facts, name);
     if (systemForm == nullptr) return false;
     // Nothing below translates another name, so the translation's buffer stays as it is.
     const std::string& systemName = *systemForm;

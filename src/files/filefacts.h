@@ -37,6 +37,9 @@ struct TFileFacts {
         TNodeFacts Facts{};
     };
     TLastQuery Last;
+    // A name translated to the system's form (SystemFormOf): an M3U entry is asked about on
+    // every line, so one buffer serves them all.
+    std::string SystemName;
 };
 
 // Names are taken relative to the open folder `base`, whose absolute path is `path` (also the

@@ -355,14 +355,12 @@ std::string AsciiLower(const std::string& text) {
     return result;
 }
 
-const std::string& SystemFormOf(const std::string& name) {
+const std::string& SystemFormOf(const std::string& name, std::string& scratch) {
     if (PlatformSeparator != '/' || name.find('\\') == std::string::npos) return name;
-    // One buffer for every name translated: an M3U entry is asked about on every line.
-    static std::string translated;
-    translated = name;
+    scratch = name;
     // Every byte written, so that the loop goes many bytes at a time.
-    for (char& c : translated) c = c == '\\' ? '/' : c;
-    return translated;
+    for (char& c : scratch) c = c == '\\' ? '/' : c;
+    return scratch;
 }
 
 size_t TargetNameStart(const std::string& target) {

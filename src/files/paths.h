@@ -77,8 +77,10 @@ std::string AsciiLower(const std::string& text);
 
 // A name from a playlist or the command line in the system's form: where the platform's only
 // separator is '/', every backslash becomes one. Names the system lists are never translated.
-// The result is `name` itself or a buffer that the next call reuses.
-const std::string& SystemFormOf(const std::string& name);
+// The result is `name` itself or `scratch`, the caller's buffer, which holds the translation
+// until the caller changes it: a caller that asks often keeps one, so that a name costs no
+// allocation.
+const std::string& SystemFormOf(const std::string& name, std::string& scratch);
 
 // Where the name part of a command-line target starts: after its last separator, or, where
 // colons split (Windows), its last colon. On POSIX a colon is an ordinary character of a target

@@ -134,14 +134,15 @@ int RunOver(const std::vector<std::string>& arguments) {
 
     TNodeFacts facts;
     facts.Kind = NkFolder;
+    std::string systemForm;  // SystemFormOf's buffer
     if (!wildcard) {
-        status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target), facts);
+        status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target, systemForm), facts);
         if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
     }
     bool folderTarget = !wildcard && facts.Kind == NkFolder;
     std::string walked = folderTarget ? target : folderPart;
     TFolderHandle folder = FromWorkingFolder;
-    status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked), folder);
+    status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked, systemForm), folder);
     if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
 
     TCheckOptions& options = checker.Options;
