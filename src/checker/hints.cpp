@@ -144,6 +144,7 @@ struct THints::TState {
     std::string HintTarget;  // empty until set: then no entry gets a hint
     TIndex Index;
     TFolderMemo Memo;
+    TEditRows EditRows;  // the typo search's, kept from one missing entry to the next
 };
 
 namespace {
@@ -307,7 +308,8 @@ int MostTypoEdits(size_t stemLength) {
 // over folders of any size: nothing here allocates per name, most names are ruled out as
 // typing mistakes by their outlines before their edits are counted, and only those close
 // enough are asked whether they are music.
-void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::vector<TCandidate>& candidates) {
+void AddFolderCandidates(TEditRows& rows, const TListing& listing, const std::string& leaf,
+                         std::vector<TCandidate>& candidates) {
     size_t leafStem = ExtensionStart(leaf.data(), leaf.size());
     std::vector<uint32_t> stem, whole, listedWhole;
     FoldedCodePoints(leaf.data(), leafStem, stem);
@@ -343,7 +345,7 @@ void AddFolderCandidates(const TListing& listing, const std::string& leaf, std::
             if (most == 0 || length + byteSlack < leaf.size() || length > leaf.size() + byteSlack) continue;
             if (!MayBeWithinText(outline, listed, length, most)) continue;
             FoldedCodePoints(listed, length, listedWhole);
-            distance = EditDistanceWithin(whole, listedWhole, most);
+            distance = EditDistanceWithin(rows, whole, listedWhole, most);
             if (distance > most) continue;
         }
         if (!IsMusicExtension(listed + listedStem, length - listedStem) || !IsWritable(listed)) continue;
@@ -443,7 +445,7 @@ void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::stri
     const TListing* listing = nullptr;
     if (inTarget) {
         listing = EntryFolderListing(h, place, relative, entryFolder == place.FolderPath);
-        if (listing != nullptr) AddFolderCandidates(*listing, leaf, candidates);
+        if (listing != nullptr) AddFolderCandidates(h.EditRows, *listing, leaf, candidates);
     }
     if (playlistInTarget)
         AddMovedCandidates(h, playlistFolder, inTarget ? relative : std::string(1, '\0'), leaf, candidates);

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdlib>
 
-int EditDistanceWithin(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int most) {
+int EditDistanceWithin(TEditRows& rows, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int most) {
     const int far = most + 1;
     int lengthA = static_cast<int>(a.size()), lengthB = static_cast<int>(b.size());
     if (std::abs(lengthA - lengthB) > most) return far;
@@ -14,7 +14,9 @@ int EditDistanceWithin(const std::vector<uint32_t>& a, const std::vector<uint32_
     // the band of cells within `most` of the diagonal can stay within `most`. The band moves
     // right row by row, so the cells right of it are still `far`; the one left of it, which
     // holds an older row's value, is set again.
-    static std::vector<int> before, previous, current;
+    std::vector<int>& before = rows.Before;
+    std::vector<int>& previous = rows.Previous;
+    std::vector<int>& current = rows.Current;
     before.assign(lengthB + 2, far);
     previous.assign(lengthB + 2, far);
     current.assign(lengthB + 2, far);

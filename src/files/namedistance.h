@@ -8,8 +8,12 @@
 // The fewest edits that turn `a` into `b`: inserting, deleting or replacing one code point, or
 // swapping two neighbours, each one edit, and no part edited twice (the restricted
 // Damerau-Levenshtein distance). `most + 1` when it is more than `most`, told without finishing
-// the count: most names of a folder are far from the one looked for.
-int EditDistanceWithin(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int most);
+// the count: most names of a folder are far from the one looked for. It counts in `rows`,
+// which the caller keeps: a search over the names of a folder allocates none per name.
+struct TEditRows {
+    std::vector<int> Before, Previous, Current;
+};
+int EditDistanceWithin(TEditRows& rows, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int most);
 
 // What a name is made of, for ruling names out before their edits are counted: its number of
 // code points and which of 64 classes they fall in. ASCII letters, digits and the usual

@@ -43,9 +43,10 @@ TEST(NameDistance, EditsAreCountedUpToTheBound) {
         {"space_flight", "spaceflihgt", 1, 2},  // over the bound: Most + 1
         {"aaaaaaaaaa", "bbbbbbbbbb", 2, 3},     // stopped early, still Most + 1
     };
+    TEditRows rows;  // one for every count, as a search keeps it
     for (const TDistanceCase& c : cases) {
-        EXPECT_EQ(EditDistanceWithin(Points(c.A), Points(c.B), c.Most), c.Distance) << c.A << " / " << c.B;
-        EXPECT_EQ(EditDistanceWithin(Points(c.B), Points(c.A), c.Most), c.Distance) << c.B << " / " << c.A;
+        EXPECT_EQ(EditDistanceWithin(rows, Points(c.A), Points(c.B), c.Most), c.Distance) << c.A << " / " << c.B;
+        EXPECT_EQ(EditDistanceWithin(rows, Points(c.B), Points(c.A), c.Most), c.Distance) << c.B << " / " << c.A;
     }
 }
 
@@ -70,6 +71,7 @@ TEST(NameDistance, TheBandAgreesWithTheWholeTable) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % below;
     };
+    TEditRows rows;
     for (int round = 0; round < 20000; ++round) {
         std::vector<uint32_t> a(next(9)), b;
         for (uint32_t& c : a) c = 'a' + next(3);
@@ -91,7 +93,7 @@ TEST(NameDistance, TheBandAgreesWithTheWholeTable) {
         }
         int most = static_cast<int>(next(4));
         int full = FullDistance(a, b);
-        ASSERT_EQ(EditDistanceWithin(a, b, most), std::min(full, most + 1))
+        ASSERT_EQ(EditDistanceWithin(rows, a, b, most), std::min(full, most + 1))
             << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end()) << " within " << most;
     }
 }
@@ -117,6 +119,7 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
         {"\xFF\xFE.ay", "\xFF\xFD.ay", 1, false},  // undecodable bytes count one each
     };
     std::vector<uint32_t> a, b;
+    TEditRows rows;
     for (const TOutlineCase& c : cases) {
         FoldedCodePoints(c.A, std::strlen(c.A), a);
         FoldedCodePoints(c.B, std::strlen(c.B), b);
@@ -124,7 +127,7 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
         EXPECT_EQ(may, !c.Ruled) << c.A << " / " << c.B;
         EXPECT_EQ(MayBeWithinText(FoldedOutline(c.A, std::strlen(c.A)), c.B, std::strlen(c.B), c.Most), may) << c.A;
         if (!may) {
-            EXPECT_GT(EditDistanceWithin(a, b, c.Most), c.Most) << c.A << " / " << c.B;
+            EXPECT_GT(EditDistanceWithin(rows, a, b, c.Most), c.Most) << c.A << " / " << c.B;
         }
     }
     // Random names over letters of both cases, digits, punctuation and two-byte letters.
@@ -165,7 +168,8 @@ TEST(NameDistance, TheOutlineRulesOutOnlyNamesBeyondTheBound) {
         bool may = MayBeWithin(outlineX, FoldedOutline(textY.data(), textY.size()), most);
         ASSERT_EQ(MayBeWithinText(outlineX, textY.data(), textY.size(), most), may) << textX << " / " << textY;
         if (!may) ++ruled;
-        ASSERT_TRUE(may || EditDistanceWithin(a, b, most) > most) << textX << " / " << textY << " within " << most;
+        ASSERT_TRUE(may || EditDistanceWithin(rows, a, b, most) > most)
+            << textX << " / " << textY << " within " << most;
     }
     EXPECT_GT(ruled, 1000);  // the filter does rule names out
 }
