@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     }
     // As the walk does: the playlist's folder has its listing kept.
     std::unique_ptr<TListing> listing;
-    if (ReadListing(place.Folder, "*.*", listing).Outcome == OcOk) place.Listing = KeepListing(kept, listing);
+    if (ReadListing(kept, place.Folder, "*.*", listing).Outcome == OcOk) place.Listing = KeepListing(kept, listing);
     std::vector<std::string> hints;
     std::vector<double> times;
     for (int run = 0; run < 21; ++run) {

@@ -241,7 +241,7 @@ TListing* ListingOfOpenFolder(TState& h, TFolderHandle folder, std::unique_ptr<T
     if (PlatformFolderFacts(folder, facts).Outcome != OcOk) return nullptr;
     TListing* listing = KeptListing(h.Kept, facts.Id, TFolderStamp{facts.Modified, facts.Changed});
     if (listing != nullptr) return listing;
-    if (ReadListing(folder, "*", own).Outcome != OcOk) return nullptr;
+    if (ReadListing(h.Kept, folder, "*", own).Outcome != OcOk) return nullptr;
     return own.get();
 }
 

@@ -206,7 +206,7 @@ TEST(Hints, TheWalksListingAnswersForThePlaylistsFolder) {
     TPlaylistPlace place;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t/tracker", place.Folder).Outcome, OcOk);
     std::unique_ptr<TListing> read;
-    ASSERT_EQ(ReadListing(place.Folder, "*.*", read).Outcome, OcOk);
+    ASSERT_EQ(ReadListing(Made->Kept, place.Folder, "*.*", read).Outcome, OcOk);
     place.Listing = KeepListing(Made->Kept, read);
     ASSERT_NE(place.Listing, nullptr);
     place.FolderPath = "/t/tracker/";

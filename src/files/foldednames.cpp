@@ -294,13 +294,13 @@ TListing* ReadListingOf(TState& s, TFolderMemo& memo, bool needed) {
     std::unique_ptr<TListing> listing;
     TStatus status;
     if (memo.Open) {
-        status = ReadListing(memo.Handle, "*", memo.Facts, listing);
+        status = ReadListing(s.Kept, memo.Handle, "*", memo.Facts, listing);
         CloseLookHandle(memo);
     } else {
         TFolderHandle folder = FromWorkingFolder;
         status = PlatformOpenFolder(s.NameBase, memo.Key, folder);
         if (status.Outcome == OcOk) {
-            status = ReadListing(folder, "*", listing);
+            status = ReadListing(s.Kept, folder, "*", listing);
             PlatformCloseFolder(folder);
         }
     }

@@ -66,42 +66,23 @@ uint64_t InByteOrder(uint64_t word) {
     return (word & 0x00FF00FF00FF00FFull) << 8 | (word & 0xFF00FF00FF00FF00ull) >> 8;
 }
 
-// A name's place in the walk's order as far as its first sixteen bytes tell it: upper-cased,
-// packed into two numbers whose order is theirs byte by byte, zeros after a shorter name (a
-// name that ends first comes first). They decide most comparisons of a large folder without
-// touching the names.
-struct TSortKey {
-    uint64_t High;
-    uint64_t Low;
-    uint32_t Start;  // where the name starts in the listing's block
-    uint32_t Index;  // its place in the order of reading
-};
-
-TSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t index) {
+TListingSortKey SortKeyOf(const char* name, size_t length, uint32_t start, uint32_t index) {
     uint64_t words[2] = {0, 0};
     if (length >= 16) std::memcpy(words, name, 16);
     else std::memcpy(words, name, length);
-    return TSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
+    return TListingSortKey{InByteOrder(FoldWord(words[0])), InByteOrder(FoldWord(words[1])), start, index};
 }
 
-// The keys' buffer of SortListing, on the program's own thread (the read-ahead's workers sort
-// nothing). Made once and never destroyed: a thread_local with a destructor would have the C
-// library register it at the first sort, which ends the process by abort when it finds no
-// memory.
-std::vector<TSortKey>& SortKeys = *new std::vector<TSortKey>;
-
-// Sorts a listing into the walk's order. The keys' buffer serves every listing of a few
-// thousand names; a larger folder's keys are given back at once, so that they add nothing to
-// the run's memory while the walk goes on through the folder.
-void SortListing(TListing& listing) {
+// Sorts a listing into the walk's order, in the keys' buffer `keys` (TKeptListings::SortKeys),
+// given back after the sort of a folder of more than a few thousand names.
+void SortListing(TListing& listing, std::vector<TListingSortKey>& keys) {
     const size_t KeysKept = 4096;
-    std::vector<TSortKey>& keys = SortKeys;
     keys.resize(listing.Order.size());
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i] =
             SortKeyOf(ListedName(listing, i), ListedLength(listing, i), listing.Order[i], static_cast<uint32_t>(i));
     const char* names = listing.Names.data();
-    std::sort(keys.begin(), keys.end(), [names](const TSortKey& a, const TSortKey& b) {
+    std::sort(keys.begin(), keys.end(), [names](const TListingSortKey& a, const TListingSortKey& b) {
         if (a.High != b.High) return a.High < b.High;
         if (a.Low != b.Low) return a.Low < b.Low;
         // Sixteen bytes agree when the last of them is no NUL; otherwise both names ended alike.
@@ -113,7 +94,7 @@ void SortListing(TListing& listing) {
         for (size_t i = 0; i < keys.size(); ++i) sizes[i] = listing.Sizes[keys[i].Index];
         listing.Sizes.swap(sizes);
     }
-    if (keys.capacity() > KeysKept) std::vector<TSortKey>().swap(keys);
+    if (keys.capacity() > KeysKept) std::vector<TListingSortKey>().swap(keys);
 }
 
 // The length byte of a name of this length or longer, which is measured instead.
@@ -271,8 +252,8 @@ bool IsAllMask(const std::string& mask) {
 
 namespace {
 
-TStatus ReadListingWithFacts(TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
-                             std::unique_ptr<TListing>& listing) {
+TStatus ReadListingWithFacts(TKeptListings& store, TFolderHandle folder, const std::string& mask,
+                             const TNodeFacts& facts, std::unique_ptr<TListing>& listing) {
     TStatus status;
     listing->Id = facts.Id;
     listing->Stamp = TFolderStamp{facts.Modified, facts.Changed};
@@ -286,24 +267,25 @@ TStatus ReadListingWithFacts(TFolderHandle folder, const std::string& mask, cons
     listing->Racy = IsRacy(listing->Stamp, PlatformNow());
     // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
     // keeps names sorted), and names are never looked up in a listing by halves.
-    if (PlatformNamesAreCaseSensitive) SortListing(*listing);
+    if (PlatformNamesAreCaseSensitive) SortListing(*listing, store.SortKeys);
     return status;
 }
 
 }  // namespace
 
-TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing) {
+TStatus ReadListing(TKeptListings& store, TFolderHandle folder, const std::string& mask,
+                    std::unique_ptr<TListing>& listing) {
     listing = std::make_unique<TListing>();
     TNodeFacts facts;
     TStatus status = PlatformFolderFacts(folder, facts);
     if (status.Outcome != OcOk) return status;
-    return ReadListingWithFacts(folder, mask, facts, listing);
+    return ReadListingWithFacts(store, folder, mask, facts, listing);
 }
 
-TStatus ReadListing(TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
+TStatus ReadListing(TKeptListings& store, TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
                     std::unique_ptr<TListing>& listing) {
     listing = std::make_unique<TListing>();
-    return ReadListingWithFacts(folder, mask, facts, listing);
+    return ReadListingWithFacts(store, folder, mask, facts, listing);
 }
 
 TStatus ReadListingUnlessKept(TKeptListings& store, TFolderHandle folder, const std::string& mask,
@@ -318,7 +300,7 @@ TStatus ReadListingUnlessKept(TKeptListings& store, TFolderHandle folder, const 
         listing.reset();
         return status;
     }
-    return ReadListingWithFacts(folder, mask, facts, listing);
+    return ReadListingWithFacts(store, folder, mask, facts, listing);
 }
 
 int64_t FindName(TListing& listing, const char* name, size_t length, bool folded) {

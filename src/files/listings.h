@@ -51,9 +51,20 @@ struct TListing {
     uint64_t LastUse = 0;
 };
 
+// A name's place in the walk's order as far as its first sixteen bytes tell it: upper-cased,
+// packed into two numbers whose order is theirs byte by byte, zeros after a shorter name (a
+// name that ends first comes first). They decide most comparisons of a large folder without
+// touching the names.
+struct TListingSortKey {
+    uint64_t High;
+    uint64_t Low;
+    uint32_t Start;  // where the name starts in the listing's block
+    uint32_t Index;  // its place in the order of reading
+};
+
 // Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
 // stay; beyond the bounds (see listings.cpp) the others go, least recently used first. The run
-// makes one store and hands it to those who keep or look for listings.
+// makes one store and hands it to those who keep, look for or read listings.
 struct TKeptListings {
     std::map<TNodeId, std::unique_ptr<TListing>> Listings;
     size_t Bytes = 0;  // their memory
@@ -61,6 +72,13 @@ struct TKeptListings {
     // Called with each listing that is dropped, so that those who point to it forget it.
     void (*DropHandler)(void* context, const TListing* dropped) = nullptr;
     void* DropContext = nullptr;
+    // The keys' buffer of the sort of every listing read with this store, kept or not. It
+    // serves every listing of a few thousand names; a larger folder's keys are given back after
+    // its sort, so that they add nothing to the run's memory while the walk goes on through the
+    // folder. Listings are read on the run's own thread only (the read-ahead's workers read
+    // none), and the buffer goes with the store: no thread_local, whose destructor the C library
+    // would register at the first sort, ending the process by abort when it finds no memory.
+    std::vector<TListingSortKey> SortKeys;
 };
 
 // The fields of the `at`th name in the walk's order, read in place: the walk and the lookups
@@ -85,11 +103,12 @@ bool IsAllMask(const std::string& mask);
 // Reads the names of the open `folder` that match `mask` into a new listing, sorted, with the
 // folder's identity and stamp. On a failed read part way, `listing` holds the names read
 // before the failure and the failure is returned; a folder whose facts cannot be read fails
-// with nothing read.
-TStatus ReadListing(TFolderHandle folder, const std::string& mask, std::unique_ptr<TListing>& listing);
+// with nothing read. The listing is sorted in the store's buffer (SortKeys) and not kept.
+TStatus ReadListing(TKeptListings& store, TFolderHandle folder, const std::string& mask,
+                    std::unique_ptr<TListing>& listing);
 
 // As ReadListing, with the facts the caller has just read of the open folder.
-TStatus ReadListing(TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
+TStatus ReadListing(TKeptListings& store, TFolderHandle folder, const std::string& mask, const TNodeFacts& facts,
                     std::unique_ptr<TListing>& listing);
 
 // As ReadListing, except that with a mask taking every name a kept listing of the folder as it

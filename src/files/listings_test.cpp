@@ -13,13 +13,18 @@
 
 namespace {
 
-std::unique_ptr<TListing> ListingOfFolder(const std::string& path) {
+std::unique_ptr<TListing> ListingOfFolder(TKeptListings& store, const std::string& path) {
     TFolderHandle folder = FromWorkingFolder;
     EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, path, folder).Outcome, OcOk);
     std::unique_ptr<TListing> listing;
-    EXPECT_EQ(ReadListing(folder, "*", listing).Outcome, OcOk);
+    EXPECT_EQ(ReadListing(store, folder, "*", listing).Outcome, OcOk);
     PlatformCloseFolder(folder);
     return listing;
+}
+
+std::unique_ptr<TListing> ListingOfFolder(const std::string& path) {
+    TKeptListings store;
+    return ListingOfFolder(store, path);
 }
 
 // The spelling FindName gives, or "-" when it finds none.
@@ -195,6 +200,20 @@ TEST(Listings, ManySpellingsOfOneName) {
     for (size_t i = 1; i < spellings.size(); ++i)
         ASSERT_EQ(Found(*listing, spellings[i], false), spellings[i]) << spellings[i];
     EXPECT_FALSE(listing->Slots.empty());
+}
+
+// The store's keys' buffer serves the sorts of small folders one after the other; a large
+// folder's keys are given back after its sort.
+TEST(Listings, TheKeysOfALargeFolderAreGivenBack) {
+    FakeReset();
+    for (int i = 0; i < 100; ++i) FakeSizedFile("/s/n" + std::to_string(i), 1);
+    for (int i = 0; i < 5000; ++i) FakeSizedFile("/l/n" + std::to_string(i), 1);
+    TKeptListings store;
+    for (const char* folder : {"/s", "/l", "/s"}) {
+        const size_t names = ListingSize(*ListingOfFolder(store, folder));
+        if (names > 4096) EXPECT_EQ(store.SortKeys.capacity(), 0u) << folder;
+        else EXPECT_GE(store.SortKeys.capacity(), names) << folder;
+    }
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ bool PushFolder(TPass& pass, TFolderHandle handle, const std::string& name) {
         SortPending(*reading.Frame);
     } else {
         std::unique_ptr<TListing> listing;
-        TStatus status = ReadListing(handle, "*", listing);
+        TStatus status = ReadListing(pass.Kept, handle, "*", listing);
         // Nothing read: the folder's facts may be what failed.
         if (status.Outcome != OcOk && ListingSize(*listing) == 0 && PlatformFolderFacts(handle, facts).Outcome != OcOk)
             return false;

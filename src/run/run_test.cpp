@@ -627,8 +627,9 @@ TEST(Listings, NamesAreSortedInTheWalksOrder) {
     });
     TFolderHandle folder = FromWorkingFolder;
     ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/o", folder).Outcome, OcOk);
+    TKeptListings store;
     std::unique_ptr<TListing> listing;
-    ASSERT_EQ(ReadListing(folder, "*", listing).Outcome, OcOk);
+    ASSERT_EQ(ReadListing(store, folder, "*", listing).Outcome, OcOk);
     PlatformCloseFolder(folder);
     ASSERT_EQ(ListingSize(*listing), names.size());
     for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(ListedName(*listing, i), names[i]) << i;
@@ -645,7 +646,7 @@ TEST(Listings, ARacyListingIsNotTrusted) {
         TFolderHandle folder = FromWorkingFolder;
         ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m", folder).Outcome, OcOk);
         std::unique_ptr<TListing> listing;
-        ASSERT_EQ(ReadListing(folder, "*.*", listing).Outcome, OcOk);
+        ASSERT_EQ(ReadListing(store, folder, "*.*", listing).Outcome, OcOk);
         EXPECT_EQ(listing->Racy, racy);
         TListing* kept = KeepListing(store, listing);
         EXPECT_EQ(kept == nullptr, racy);

@@ -369,7 +369,7 @@ bool IsPlaylistName(const char* name, size_t length, bool otherPlayers, bool& is
 TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle folder, const std::string& path) {
     TWalk walk(checker, options);
     std::unique_ptr<TListing> listing;
-    TStatus status = ReadListing(folder, options.FileMask, listing);
+    TStatus status = ReadListing(checker.Listings, folder, options.FileMask, listing);
     if (status.Outcome != OcOk && ListingSize(*listing) == 0) {
         PlatformCloseFolder(folder);
         return status;
