@@ -92,9 +92,12 @@ int32_t LookupExtension(std::string_view extension) {
     return LookupKey(ExtensionSlots, ExtensionKey(extension.data(), extension.size(), false));
 }
 
+int32_t LookupExtensionFolded(std::string_view extension) {
+    return LookupKey(ExtensionSlots, ExtensionKey(extension.data(), extension.size(), true));
+}
+
 int32_t LookupExtensionOf(std::string_view name) {
-    size_t start = NameExtensionStart(name.data(), name.size());
-    return LookupKey(ExtensionSlots, ExtensionKey(name.data() + start, name.size() - start, true));
+    return LookupExtensionFolded(name.substr(NameExtensionStart(name.data(), name.size())));
 }
 
 int32_t LookupTypeCode(std::string_view code) {

@@ -18,6 +18,9 @@ extern const TFileType FileTypeTable[FileTypeCount + 1];
 // The first row whose extension equals `extension` (already upper-cased); 0 when none does.
 int32_t LookupExtension(std::string_view extension);
 
+// The same for an extension with its dot, ASCII case ignored: ".pt3" finds the row of ".PT3".
+int32_t LookupExtensionFolded(std::string_view extension);
+
 // The same for the extension of the path `name` (NameExtension), ASCII case ignored.
 int32_t LookupExtensionOf(std::string_view name);
 

@@ -52,6 +52,7 @@ TEST(FileTypes, LookupExtensionOfFindsEveryExtensionInAnyCase) {
         const std::string extension = FileTypeTable[row].Extension;
         const int32_t first = LookupExtension(extension);
         EXPECT_NE(first, 0) << extension;
+        EXPECT_EQ(LookupExtensionFolded(extension.substr(0, 2) + AsciiLower(extension.substr(2))), first) << extension;
         for (const std::string& name : {"tune" + extension, "Tune" + AsciiLower(extension),
                                         "a.b/tune" + extension.substr(0, 2) + AsciiLower(extension.substr(2))}) {
             EXPECT_EQ(LookupExtensionOf(name), first) << Shown(name);
@@ -65,6 +66,8 @@ TEST(FileTypes, LookupExtensionOfFindsEveryExtensionInAnyCase) {
         {"tune.pt3\0"sv, 0}, {"tune.", 0},     {"", 0},
     };
     ExpectLookups(LookupExtensionOf, "LookupExtensionOf", misses, std::size(misses));
+    const TLookupCase foldedMisses[] = {{"pt3", 0}, {"tune.pt3", 0}, {".pt3 ", 0}};  // the extension alone, dot first
+    ExpectLookups(LookupExtensionFolded, "LookupExtensionFolded", foldedMisses, std::size(foldedMisses));
 }
 
 TEST(FileTypes, LookupTypeCodeIsCaseSensitive) {

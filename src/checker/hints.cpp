@@ -7,9 +7,9 @@
 #include "filetypes.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -71,26 +71,10 @@ size_t ExtensionStart(const char* name, size_t length) {
     return length;
 }
 
-// An extension of up to seven bytes, ASCII upper-cased, and its length in one number: the
-// known ones are told apart by whole numbers, since every listed name is asked about.
-uint64_t PackedExtension(const char* extension, size_t length) {
-    uint64_t packed = length;
-    for (size_t at = 0; at < length; ++at) packed = packed << 8 | static_cast<unsigned char>(UpperAscii(extension[at]));
-    return packed;
-}
-
+// An extension of the file type table, ASCII case ignored: asked of every listed name, and
+// answered from the table's constant slots.
 bool IsMusicExtension(const char* extension, size_t length) {
-    if (length < 2 || length > 5) return false;
-    static const std::array<uint64_t, FileTypeCount> Known = [] {
-        std::array<uint64_t, FileTypeCount> known{};
-        for (int32_t row = 1; row <= FileTypeCount; ++row) {
-            const char* cell = FileTypeTable[row].Extension;
-            known[static_cast<size_t>(row - 1)] = PackedExtension(cell, std::strlen(cell));
-        }
-        return known;
-    }();
-    uint64_t packed = PackedExtension(extension, length);
-    return std::find(Known.begin(), Known.end(), packed) != Known.end();
+    return LookupExtensionFolded(std::string_view(extension, length)) != 0;
 }
 
 bool IsSeparator(char c) {
