@@ -185,7 +185,7 @@ std::string_view Converted(TPlaylistReader& text, std::string_view line) {
     if (text.Encoding != PeAnsi || IsAscii(line)) return line;
     text.LineConverted = true;
     text.UnconvertedLine.assign(line);
-    AnsiToUtf8(line, text.ConvertedLine);
+    AnsiToUtf8(text.AnsiPage, line, text.ConvertedLine);
     return text.ConvertedLine;
 }
 

@@ -2,6 +2,7 @@
 // playlist; a terminator at the very end makes no further line.
 #pragma once
 
+#include "../files/codepages.h"
 #include "../platform/platform.h"
 
 #include <cstdint>
@@ -65,6 +66,7 @@ struct TPlaylistReader {
     // A line that does not lie whole in the buffer; an ANSI line after its conversion.
     std::string CopiedLine;
     std::string ConvertedLine;
+    TAnsiPage AnsiPage;  // chosen at the run's first ANSI line, kept for its other playlists
     // Where the last line read lies, as offsets in the file (see TLineSpan), and whether it was
     // converted from UnconvertedLine.
     int64_t LineStart = 0;

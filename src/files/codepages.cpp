@@ -20,8 +20,6 @@ const TLanguagePage LanguagePages[] = {
 };
 
 const int FallbackPage = 1252;
-int ChosenPage = 0;
-bool PageDecodes = true;
 
 // Windows fills the holes of its ANSI code pages with the C1 controls (0x81 becomes U+0081);
 // none of those pages defines a C1 control as a character of its own, so one in the result
@@ -71,32 +69,27 @@ int CodePageOfLocale(const std::string& locale) {
     return FallbackPage;
 }
 
-int AnsiCodePage() {
-    if (ChosenPage == 0) {
-        ChosenPage = PlatformAnsiCodePage();
-        if (ChosenPage == 0) ChosenPage = CodePageOfLocale(PlatformLocaleName());
+int AnsiCodePage(TAnsiPage& page) {
+    if (page.Chosen == 0) {
+        page.Chosen = PlatformAnsiCodePage();
+        if (page.Chosen == 0) page.Chosen = CodePageOfLocale(PlatformLocaleName());
     }
-    return ChosenPage;
+    return page.Chosen;
 }
 
-void AnsiToUtf8(std::string_view bytes, std::string& utf8) {
+void AnsiToUtf8(TAnsiPage& page, std::string_view bytes, std::string& utf8) {
     if (IsAscii(bytes)) {
         utf8.assign(bytes);
         return;
     }
     const std::string text(bytes);
-    int page = AnsiCodePage();
-    if (!PageDecodes || !PlatformDecode(page, text, utf8)) {
-        PageDecodes = false;
+    int chosen = AnsiCodePage(page);
+    if (!page.Decodes || !PlatformDecode(chosen, text, utf8)) {
+        page.Decodes = false;
         if (!PlatformDecode(FallbackPage, text, utf8)) {
             utf8 = text;
             return;
         }
     }
     ReplaceC1Controls(utf8);
-}
-
-void ResetCodePages() {
-    ChosenPage = 0;
-    PageDecodes = true;
 }

@@ -5,22 +5,29 @@
 #include <string>
 #include <string_view>
 
+// The ANSI code page a run converts from, chosen at its first use, and whether the platform
+// converts from it. The run's playlist reader holds one (reader.h), so that every run starts
+// with none chosen: the test of another run may have set another locale.
+struct TAnsiPage {
+    int Chosen = 0;       // 0 until chosen
+    bool Decodes = true;  // false once the platform could not convert from it
+};
+
 // The platform's ANSI code page; where the platform has none (POSIX), the one Windows would
-// choose for the user's locale: its language, and its territory where it matters.
-int AnsiCodePage();
+// choose for the user's locale: its language, and its territory where it matters. Chosen at
+// the first call and kept in `page`.
+int AnsiCodePage(TAnsiPage& page);
 
 // The code page Windows would choose for a locale name such as "ru_RU.UTF-8" or "sr_RS@latin";
 // 1252 for anything else, C, POSIX or empty.
 int CodePageOfLocale(const std::string& locale);
 
-// Converts a line from the ANSI code page to UTF-8. A byte the code page leaves undefined
-// becomes U+FFFD; where the platform cannot convert from the page, Windows-1252 stands in,
-// and where it cannot convert at all the bytes stay as they are.
-void AnsiToUtf8(std::string_view bytes, std::string& utf8);
+// Converts a line from the ANSI code page of `page` to UTF-8. A byte the code page leaves
+// undefined becomes U+FFFD; where the platform cannot convert from the page, Windows-1252
+// stands in (for the rest of the run as well), and where it cannot convert at all the bytes
+// stay as they are.
+void AnsiToUtf8(TAnsiPage& page, std::string_view bytes, std::string& utf8);
 
 // True when every byte of `text` is below 0x80: such text reads the same in every code page
 // the program meets, and needs no conversion.
 bool IsAscii(std::string_view text);
-
-// Forgets the code page chosen, as at the start of a run.
-void ResetCodePages();

@@ -6,7 +6,6 @@
 #include "../checker/hints.h"
 #include "../checker/otherplayers.h"
 #include "../checker/warnings.h"
-#include "../files/codepages.h"
 #include "../files/filefacts.h"
 #include "../files/foldednames.h"
 #include "../files/listings.h"
@@ -40,12 +39,6 @@ int FailTarget(const std::string& target, int code, bool quiet) {
     if (quiet) WriteErrorLine(FailureLine(target, code));
     else WriteLine(SystemErrorText(code));
     return 1;
-}
-
-// The code page a run of the process before this one chose: the test of another may set
-// another locale.
-void ResetRun() {
-    ResetCodePages();
 }
 
 // The closing line of a keep-going run: what was checked and found.
@@ -188,7 +181,6 @@ int RunOver(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int Run(const std::vector<std::string>& arguments) {
-    ResetRun();
     StartOutput();
     PlatformSetOutOfMemoryHandler(FailOutOfMemory);
     const int status = RunOver(arguments);
