@@ -169,5 +169,5 @@ void FailOutOfMemory() {
     static const char Message[] = "qpxlint: out of memory";
     PlatformWrite(SmErrors, Message, sizeof Message - 1);
     PlatformWrite(SmErrors, PlatformLineEnding, std::char_traits<char>::length(PlatformLineEnding));
-    PlatformExit(IoFailureStatus);
+    PlatformQuickExit(IoFailureStatus);
 }

@@ -528,7 +528,7 @@ std::vector<std::string> PlatformArguments(int argc, char** argv) {
     return arguments;
 }
 
-void PlatformExit(int status) {
+void PlatformQuickExit(int status) {
     throw TFakeExit{status};
 }
 

@@ -102,7 +102,7 @@ void FakeSetTerminal(TStream stream, bool terminal);
 // and fails for every other page; output is copied unconverted.
 void FakeSetLocale(const std::string& locale);
 
-// PlatformExit does not return; in the fake it throws a TFakeExit, which FakeRun catches.
+// PlatformQuickExit does not return; in the fake it throws a TFakeExit, which FakeRun catches.
 struct TFakeExit {
     int Status;
 };

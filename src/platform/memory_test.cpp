@@ -332,7 +332,7 @@ TEST(FakePlatform, StreamsAreCaptured) {
 
 int WritesAndExits(void* context) {
     PlatformWrite(SmOutput, "before\n", 7);
-    PlatformExit(*static_cast<int*>(context));
+    PlatformQuickExit(*static_cast<int*>(context));
 }
 
 int Returns(void* context) {

@@ -10,7 +10,7 @@
 // A call that can fail answers with a TStatus: ok, missing (the name, or a folder on its way,
 // is not there), or failed, with the system's code (errno, GetLastError) in both of the latter.
 // No procedure here keeps a cache, knows of playlists or the walk, prints, or ends the process,
-// except PlatformExit.
+// except PlatformQuickExit.
 #pragma once
 
 #include <cstddef>
@@ -74,8 +74,10 @@ std::string PlatformErrorText(int code);
 // taken from the wide command line; argc and argv are used where the system hands them over.
 std::vector<std::string> PlatformArguments(int argc, char** argv);
 
-// Ends the process at once with `status`. Nothing is flushed: callers flush first.
-[[noreturn]] void PlatformExit(int status);
+// Ends the process at once with `status`, other threads with it. No handler registered with
+// atexit and no destructor of a static object runs (a thread could still be using one), and
+// nothing is flushed: callers write out first what must stand.
+[[noreturn]] void PlatformQuickExit(int status);
 
 // Called when an allocation fails: the portable code installs it as the new-handler.
 void PlatformSetOutOfMemoryHandler(void (*handler)());

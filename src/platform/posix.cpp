@@ -190,8 +190,8 @@ std::vector<std::string> PlatformArguments(int argc, char** argv) {
     return arguments;
 }
 
-void PlatformExit(int status) {
-    std::exit(status);
+void PlatformQuickExit(int status) {
+    std::_Exit(status);
 }
 
 void PlatformSetOutOfMemoryHandler(void (*handler)()) {

@@ -572,7 +572,9 @@ std::vector<std::string> PlatformArguments(int, char**) {
     return arguments;
 }
 
-void PlatformExit(int status) {
+void PlatformQuickExit(int status) {
+    // The other threads end before anything of the process is let go; the program's own
+    // destructors and atexit handlers do not run.
     ExitProcess(static_cast<UINT>(status));
 }
 
