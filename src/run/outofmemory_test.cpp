@@ -83,8 +83,8 @@ TEST(RunOverFake, AnAllocationThatFailsEndsTheRunWithWhatWasWritten) {
 // whatever the workers' state could not get, the run is the run without them, never an end
 // for want of memory that run would not have met.
 TEST(RunOverFake, WorkersThatCannotStartLeaveTheRunAsItIs) {
-    // The requests that fail: none; a megabyte and more; those of a worker's buffers (32 KiB),
-    // which the run without workers does not make.
+    // The requests that fail: none; a megabyte and more; those of a worker's buffers (32 KiB)
+    // and of the workers' queue (8 to 16 KiB), which the run without workers does not make.
     struct TShortage {
         size_t From;
         size_t UpTo;
@@ -104,7 +104,10 @@ TEST(RunOverFake, WorkersThatCannotStartLeaveTheRunAsItIs) {
         FailUpTo = SIZE_MAX;
         return std::make_pair(status, FakeOutput() + "|" + FakeErrors());
     };
-    const TShortage shortages[] = {{0, SIZE_MAX}, {size_t{1} << 20, SIZE_MAX}, {size_t{1} << 15, size_t{1} << 16}};
+    const TShortage shortages[] = {{0, SIZE_MAX},
+                                   {size_t{1} << 20, SIZE_MAX},
+                                   {size_t{1} << 15, size_t{1} << 16},
+                                   {size_t{1} << 13, size_t{1} << 14}};
     for (const TShortage& shortage : shortages) {
         SCOPED_TRACE(shortage.From);
         const auto alone = run({"--jobs=1", "/r", "/a", "/m"}, shortage);

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,7 +30,11 @@ const size_t MostQueued = 256;
 
 using TJob = TAheadWork;
 
+// How many playlists found in the cache one after another make an archive warm.
+const size_t WarmAfter = 32;
+
 struct TWorker {
+    TReadAhead::TState* Shared = nullptr;
     std::unique_ptr<char[]> Buffer;
     std::string Name;  // a listed name, kept here so that reading it needs no allocation
     size_t PlaylistsLeft = 0;
@@ -47,47 +50,51 @@ struct TWorker {
     bool NamesBaseOwned = false;
 };
 
-// The state the workers share with the walk's thread, behind Lock. Made once and never
-// destroyed: a run that exits from inside the walk finds it still there for the workers
-// until they have been stopped.
-struct TShared {
+}  // namespace
+
+// What the workers share with the walk's thread. Each worker holds a pointer to it; the run's
+// TReadAhead owns it and joins the workers before letting it go.
+struct TReadAhead::TState {
+    // Behind Lock.
     std::mutex Lock;
     std::condition_variable Wake;
     std::vector<TJob> Queue;
     bool Stopping = false;
+    // Set before the workers start.
     std::string Mask;
     bool (*IsPlaylist)(const std::string&, bool) = nullptr;
     bool OtherPlayers = false;  // the argument of IsPlaylist
+    // Playlists found in the cache one after another by the workers; a hint, so unordered.
+    std::atomic<size_t> WarmStreak{0};
+    // The walk's thread's alone.
     std::vector<std::unique_ptr<TWorker>> Workers;
-    bool StopAtExit = false;
 };
-TShared& Shared = *new TShared;
 
-// Whether this thread is a worker, or the walk's thread making one: an allocation that fails
-// there ends the worker, or the making of workers, and never the run.
+namespace {
+
+using TShared = TReadAhead::TState;
+
+// Whether this thread is a worker, or the walk's thread making the workers or their shared
+// state: an allocation that fails there ends the worker, or the making of workers, and never
+// the run. Per thread, since the new-handler that reads them is one for the process.
 thread_local bool InWorker = false;
 thread_local bool MakingWorker = false;
 
-// Playlists found in the cache one after another by the workers, and how many make an archive
-// warm.
-std::atomic<size_t> WarmStreak{0};
-const size_t WarmAfter = 32;
-
-void NoteReadThrough(bool cached) {
-    if (cached) WarmStreak.fetch_add(1, std::memory_order_relaxed);
-    else WarmStreak.store(0, std::memory_order_relaxed);
+void NoteReadThrough(TShared& shared, bool cached) {
+    if (cached) shared.WarmStreak.fetch_add(1, std::memory_order_relaxed);
+    else shared.WarmStreak.store(0, std::memory_order_relaxed);
 }
 
 // The job the walk needs soonest: the oldest of the deepest folder. False when stopping.
-bool TakeJob(TJob& job) {
-    std::unique_lock<std::mutex> hold(Shared.Lock);
-    Shared.Wake.wait(hold, [] { return Shared.Stopping || !Shared.Queue.empty(); });
-    if (Shared.Stopping) return false;
+bool TakeJob(TShared& shared, TJob& job) {
+    std::unique_lock<std::mutex> hold(shared.Lock);
+    shared.Wake.wait(hold, [&shared] { return shared.Stopping || !shared.Queue.empty(); });
+    if (shared.Stopping) return false;
     size_t best = 0;
-    for (size_t i = 1; i < Shared.Queue.size(); ++i)
-        if (Shared.Queue[i].Depth > Shared.Queue[best].Depth) best = i;
-    job = std::move(Shared.Queue[best]);
-    Shared.Queue.erase(Shared.Queue.begin() + static_cast<std::ptrdiff_t>(best));
+    for (size_t i = 1; i < shared.Queue.size(); ++i)
+        if (shared.Queue[i].Depth > shared.Queue[best].Depth) best = i;
+    job = std::move(shared.Queue[best]);
+    shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(best));
     return true;
 }
 
@@ -142,16 +149,18 @@ void VisitListed(void* context, const char* name, size_t length, TEntryType type
     TWorker& worker = *static_cast<TWorker*>(context);
     if (worker.PlaylistsLeft == 0 || type != EtFile || size == 0) return;
     worker.Name.assign(name, length);
-    if (!Shared.IsPlaylist(worker.Name, Shared.OtherPlayers)) return;
+    if (!worker.Shared->IsPlaylist(worker.Name, worker.Shared->OtherPlayers)) return;
     --worker.PlaylistsLeft;
-    NoteReadThrough(ReadPlaylistThrough(worker, worker.Folder, worker.Name, true));
+    NoteReadThrough(*worker.Shared, ReadPlaylistThrough(worker, worker.Folder, worker.Name, true));
 }
 
 // The new-handler while workers run. A worker only warms the system's cache, so one that runs
 // out of memory just ends (its allocation fails with std::bad_alloc, caught where the worker
 // starts) and the walk goes on without it; writing the end of the run from a worker would race
-// the walk's own output. A worker that cannot be made is not made (caught in MakeWorker).
-// Elsewhere on the walk's thread the run ends as without workers.
+// the walk's own output. Workers that cannot be made, or their shared state, are not made
+// (caught in MakeWorker and PrepareShared). Elsewhere on the walk's thread the run ends as
+// without workers: FailOutOfMemory ends the process at once, the workers with it, and runs no
+// destructor of what they may still be using.
 void OutOfMemory() {
     if (InWorker || MakingWorker) throw std::bad_alloc();
     FailOutOfMemory();
@@ -159,13 +168,15 @@ void OutOfMemory() {
 
 void WorkOn(TWorker& worker) {
     TJob job;
-    while (TakeJob(job)) {
+    while (TakeJob(*worker.Shared, job)) {
         switch (job.Kind) {
-        case AkPlaylist: NoteReadThrough(ReadPlaylistThrough(worker, FromWorkingFolder, job.Path, false)); break;
+        case AkPlaylist:
+            NoteReadThrough(*worker.Shared, ReadPlaylistThrough(worker, FromWorkingFolder, job.Path, false));
+            break;
         case AkFolder:
             if (PlatformOpenFolder(FromWorkingFolder, job.Path, worker.Folder).Outcome != OcOk) break;
             worker.PlaylistsLeft = FirstPlaylistsOfFolder;
-            PlatformReadFolder(worker.Folder, Shared.Mask, VisitListed, &worker);
+            PlatformReadFolder(worker.Folder, worker.Shared->Mask, VisitListed, &worker);
             PlatformCloseFolder(worker.Folder);
             break;
         }
@@ -181,24 +192,33 @@ void Work(void* context) {
     }
 }
 
-void StopAtExit() {
-    // Workers never end the process (see OutOfMemory); should one ever, it cannot wait for itself.
-    if (InWorker) {
-        std::lock_guard<std::mutex> hold(Shared.Lock);
-        Shared.Stopping = true;
-        Shared.Wake.notify_all();
-        return;
+// The state the workers will share, ready for `workers` of them and for the queue's work at
+// its fullest, or false when memory is short: the run then goes on without workers, as it
+// would without them.
+bool PrepareShared(TReadAhead& ahead, size_t workers, const std::string& mask) {
+    MakingWorker = true;
+    bool prepared = true;
+    try {
+        if (ahead.State == nullptr) ahead.State.reset(new TShared);
+        TShared& shared = *ahead.State;
+        shared.Mask = mask;
+        shared.Queue.reserve(MostQueued);
+        shared.Workers.reserve(workers);
+    } catch (const std::bad_alloc&) {
+        prepared = false;
     }
-    StopReadAhead();
+    MakingWorker = false;
+    return prepared;
 }
 
 // A worker with all it holds, or null when memory is short: the run then goes on with the
 // workers made so far, or none, as it would without them.
-std::unique_ptr<TWorker> MakeWorker() {
+std::unique_ptr<TWorker> MakeWorker(TShared& shared) {
     MakingWorker = true;
     std::unique_ptr<TWorker> worker;
     try {
         worker.reset(new TWorker);
+        worker->Shared = &shared;
         worker->Buffer.reset(new char[WorkerBufferSize]);
         worker->Name.reserve(4096);
         worker->NamesFolder.reserve(4096);
@@ -212,74 +232,81 @@ std::unique_ptr<TWorker> MakeWorker() {
 
 }  // namespace
 
-size_t StartReadAhead(size_t workers, const std::string& mask,
+TReadAhead::TReadAhead() = default;
+
+TReadAhead::~TReadAhead() {
+    StopReadAhead(*this);
+}
+
+size_t StartReadAhead(TReadAhead& ahead, size_t workers, const std::string& mask,
                       bool (*isPlaylist)(const std::string& name, bool otherPlayers), bool otherPlayers) {
-    StopReadAhead();
-    Shared.Stopping = false;
-    Shared.Mask = mask;
-    Shared.IsPlaylist = isPlaylist;
-    Shared.OtherPlayers = otherPlayers;
-    Shared.Queue.reserve(MostQueued);
-    WarmStreak.store(0, std::memory_order_relaxed);
-    if (!Shared.StopAtExit && workers > 0) {
-        std::atexit(StopAtExit);
-        Shared.StopAtExit = true;
+    StopReadAhead(ahead);
+    if (workers == 0) return 0;
+    PlatformSetOutOfMemoryHandler(OutOfMemory);
+    if (PrepareShared(ahead, workers, mask)) {
+        TShared& shared = *ahead.State;
+        shared.Stopping = false;
+        shared.IsPlaylist = isPlaylist;
+        shared.OtherPlayers = otherPlayers;
+        shared.WarmStreak.store(0, std::memory_order_relaxed);
+        for (size_t i = 0; i < workers; ++i) {
+            std::unique_ptr<TWorker> worker = MakeWorker(shared);
+            if (worker == nullptr || !PlatformStartThread(Work, worker.get(), worker->Thread)) break;
+            shared.Workers.push_back(std::move(worker));
+        }
     }
-    if (workers > 0) PlatformSetOutOfMemoryHandler(OutOfMemory);
-    Shared.Workers.reserve(workers);
-    for (size_t i = 0; i < workers; ++i) {
-        std::unique_ptr<TWorker> worker = MakeWorker();
-        if (worker == nullptr || !PlatformStartThread(Work, worker.get(), worker->Thread)) break;
-        Shared.Workers.push_back(std::move(worker));
-    }
-    return Shared.Workers.size();
+    if (!ReadingAhead(ahead)) PlatformSetOutOfMemoryHandler(FailOutOfMemory);
+    return ReadingAhead(ahead) ? ahead.State->Workers.size() : 0;
 }
 
-bool ReadAheadPaysOff() {
-    return WarmStreak.load(std::memory_order_relaxed) < WarmAfter;
+bool ReadAheadPaysOff(const TReadAhead& ahead) {
+    return !ReadingAhead(ahead) || ahead.State->WarmStreak.load(std::memory_order_relaxed) < WarmAfter;
 }
 
-bool ReadingAhead() {
-    return !Shared.Workers.empty();
+bool ReadingAhead(const TReadAhead& ahead) {
+    return ahead.State != nullptr && !ahead.State->Workers.empty();
 }
 
-size_t ReadAheadWindow() {
-    size_t window = 2 * Shared.Workers.size();
+size_t ReadAheadWindow(const TReadAhead& ahead) {
+    size_t window = ReadingAhead(ahead) ? 2 * ahead.State->Workers.size() : 0;
     return window < 4 ? 4 : window > 64 ? 64 : window;
 }
 
-void ReadAhead(std::vector<TAheadWork>& work) {
-    if (Shared.Workers.empty() || work.empty()) {
+void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work) {
+    if (!ReadingAhead(ahead) || work.empty()) {
         work.clear();
         return;
     }
+    TShared& shared = *ahead.State;
     {
-        std::lock_guard<std::mutex> hold(Shared.Lock);
+        std::lock_guard<std::mutex> hold(shared.Lock);
         for (TAheadWork& job : work) {
-            if (Shared.Queue.size() >= MostQueued) break;
-            Shared.Queue.push_back(std::move(job));
+            if (shared.Queue.size() >= MostQueued) break;
+            shared.Queue.push_back(std::move(job));
         }
     }
-    if (work.size() == 1) Shared.Wake.notify_one();
-    else Shared.Wake.notify_all();
+    if (work.size() == 1) shared.Wake.notify_one();
+    else shared.Wake.notify_all();
     work.clear();
 }
 
-void DropReadAheadBelow(size_t depth) {
-    if (Shared.Workers.empty()) return;
-    std::lock_guard<std::mutex> hold(Shared.Lock);
-    std::erase_if(Shared.Queue, [depth](const TJob& job) { return job.Depth > depth; });
+void DropReadAheadBelow(TReadAhead& ahead, size_t depth) {
+    if (!ReadingAhead(ahead)) return;
+    TShared& shared = *ahead.State;
+    std::lock_guard<std::mutex> hold(shared.Lock);
+    std::erase_if(shared.Queue, [depth](const TJob& job) { return job.Depth > depth; });
 }
 
-void StopReadAhead() {
-    if (Shared.Workers.empty()) return;
+void StopReadAhead(TReadAhead& ahead) {
+    if (!ReadingAhead(ahead)) return;
+    TShared& shared = *ahead.State;
     {
-        std::lock_guard<std::mutex> hold(Shared.Lock);
-        Shared.Stopping = true;
-        Shared.Queue.clear();
-        Shared.Wake.notify_all();
+        std::lock_guard<std::mutex> hold(shared.Lock);
+        shared.Stopping = true;
+        shared.Queue.clear();
+        shared.Wake.notify_all();
     }
-    for (std::unique_ptr<TWorker>& worker : Shared.Workers) PlatformJoinThread(worker->Thread);
-    Shared.Workers.clear();
+    for (std::unique_ptr<TWorker>& worker : shared.Workers) PlatformJoinThread(worker->Thread);
+    shared.Workers.clear();
     PlatformSetOutOfMemoryHandler(FailOutOfMemory);
 }

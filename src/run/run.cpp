@@ -161,9 +161,10 @@ int RunOver(const std::vector<std::string>& arguments) {
     // it has on disk, which the progress line shows.
     if (wildcard || folderTarget || !PlatformNamesAreCaseSensitive) {
         // Workers only for a walk: a single playlist has nothing to read ahead of.
-        if (line.Jobs > 1) StartReadAhead(line.Jobs, walkOptions.FileMask, IsPlaylistName, options.OtherPlayers);
-        status = ScanFolder(checker, walkOptions, folder, folderPath);
-        StopReadAhead();
+        TReadAhead ahead;
+        if (line.Jobs > 1) StartReadAhead(ahead, line.Jobs, walkOptions.FileMask, IsPlaylistName, options.OtherPlayers);
+        status = ScanFolder(checker, walkOptions, ahead, folder, folderPath);
+        StopReadAhead(ahead);
         if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
     } else {
         CheckFileTarget(checker, folder, WithTrailingSeparator(folderPath), namePart);

@@ -34,9 +34,11 @@ struct TFrame {
 
 // The walk's state, made by ScanFolder for its walk.
 struct TWalk {
-    TWalk(TChecker& checker, const TWalkOptions& options) : Checker(checker), Options(options) {}
+    TWalk(TChecker& checker, const TWalkOptions& options, TReadAhead& ahead)
+        : Checker(checker), Options(options), Workers(ahead) {}
     TChecker& Checker;
     const TWalkOptions& Options;
+    TReadAhead& Workers;  // reading ahead of the walk, when the run started any
     // The folders from the target down; one path for all of them, so that memory grows with
     // the depth, not with its square.
     std::vector<TFrame> Frames;
@@ -148,7 +150,7 @@ void PopFrame(TWalk& walk) {
     size_t parentLength = walk.Frames.size() > 1 ? walk.Frames[walk.Frames.size() - 2].PathLength : 0;
     walk.Frames.pop_back();
     walk.WalkPath.resize(parentLength);
-    DropReadAheadBelow(walk.Frames.size());
+    DropReadAheadBelow(walk.Workers, walk.Frames.size());
 }
 
 void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool throughLink) {
@@ -266,10 +268,10 @@ void KeepWorkersAhead(TWalk& walk, size_t index, size_t at) {
     if (at < frame.Ahead && frame.AheadPending > 0 && AheadKindOf(walk, *frame.Listing, at, kind)) --frame.AheadPending;
     if (frame.Ahead <= at) frame.Ahead = at + 1;
     size_t size = ListingSize(*frame.Listing);
-    size_t window = ReadAheadWindow();
+    size_t window = ReadAheadWindow(walk.Workers);
     if (frame.AheadPending > window / 2 || walk.WalkPath.size() >= LongestPathAhead) return;
     // In a warm archive one entry of each window still goes, as a sample.
-    bool sampling = !ReadAheadPaysOff();
+    bool sampling = !ReadAheadPaysOff(walk.Workers);
     while (frame.AheadPending < window && frame.Ahead < size) {
         size_t next = frame.Ahead++;
         if (!AheadKindOf(walk, *frame.Listing, next, kind)) continue;
@@ -279,7 +281,7 @@ void KeepWorkersAhead(TWalk& walk, size_t index, size_t at) {
         std::string path = walk.WalkPath + ListedName(*frame.Listing, next);
         if (path.size() < LongestPathAhead) walk.AheadWork.push_back(TAheadWork{kind, index + 1, std::move(path)});
     }
-    ReadAhead(walk.AheadWork);
+    ReadAhead(walk.Workers, walk.AheadWork);
 }
 
 TFolderLineage LineageOf(TWalk& walk, size_t index) {
@@ -304,7 +306,7 @@ TFolderLineage LineageOf(TWalk& walk, size_t index) {
 }
 
 void VisitEntry(TWalk& walk, size_t index, size_t at) {
-    if (ReadingAhead()) KeepWorkersAhead(walk, index, at);
+    if (ReadingAhead(walk.Workers)) KeepWorkersAhead(walk, index, at);
     TFrame& frame = walk.Frames[index];
     const char* listed = ListedName(*frame.Listing, at);
     TEntryType type = ListedType(*frame.Listing, at);
@@ -327,7 +329,7 @@ void VisitEntry(TWalk& walk, size_t index, size_t at) {
         walk.Frames[index].Next = ListingSize(*walk.Frames[index].Listing);
         return;
     }
-    if (!ReadingAhead()) HintAhead(walk, index, at);
+    if (!ReadingAhead(walk.Workers)) HintAhead(walk, index, at);
     TPlaylistPlace place;
     place.Folder = walk.Frames[index].Handle;
     place.FolderPath = walk.WalkPath;
@@ -366,8 +368,9 @@ bool IsPlaylistName(const char* name, size_t length, bool otherPlayers, bool& is
     return isQpx || (four && HasExtension(name, length, ".M3U")) || (five && HasExtension(name, length, ".M3U8"));
 }
 
-TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle folder, const std::string& path) {
-    TWalk walk(checker, options);
+TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TReadAhead& ahead, TFolderHandle folder,
+                   const std::string& path) {
+    TWalk walk(checker, options, ahead);
     std::unique_ptr<TListing> listing;
     TStatus status = ReadListing(checker.Listings, folder, options.FileMask, listing);
     if (status.Outcome != OcOk && ListingSize(*listing) == 0) {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct TReadAhead;
+
 struct TWalkOptions {
     bool Recurse = false;  // "/r"
     // The name mask of the walk: "*.*" for a folder target, otherwise the file target's name.
@@ -21,7 +23,9 @@ struct TWalkOptions {
 // the run's status IoFailureStatus unless a report came first. The walk holds a bounded number
 // of folders open whatever the depth, and no recursion. Returns the failure to read `folder`
 // itself when nothing of it could be read: the caller reports that the target cannot be read.
-TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TFolderHandle folder, const std::string& path);
+// With workers started in `ahead` the walk hands them the work ahead of it.
+TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TReadAhead& ahead, TFolderHandle folder,
+                   const std::string& path);
 
 // Whether a walked name may be a playlist's: its upper-cased extension is ".QPX" or ".M3U",
 // or with "/x" (`otherPlayers`) ".M3U8". Sets `isQpx` for the first.
