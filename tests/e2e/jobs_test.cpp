@@ -217,7 +217,8 @@ TEST(Jobs, WorkersShortOfMemory) {
     if (BuiltWithSanitizer()) GTEST_SKIP() << "a sanitizer's runtime cannot start in so little address space";
     TTempTree tree;
     for (int i = 0; i < 60; ++i) {
-        const std::string folder = "d" + std::to_string(i) + "/";
+        std::string folder = "d";  // built in steps: GCC 12 warns of a false overlap in "d" + ...
+        folder += std::to_string(i) + "/";
         tree.Sized(folder + "t.pt3", 10);
         tree.File(folder + "a.m3u", "t.pt3\n");
         tree.File(folder + "s/b.m3u", "../t.pt3\nmissing.pt3\n");
