@@ -59,6 +59,11 @@ bool LookAtEntryFile(TPlaylistCheck& check, const std::string*& name, bool mayBe
     return exists;
 }
 
+// The entry `text` as written on `line`, for a finding about its file.
+TWrittenEntry WrittenAt(const TPlaylistCheck& check, const std::string& text, int64_t line) {
+    return TWrittenEntry{text, SpanOfLine(check, line)};
+}
+
 TVerdict RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
     const bool isQpx = check.IsQpx;
     std::string& CurrentLine = entry.CurrentLine;
@@ -104,17 +109,17 @@ TVerdict RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
         TStatus look;
         bool exists = LookAtEntryFile(check, name, mayBeEscaped, decodedName, look);
         const int64_t nameLine = check.LineNumber - 1;
-        const TWrittenEntry written{CurrentLine, SpanOfLine(check, nameLine)};
         TVerdict verdict = VdContinue;
         if (look.Outcome == OcFailed) {
             SayFailedLook(check, *name, look);  // nothing is known of the entry: no finding
         } else if (!exists) {
             // A name that names nothing has no type to tell.
-            verdict = ReportAboutEntry(check, ErFileNotFound, nameLine, written, *name);
+            verdict = ReportAboutEntry(check, ErFileNotFound, nameLine, WrittenAt(check, CurrentLine, nameLine), *name);
         } else {
             WarnOfLetterCase(check, *name, nameLine);
             entry.TypeIndex = LookupExtensionOf(*name);
-            if (entry.TypeIndex == 0) verdict = ReportAboutEntry(check, ErUnkType, nameLine, written, *name);
+            if (entry.TypeIndex == 0)
+                verdict = ReportAboutEntry(check, ErUnkType, nameLine, WrittenAt(check, CurrentLine, nameLine), *name);
         }
         if (verdict != VdContinue) return verdict;
         CurrentLine.assign(next);

@@ -85,7 +85,7 @@ TFinding ErrorFinding(const TPlaylistCheck& check, TErrors kind, int64_t line) {
     finding.Path = check.Path;
     finding.Line = line;
     finding.Message = ErrorMessages[kind];
-    if (const TLineSpan* span = SpanOfLine(check, line)) finding.LineBytes = span->Line;
+    if (const TLineSpan* span = SpanOfLine(check, line)) finding.LineBytes = LineRange(*span);
     return finding;
 }
 
@@ -116,8 +116,8 @@ TVerdict ReportAboutEntry(TPlaylistCheck& check, TErrors kind, int64_t line, con
     if (IsBrokenOff(check)) return VdQuit;
     TFinding finding = ErrorFinding(check, kind, line);
     finding.Entry = entry.Text;
-    if (entry.Span != nullptr && entry.Span->Text.Offset >= 0) {
-        finding.EntryRange = entry.Span->Text;
+    if (entry.Span != nullptr && entry.Span->Known) {
+        finding.EntryRange = TextRange(*entry.Span);
         finding.EntryBytes = entry.Span->Converted ? entry.Span->Unconverted : entry.Text;
     }
     if (kind == ErFileNotFound) {

@@ -133,15 +133,20 @@ bool HaveDecodedByte(TPlaylistReader& text) {
     return text.Filled > 0;
 }
 
-// Makes sure a byte is buffered unless the file is exhausted; false at the end of the file.
-bool HaveByte(TPlaylistReader& text) {
-    if (text.Position < text.Filled) return true;
+// HaveByte's refill, once the buffer is used up.
+bool Refill(TPlaylistReader& text) {
     if (text.Encoding == PeUtf16Le || text.Encoding == PeUtf16Be) return HaveDecodedByte(text);
     if (text.Exhausted) return false;
     text.Position = text.Filled = 0;
     text.Filled = ReadFileInto(text, text.Buffer, BufferSize);
     EndBuffer(text);
     return text.Filled > 0;
+}
+
+// Makes sure a byte is buffered unless the file is exhausted; false at the end of the file.
+// Asked several times a line: the test of the buffer is kept apart from the refill.
+inline bool HaveByte(TPlaylistReader& text) {
+    return text.Position < text.Filled || Refill(text);
 }
 
 // Before the first line: reads on until the buffer holds UTF8SniffWindow bytes from Position
@@ -233,6 +238,7 @@ TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::str
     text.Trimmed = text.LineCut = text.CommaLeftOut = false;
     text.LineStart = text.LineEnd = text.TextStart = text.TextEnd = 0;
     text.Failure = TStatus{};
+    text.OffsetsKnown = true;
     text.Size = 0;
     TStatus status = PlatformOpenFile(folder, name, text.Handle, &text.Size);
     size = text.Size;
@@ -245,6 +251,7 @@ void ClosePlaylist(TPlaylistReader& text) {
 
 void SetPlaylistEncoding(TPlaylistReader& text, TPlaylistEncoding encoding) {
     text.Encoding = encoding;
+    text.OffsetsKnown = encoding != PeUtf16Le && encoding != PeUtf16Be;
     if (encoding != PeUtf16Le && encoding != PeUtf16Be) return;
     // What is buffered is not read yet as text: it is decoded from where the reader stands.
     text.Undecoded.assign(text.Buffer + text.Position, text.Filled - text.Position);
@@ -350,11 +357,14 @@ bool IsBlank(char c) {
 // at the end of the playlist.
 std::string_view ReadLine(TPlaylistReader& text) {
     text.LineCut = text.CommaLeftOut = text.LineConverted = false;
-    HaveByte(text);
-    text.LineStart = OffsetOf(text, text.Position);
-    if (text.Trimmed)
+    if (text.Trimmed) {
+        HaveByte(text);
+        text.LineStart = OffsetOf(text, text.Position);
         while (HaveByte(text) && IsBlank(text.Buffer[text.Position])) ++text.Position;
-    if (!HaveByte(text)) {
+    }
+    const bool any = HaveByte(text);
+    if (!text.Trimmed) text.LineStart = OffsetOf(text, text.Position);
+    if (!any) {
         text.TextStart = text.LineEnd = text.TextEnd = text.Read;
         return {};
     }

@@ -24,14 +24,26 @@ struct TByteRange {
 };
 
 // Where a line read lies in the playlist: the whole line, its break left out, and its text (the
-// blanks around a trimmed line left out). For a line converted from the ANSI code page,
-// `Unconverted` holds the bytes it was converted from, as kept and trimmed as its text.
+// blanks around a trimmed line left out), as offsets in the file, for LineRange and TextRange.
+// For a line converted from the ANSI code page, `Unconverted` holds the bytes it was converted
+// from, as kept and trimmed as its text. Taken for every line, so kept to plain stores.
 struct TLineSpan {
-    TByteRange Line;
-    TByteRange Text;
+    int64_t LineStart = 0;
+    int64_t LineEnd = 0;
+    int64_t TextStart = 0;
+    int64_t TextEnd = 0;
+    bool Known = false;  // offsets in the file: not so for a UTF-16 playlist, or no line
     bool Converted = false;
     std::string Unconverted;
 };
+
+inline TByteRange LineRange(const TLineSpan& span) {
+    return span.Known ? TByteRange{span.LineStart, span.LineEnd - span.LineStart} : TByteRange{};
+}
+
+inline TByteRange TextRange(const TLineSpan& span) {
+    return span.Known ? TByteRange{span.TextStart, span.TextEnd - span.TextStart} : TByteRange{};
+}
 
 // Where the reading of a playlist stands: its open file, the buffer of what was read and the
 // reader's place in it. The buffer is large: a run makes one reader and lends it to each
@@ -75,6 +87,9 @@ struct TPlaylistReader {
     int64_t TextEnd = 0;
     bool LineConverted = false;
     std::string UnconvertedLine;
+    // The offsets are the file's: its bytes are read into the buffer in order (not so for
+    // UTF-16, whose text is decoded first).
+    bool OffsetsKnown = true;
     // A read of the playlist failed: no byte is read after it, and the check ends at once.
     TStatus Failure;
 };
@@ -128,9 +143,11 @@ bool ReadNextLineInPlace(TPlaylistReader& text, std::string_view& line);
 
 // Where the last line read lies.
 inline void TakeLineSpan(const TPlaylistReader& text, TLineSpan& span) {
-    const bool known = text.Encoding != PeUtf16Le && text.Encoding != PeUtf16Be;
-    span.Line = known ? TByteRange{text.LineStart, text.LineEnd - text.LineStart} : TByteRange{};
-    span.Text = known ? TByteRange{text.TextStart, text.TextEnd - text.TextStart} : TByteRange{};
+    span.LineStart = text.LineStart;
+    span.LineEnd = text.LineEnd;
+    span.TextStart = text.TextStart;
+    span.TextEnd = text.TextEnd;
+    span.Known = text.OffsetsKnown;
     span.Converted = text.LineConverted;
     if (text.LineConverted) span.Unconverted.assign(text.UnconvertedLine);
 }

@@ -31,7 +31,7 @@ void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
     finding.Path = check.Path;
     finding.Line = line;
     finding.Message = WarningMessages[kind];
-    if (const TLineSpan* span = SpanOfLine(check, line)) finding.LineBytes = span->Line;
+    if (const TLineSpan* span = SpanOfLine(check, line)) finding.LineBytes = LineRange(*span);
     HandFinding(check, finding);
     ++check.Tally.WarningCount;
 }
