@@ -167,6 +167,37 @@ TEST(Hints, EachMistakeIsToldBestFirst) {
     }
 }
 
+TEST(Hints, NamesInTheOtherCaseBeyondEurope) {
+    // Names of three letters: too short for a typo hint, so only case folding can find them.
+    struct TCase {
+        const char* Why;
+        const char* File;  // in /t/tracker
+        const char* Entry;
+        TNames Expected;
+    };
+    const TCase cases[] = {
+        {"Vietnamese: \xE1\xBA\xA1nh for \xE1\xBA\xA0nh",
+         "\xE1\xBA\xA0nh.pt3",
+         "tracker\\\xE1\xBA\xA1nh.pt3",
+         {"tracker\\\xE1\xBA\xA0nh.pt3"}},
+        {"Georgian Mtavruli for Mkhedruli",
+         "\xE1\x83\x90\xE1\x83\x9C\xE1\x83\x90.pt3",
+         "tracker\\\xE1\xB2\x90\xE1\xB2\x9C\xE1\xB2\x90.pt3",
+         {"tracker\\\xE1\x83\x90\xE1\x83\x9C\xE1\x83\x90.pt3"}},
+        {"Cherokee small letters for capitals",
+         "\xE1\x8F\xA3\xE1\x8E\xB3\xE1\x8E\xA9.pt3",
+         "tracker\\\xEA\xAE\xB3\xEA\xAE\x83\xEA\xAD\xB9.pt3",
+         {"tracker\\\xE1\x8F\xA3\xE1\x8E\xB3\xE1\x8E\xA9.pt3"}},
+        {"Turkish capital I with dot is not i", "\xC4\xB0z.pt3", "tracker\\iz.pt3", {}},
+    };
+    for (const TCase& c : cases) {
+        Collection();
+        FakeSizedFile(std::string("/t/tracker/") + c.File, 100);
+        SetHintTarget(Made->Hints, "/t/");
+        EXPECT_EQ(Hints("/t/", "list.m3u", c.Entry, false), c.Expected) << c.Why;
+    }
+}
+
 TEST(Hints, AFolderThatCannotBeReadGivesNoHint) {
     struct TCase {
         const char* Why;

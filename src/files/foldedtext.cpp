@@ -1,59 +1,19 @@
 #include "foldedtext.h"
 
-#include <iterator>
-
 namespace {
 
-// A run of code points folded by one rule: each adds `Delta` (`Alternate` false), or, in runs
-// where capitals and small letters take turns, each of the parity of `First` adds 1.
-struct TCaseRange {
-    uint32_t First;
-    uint32_t Last;
-    int32_t Delta;
-    bool Alternate;
-};
-
-// Sorted by First; the runs do not overlap.
-constexpr TCaseRange CaseRanges[] = {
-    {0x00B5, 0x00B5, 0x03BC - 0x00B5, false},  // the micro sign folds to Greek mu
-    {0x00C0, 0x00D6, 32, false},
-    {0x00D8, 0x00DE, 32, false},  // not U+00D7, the multiplication sign
-    {0x0100, 0x012F, 1, true},
-    {0x0132, 0x0137, 1, true},                 // not U+0130 and U+0131: Turkish i
-    {0x0139, 0x0148, 1, true},                 // capitals at odd code points from here
-    {0x014A, 0x0177, 1, true},                 // and at even ones again after U+0149
-    {0x0178, 0x0178, 0x00FF - 0x0178, false},  // Y with diaeresis, whose small letter is Latin-1
-    {0x0179, 0x017E, 1, true},
-    {0x017F, 0x017F, 's' - 0x017F, false},     // long s
-    {0x0386, 0x0386, 0x03AC - 0x0386, false},  // capitals with tonos
-    {0x0388, 0x038A, 0x03AD - 0x0388, false},
-    {0x038C, 0x038C, 0x03CC - 0x038C, false},
-    {0x038E, 0x038F, 0x03CD - 0x038E, false},
-    {0x0391, 0x03A1, 32, false},
-    {0x03A3, 0x03AB, 32, false},  // U+03A2 is unassigned
-    {0x03C2, 0x03C2, 1, false},   // final sigma is sigma
-    {0x03D8, 0x03EF, 1, true},
-    {0x0400, 0x040F, 0x0450 - 0x0400, false},
-    {0x0410, 0x042F, 32, false},
-    {0x0460, 0x0481, 1, true},
-    {0x048A, 0x04BF, 1, true},
-    {0x04C0, 0x04C0, 0x04CF - 0x04C0, false},  // palochka
-    {0x04C1, 0x04CE, 1, true},
-    {0x04D0, 0x052F, 1, true},
-};
+#include "casefoldingtable.inc"
 
 }  // namespace
 
 uint32_t FoldedCodePoint(uint32_t codePoint) {
+    // Most names are ASCII, and their letters are folded here without a look at the table.
     if (codePoint < 0x80) return codePoint >= 'A' && codePoint <= 'Z' ? codePoint + 32 : codePoint;
-    if (codePoint < CaseRanges[0].First || codePoint > std::prev(std::end(CaseRanges))->Last) return codePoint;
-    for (const TCaseRange& range : CaseRanges) {
-        if (codePoint < range.First) break;
-        if (codePoint > range.Last) continue;
-        if (!range.Alternate) return static_cast<uint32_t>(static_cast<int32_t>(codePoint) + range.Delta);
-        return (codePoint - range.First) % 2 == 0 ? codePoint + 1 : codePoint;
-    }
-    return codePoint;
+    if (codePoint >= FoldTableEnd) return codePoint;
+    uint32_t block = FoldBlocks[codePoint >> FoldBlockShift];
+    uint32_t within = codePoint & ((1u << FoldBlockShift) - 1);
+    return static_cast<uint32_t>(static_cast<int32_t>(codePoint) +
+                                 FoldDeltas[FoldDeltaPlaces[(block << FoldBlockShift) | within]]);
 }
 
 uint32_t NextFoldedCodePoint(const char* text, size_t length, size_t& at) {

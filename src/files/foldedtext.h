@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-// The lower-case form of a code point, by simple case folding, for ASCII, the Latin-1
-// Supplement, Latin Extended-A, the modern Greek alphabet and Cyrillic (U+0400 to U+052F).
-// Every other code point is its own fold: letters of other scripts, and the folds that turn
-// one letter into two (German sharp s to "ss") or depend on the language (Turkish dotted and
-// dotless i), are not told.
+// The fold of a code point by Unicode's simple case folding (casefoldingtable.inc, made from
+// CaseFolding.txt by tools/casefolding.py): one code point for one, the same for both cases of
+// a letter in every script, mostly the small letter. Not always: Cherokee small letters fold
+// to their capitals (U+AB70 to U+13A0), and signs that are letters of another alphabet fold to
+// them (the Kelvin sign U+212A to k, the micro sign U+00B5 to Greek mu). A fold that would
+// give several code points is not made: German sharp s (U+00DF) folds to itself, not to "ss",
+// and the capital sharp s (U+1E9E) to it. Nor one that depends on the language: ASCII I folds
+// to i, while the Turkish capital I with dot (U+0130) and small dotless i (U+0131) fold to
+// themselves. Code points without case, and those that stand for bytes (below), are their own
+// fold.
 uint32_t FoldedCodePoint(uint32_t codePoint);
 
 // The code points of `length` bytes of UTF-8, each folded. A byte that does not start or

@@ -39,14 +39,36 @@ TEST(FoldedText, EachRunFoldsItsCapitalsOnly) {
             {0x0482, 0x0482},                                                          // a sign, not a letter
             {0x048A, 0x048B}, {0x0490, 0x0491}, {0x04BE, 0x04BF},   {0x04C0, 0x04CF},  // palochka
             {0x04C1, 0x04C2}, {0x04CD, 0x04CE}, {0x04D0, 0x04D1},   {0x052E, 0x052F},
-            {0x0530, 0x0530}, {0x1E9E, 0x1E9E}, {0x10400, 0x10400},  // beyond the table
+            {0x0530, 0x0530}, {0x0531, 0x0561}, {0x10400, 0x10428},  // past the European scripts
         };
     for (const TFoldCase& c : cases) EXPECT_EQ(FoldedCodePoint(c.From), c.To) << std::hex << c.From;
 }
 
+TEST(FoldedText, ScriptsBeyondEuropeAndTheFoldsNotMade) {
+    const TFoldCase cases[] = {
+        {0x1EA0, 0x1EA1},   {0x1EA1, 0x1EA1},     {0x1EF8, 0x1EF9},   {0x1EFE, 0x1EFF},  // Vietnamese
+        {0x0531, 0x0561},   {0x0556, 0x0586},     {0x0561, 0x0561},                      // Armenian
+        {0x0587, 0x0587},  // the Armenian ligature ech yiwn: its fold is two letters
+        {0x10A0, 0x2D00},   {0x10C5, 0x2D25},     {0x10C7, 0x2D27},   {0x10CD, 0x2D2D},  // Georgian Asomtavruli
+        {0x2D00, 0x2D00},                                                                // to Nuskhuri
+        {0x1C90, 0x10D0},   {0x1CBF, 0x10FF},     {0x10D0, 0x10D0},                      // Mtavruli to Mkhedruli
+        {0x13A0, 0x13A0},   {0x13F5, 0x13F5},  // Cherokee capitals stay: the small letters fold to them
+        {0xAB70, 0x13A0},   {0xABBF, 0x13EF},     {0x13F8, 0x13F0},   {0x13FD, 0x13F5},
+        {0x00DF, 0x00DF},   {0x1E9E, 0x00DF},  // sharp s is not "ss"; the capital sharp s folds to it
+        {'I', 'i'},         {0x0130, 0x0130},     {0x0131, 0x0131},    // Turkish dotted and dotless i stay
+        {0x212A, 'k'},      {0x2126, 0x03C9},     {0x212B, 0x00E5},    // Kelvin, ohm and angstrom signs
+        {0x0345, 0x03B9},   {0x1FBE, 0x03B9},     {0x1F88, 0x1F80},    // Greek iota subscripts, a titlecase letter
+        {0x2C00, 0x2C30},   {0x2C80, 0x2C81},     {0xFF21, 0xFF41},    // Glagolitic, Coptic, fullwidth Latin
+        {0x1E900, 0x1E922}, {0x1E921, 0x1E943},   {0x1E922, 0x1E922},  // Adlam, the last fold of all
+        {0x1EC00, 0x1EC00}, {0x10FFFF, 0x10FFFF},                      // past the last fold
+        {0xDC80, 0xDC80},   {0xDCFF, 0xDCFF},                          // the stand-ins for bytes that are not UTF-8
+    };
+    for (const TFoldCase& c : cases) EXPECT_EQ(FoldedCodePoint(c.From), c.To) << std::hex << c.From;
+}
+
 TEST(FoldedText, EveryFoldIsItsOwnFold) {
-    // A run with the wrong parity would fold small letters onto capitals.
-    for (uint32_t c = 0; c < 0x0600; ++c)
+    // A block of the table put at the wrong place would fold small letters onto capitals.
+    for (uint32_t c = 0; c <= 0x10FFFF; ++c)
         EXPECT_EQ(FoldedCodePoint(FoldedCodePoint(c)), FoldedCodePoint(c)) << std::hex << c;
 }
 
