@@ -1,5 +1,6 @@
 #include "filetypes.h"
 
+#include "../files/asciitext.h"
 #include "../files/paths.h"
 
 #include <string>
@@ -31,8 +32,7 @@ constexpr uint64_t ShortTextKey(const char* text, size_t length, bool fold) {
     if (length < 1 || length > 4) return 0;
     uint64_t bytes = 0;
     for (size_t at = 0; at < length; ++at) {
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        if (fold && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        const unsigned char c = static_cast<unsigned char>(fold ? UpperAscii(text[at]) : text[at]);
         bytes = bytes << 8 | c;
     }
     return uint64_t{length} << 32 | bytes;

@@ -1,27 +1,15 @@
 #include "otherplayers.h"
 
+#include "../files/asciitext.h"
 #include "../files/paths.h"
+#include "../files/utf8text.h"
 #include "../platform/platform.h"
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool IsEscapeAt(const std::string& text, size_t at) {
-    return text[at] == '%' && at + 2 < text.size() && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0;
+    return text[at] == '%' && at + 2 < text.size() && HexDigitValue(text[at + 1]) >= 0 &&
+           HexDigitValue(text[at + 2]) >= 0;
 }
 
 const char ExtinfName[] = "#EXTINF";
@@ -29,7 +17,7 @@ const size_t ExtinfLength = sizeof ExtinfName - 1;
 
 // The end of the digits from `at`.
 size_t DigitsEnd(const std::string& line, size_t at) {
-    while (at < line.size() && IsDigit(line[at])) ++at;
+    while (at < line.size() && IsAsciiDigit(line[at])) ++at;
     return at;
 }
 
@@ -46,7 +34,7 @@ std::string PercentDecoded(const std::string& text) {
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (IsEscapeAt(text, i)) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            decoded += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
             continue;
         }
@@ -56,30 +44,17 @@ std::string PercentDecoded(const std::string& text) {
 }
 
 bool LooksLikeUtf8(const char* bytes, size_t size) {
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes);
-    const unsigned char* end = at + size;
     bool nonAscii = false;
-    while (at < end) {
-        unsigned char lead = *at;
-        if (lead < 0x80) {
+    for (size_t at = 0; at < size;) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
             ++at;
             continue;
         }
         nonAscii = true;
-        size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-        if (length == 0) return false;
-        // The second byte's range is narrower after some leads: no overlong form, no surrogate,
-        // nothing above U+10FFFF.
-        unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        for (size_t i = 1; i < length; ++i) {
-            if (at + i == end) return true;  // cut by the window: what is there is valid
-            unsigned char next = at[i];
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
-        }
+        uint32_t codePoint = 0;
+        const size_t length = Utf8CharacterAt(bytes, size, at, codePoint);
+        // A character cut by the window: what is there is valid.
+        if (length == 0) return IsCutUtf8Character(bytes, size, at);
         at += length;
     }
     return nonAscii;

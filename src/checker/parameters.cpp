@@ -1,5 +1,7 @@
 #include "parameters.h"
 
+#include "../files/asciitext.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -23,13 +25,6 @@ bool EqualsOneOf(std::string_view value, std::initializer_list<std::string_view>
     for (std::string_view text : accepted)
         if (value == text) return true;
     return false;
-}
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 // The most digits, leading zeros aside, of a 32-bit pattern in each base.
@@ -153,7 +148,7 @@ int ParseInteger(std::string_view text, int32_t& result) {
     uint64_t magnitude = 0;
     for (; at < end && *at != '\0'; ++at) {
         const uint32_t digit = base == 10 ? static_cast<uint32_t>(static_cast<unsigned char>(*at)) - '0'
-                                          : static_cast<uint32_t>(DigitValue(*at));
+                                          : static_cast<uint32_t>(HexDigitValue(*at));
         if (digit >= base || static_cast<size_t>(at - first) == most) return 1;
         magnitude = magnitude * base + digit;
     }

@@ -1,5 +1,6 @@
 #include "warnings.h"
 
+#include "../files/asciitext.h"
 #include "../files/filefacts.h"
 #include "errors.h"
 #include "findings.h"
@@ -18,10 +19,6 @@ const char* const WarningKindNames[5] = {
 };
 
 namespace {
-
-bool IsAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
     if (IsBrokenOff(check)) return;

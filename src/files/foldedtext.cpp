@@ -1,5 +1,7 @@
 #include "foldedtext.h"
 
+#include "utf8text.h"
+
 namespace {
 
 #include "casefoldingtable.inc"
@@ -17,31 +19,18 @@ uint32_t FoldedCodePoint(uint32_t codePoint) {
 }
 
 uint32_t NextFoldedCodePoint(const char* text, size_t length, size_t& at) {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    unsigned char lead = bytes[at];
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) {
         ++at;
         return FoldedCodePoint(lead);
     }
-    size_t count = lead >= 0xC2 && lead <= 0xDF   ? 1
-                   : lead >= 0xE0 && lead <= 0xEF ? 2
-                   : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                  : 0;
-    uint32_t codePoint = lead & (0x3F >> count);
-    bool wellFormed = count > 0;
-    for (size_t k = 1; wellFormed && k <= count; ++k) {
-        if (at + k >= length || (bytes[at + k] & 0xC0) != 0x80) wellFormed = false;
-        else codePoint = (codePoint << 6) | (bytes[at + k] & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    if (wellFormed && ((count == 2 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) ||
-                       (count == 3 && (codePoint < 0x10000 || codePoint > 0x10FFFF))))
-        wellFormed = false;
-    if (!wellFormed) {
+    uint32_t codePoint = 0;
+    const size_t count = Utf8CharacterAt(text, length, at, codePoint);
+    if (count == 0) {
         ++at;
         return 0xDC00 + lead;
     }
-    at += count + 1;
+    at += count;
     return FoldedCodePoint(codePoint);
 }
 

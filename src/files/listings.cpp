@@ -1,5 +1,6 @@
 #include "listings.h"
 
+#include "asciitext.h"
 #include "masks.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 #include <map>
 
 namespace {
-
-char UpperAscii(char c) {
-    return static_cast<char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
-}
 
 bool SameTime(const TNodeTime& a, const TNodeTime& b) {
     return a.Seconds == b.Seconds && a.Nanoseconds == b.Nanoseconds;

@@ -5,11 +5,9 @@
 // good as any later one: once the next star is reached, earlier stars are never retried.
 #include "masks.h"
 
-namespace {
+#include "asciitext.h"
 
-char FoldedAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+namespace {
 
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -51,7 +49,7 @@ bool MatchesMask(const std::string& name, const std::string& mask, size_t& steps
                 ++m;
                 continue;
             }
-            if (FoldedAscii(mask[m]) == FoldedAscii(name[n])) {
+            if (UpperAscii(mask[m]) == UpperAscii(name[n])) {
                 ++n;
                 ++m;
                 continue;

@@ -2,6 +2,7 @@
 
 #include "../platform/platform.h"
 #include "codepages.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -21,27 +22,6 @@ struct TStandardStreams {
 // The process's own two streams, and the one state of the program that is no object a run
 // owns: the out-of-memory handler, which is handed nothing, writes out what they hold.
 TStandardStreams Streams;
-
-// The length of the valid UTF-8 character at `at` (no overlong form, no surrogate, at most
-// U+10FFFF), or 0 when the byte there starts none.
-size_t CharacterAt(const std::string& text, size_t at) {
-    auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    auto follows = [&](size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
-    unsigned lead = byte(at);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return follows(at + 1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        unsigned second = byte(at + 1);
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return 0;
-        return follows(at + 1) && follows(at + 2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        unsigned second = byte(at + 1);
-        if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) return 0;
-        return follows(at + 1) && follows(at + 2) && follows(at + 3) ? 4 : 0;
-    }
-    return 0;
-}
 
 bool IsControlCharacter(const std::string& text, size_t at, size_t length) {
     unsigned lead = static_cast<unsigned char>(text[at]);
@@ -106,7 +86,8 @@ std::string TerminalSafe(const std::string& utf8) {
     std::string shown;
     shown.reserve(utf8.size());
     for (size_t at = 0; at < end;) {
-        size_t length = CharacterAt(utf8, at);
+        uint32_t codePoint = 0;
+        size_t length = Utf8CharacterAt(utf8.data(), utf8.size(), at, codePoint);
         if (length == 0 || at + length > end) {
             shown += '?';  // each byte that starts no character is one mark
             ++at;

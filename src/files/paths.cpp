@@ -1,6 +1,7 @@
 #include "paths.h"
 
 #include "../platform/platform.h"
+#include "asciitext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +10,6 @@ namespace {
 
 bool IsSlash(char c) {
     return c == '\\' || c == '/';
-}
-
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool IsSplitColon(const char* path, size_t at) {
@@ -246,9 +243,7 @@ bool HasExtension(const char* path, size_t length, std::string_view extension) {
     if (size == 0 || size > length) return false;
     size_t start = length - size;
     for (size_t at = 0; at < size; ++at) {
-        char c = path[start + at];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != extension[at]) return false;
+        if (UpperAscii(path[start + at]) != extension[at]) return false;
     }
     return NameExtensionStart(path, length) == start;
 }
@@ -343,15 +338,13 @@ bool IsAbsolutePath(const std::string& path) {
 
 std::string AsciiUpper(const std::string& text) {
     std::string result = text;
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : result) c = UpperAscii(c);
     return result;
 }
 
 std::string AsciiLower(const std::string& text) {
     std::string result = text;
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : result) c = LowerAscii(c);
     return result;
 }
 

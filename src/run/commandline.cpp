@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "../files/asciitext.h"
 #include "../files/output.h"
 #include "../files/paths.h"
 
@@ -84,7 +85,7 @@ bool JobsOf(const std::string& argument, size_t& jobs) {
     if (number.empty() || number.size() > 2 || number[0] == '0') return false;
     size_t value = 0;
     for (char c : number) {
-        if (c < '0' || c > '9') return false;
+        if (!IsAsciiDigit(c)) return false;
         value = value * 10 + static_cast<size_t>(c - '0');
     }
     if (value > MostJobs) return false;
