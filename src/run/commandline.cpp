@@ -105,11 +105,38 @@ TSwitch SwitchOf(const std::string& argument) {
     return SwNone;
 }
 
+// What reads as a switch before the target, known or not: a dash form, or a slash and one
+// character (a slash and more is a path, on POSIX most likely a target the shell expanded).
+bool LooksLikeSwitch(const std::string& argument) {
+    if (argument.empty()) return false;
+    if (argument[0] == '-') return true;
+    return argument[0] == '/' && (argument.size() == 2 || argument.starts_with("/j:") || argument.starts_with("/J:"));
+}
+
+bool TriesJobs(const std::string& argument) {
+    return argument.starts_with("--jobs") || argument.starts_with("-j") || argument.starts_with("-J") ||
+           argument.starts_with("/j") || argument.starts_with("/J");
+}
+
+std::string Quoted(const std::string& argument) {
+    return "'" + argument + "'";
+}
+
+// Why an argument before the target is no switch.
+std::string NoSwitchReason(const std::string& argument) {
+    if (argument.empty()) return "an empty argument before the target";
+    if (TriesJobs(argument)) return "--jobs takes 1 to 64: " + Quoted(argument);
+    return "unknown option " + Quoted(argument);
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     TCommandLine line;
-    if (arguments.empty()) return line;
+    if (arguments.empty()) {
+        line.Reason = "no target given";
+        return line;
+    }
     line.Valid = true;
     line.Target = arguments.back();
     if (arguments.size() == 1) {
@@ -121,16 +148,22 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return line;
     }
     bool seen[SwitchCount] = {};
+    const std::string* firstSpelling[SwitchCount] = {};
+    size_t looseArguments = 0;  // before the target, neither a switch nor like one
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         TSwitch given = SwitchOf(arguments[i]);
         if (given != SwNone && given != SwRecurse) line.NamesNewSwitch = true;
         // A misspelt switch is no target; anything else before the target most likely is.
-        if (given == SwNone && !arguments[i].empty() && arguments[i][0] != '-') line.SeveralTargets = true;
+        if (given == SwNone && !LooksLikeSwitch(arguments[i]) && !arguments[i].empty()) ++looseArguments;
+        else if (given == SwNone && line.Reason.empty()) line.Reason = NoSwitchReason(arguments[i]);
+        else if (given != SwNone && seen[given] && line.Reason.empty())
+            line.Reason = "one option given twice: " + Quoted(*firstSpelling[given]) + " and " + Quoted(arguments[i]);
         if (given == SwNone || seen[given]) {
             line.Valid = false;
             continue;
         }
         seen[given] = true;
+        firstSpelling[given] = &arguments[i];
         switch (given) {
         case SwNone: break;
         case SwRecurse: line.Recurse = true; break;
@@ -148,7 +181,22 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             break;
         }
     }
-    if (line.Gnu && line.Json) line.Valid = false;
+    // Names that the shell made of one pattern explain the rest; one name before a switch is a
+    // target put first.
+    bool lastIsLoose = !LooksLikeSwitch(arguments.back());
+    if (looseArguments + (lastIsLoose ? 1 : 0) >= 2) {
+        line.SeveralTargets = true;
+        line.Reason = std::to_string(arguments.size()) +
+                      " arguments given where one target is expected; quote a pattern, as in \"music/*.qpx\", so "
+                      "that the shell does not expand it";
+    } else if (looseArguments > 0) {
+        line.Reason = "an option after the target: " + Quoted(arguments.back());
+    }
+    if (line.Gnu && line.Json) {
+        line.Valid = false;
+        if (line.Reason.empty()) line.Reason = "/g and --json cannot be combined";
+    }
+    if (line.Valid) line.Reason.clear();
     return line;
 }
 

@@ -21,6 +21,7 @@ enum TSwitch {
 
 struct TCommandLine {
     bool Valid = false;
+    std::string Reason;           // why the line is not valid, one line for the error stream
     bool NamesNewSwitch = false;  // a switch other than "/r" stands before the target
     bool SeveralTargets = false;  // more than one argument that is no switch: a pattern the
                                   // shell expanded, most likely

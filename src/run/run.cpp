@@ -27,17 +27,21 @@ void WriteBanner() {
     WriteLine("");
 }
 
-// A command line that is no check: the usage text, and status 1.
-int ShowUsage(bool withNewSwitches) {
+// A command line that is no check: the usage text, and status 1; then why, after it, also
+// where both streams go to one file.
+int ShowUsage(bool withNewSwitches, const std::string& reason) {
     WriteUsage(withNewSwitches);
+    FinishOutput();
+    WriteErrorLine("qpxlint: " + reason);
     return 1;
 }
 
 // A target that cannot be tested, opened or read ends the run as the system says why: on
-// standard output, or on the error stream where only findings may stand on standard output.
+// standard output, as scripts know it, unless only findings may stand there; and always on the
+// error stream, with the target as typed, for whoever reads only that.
 int FailTarget(const std::string& target, int code, bool quiet) {
-    if (quiet) WriteErrorLine(FailureLine(target, code));
-    else WriteLine(SystemErrorText(code));
+    if (!quiet) WriteLine(SystemErrorText(code));
+    WriteFailureLine(target, code);
     return 1;
 }
 
@@ -92,11 +96,7 @@ int RunOver(const std::vector<std::string>& arguments) {
     bool quiet = gnu || json;
     if (!quiet) WriteBanner();
     if (!line.Valid) {
-        if (line.SeveralTargets)
-            WriteErrorLine("qpxlint: " + std::to_string(arguments.size()) +
-                           " arguments given where one target is expected; quote a pattern, as in "
-                           "\"music/*.qpx\", so that the shell does not expand it");
-        return ShowUsage(line.NamesNewSwitch);
+        return ShowUsage(line.NamesNewSwitch, line.Reason);
     }
     if (line.Info == SwHelp) {
         WriteUsage(true);

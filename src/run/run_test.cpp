@@ -91,8 +91,8 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
          "qpxlint: /m/zlink: Input/output error\n", 217},
         {"a link into a folder the system denies: said, no change of status", FcQueryName, "/x/linked", EACCES, 0, all,
          "qpxlint: /m/zlink: Permission denied\n", 0},
-        {"the target cannot be listed: the system's message, as for a target that is not there", FcReadFolder, "/m",
-         EACCES, 0, "Permission denied\n\n", "", 1},
+        {"the target cannot be listed: the system's message, as for a target that is not there, and the target",
+         FcReadFolder, "/m", EACCES, 0, "Permission denied\n\n", "qpxlint: /m: Permission denied\n", 1},
         {"no failure", FcWrite, "/nothing", EIO, 0, all, "", 0},
     };
     for (const TFailureCase& c : cases) {

@@ -241,8 +241,10 @@ TEST_F(Hostile, StartedInARemovedFolder) {
         TRunConditions conditions = Bounded();
         conditions.WorkingFolderRemoved = true;
         TRun run = RunQpxlintUnder(arguments, tree.Root + "/gone", conditions);
-        ExpectEndedNormally(run);
+        EXPECT_FALSE(run.TimedOut);
+        EXPECT_FALSE(run.Signalled);
         EXPECT_EQ(run.Output, Banner() + "No such file or directory\n" + Lines({""})) << arguments[0];
+        EXPECT_EQ(run.Errors, "qpxlint: " + arguments[0] + ": No such file or directory\n");
         EXPECT_EQ(run.Status, 1) << arguments[0];
     }
     tree.Folder("gone");

@@ -76,51 +76,60 @@ TEST(Options, VersionIsOneLine) {
 }
 
 // Misuse that names none of the later switches keeps the seven lines scripts know; once a later
-// switch stands before the target, the usage shows their lines too. Standard output stays the
-// same when several targets were given, most likely a pattern the shell expanded; the error
-// stream then says so.
-TEST(Options, MisuseShowsTheUsage) {
+// switch stands before the target, the usage shows their lines too. Standard output is the same
+// whatever was wrong; one line on the error stream says what.
+TEST(Options, MisuseShowsTheUsageAndSaysWhy) {
     TTempTree tree;
     struct TCase {
         std::vector<std::string> Arguments;
         bool Full;
-        bool SeveralTargets = false;
+        std::string Reason;
     };
+    const std::string several =
+        " arguments given where one target is expected; quote a pattern, as in "
+        "\"music/*.qpx\", so that the shell does not expand it";
     const TCase cases[] = {
-        {{"-a", "-a", "x"}, true},  // a switch twice
-        {{"--ALL", "x"}, false},    // long forms only as written: "--ALL" is unknown
-        {{"/a", "--ALL", "x"}, true},
-        {{"/A", "--all", "x"}, true},  // one switch in two spellings
-        {{"-g", "/G", "x"}, true},
-        {{"-h", "-h", "x"}, true},
-        {{"--version", "--version", "x"}, true},
-        {{"-a", "--bogus", "x"}, true},  // an unknown switch beside a known one
-        {{"--bogus", "x"}, false},       // an unknown switch alone
-        {{"-r", "/R", "x"}, false},      // "/r" twice is the misuse it always was
-        {{"-a", "x", "y"}, true, true},  // two targets
-        {{"-a", "-g", "-r", "-a", "x"}, true},
-        {{"x", "-a"}, false, true},                  // "-a" is the target; "x" is no switch
-        {{"a.qpx", "b.qpx", "c.qpx"}, false, true},  // "*.qpx" unquoted
-        {{"--jobs=0", "x"}, false},                  // a count out of range is no switch at all
-        {{"--jobs=65", "x"}, false},
-        {{"-j", "x"}, false},  // no count
-        {{"--jobs=", "x"}, false},
-        {{"-j08", "x"}, false},  // a leading zero
-        {{"-j+8", "x"}, false},
-        {{"/j:8x", "x"}, false, true},  // a bad slash spelling reads as a second target
-        {{"-a", "--jobs=100", "x"}, true},
-        {{"--jobs=8", "-j2", "x"}, true},  // one switch twice, in two spellings
-        {{"/J:4", "/j:4", "x"}, true},
+        {{}, false, "no target given"},
+        {{"-a", "-a", "x"}, true, "one option given twice: '-a' and '-a'"},
+        {{"--ALL", "x"}, false, "unknown option '--ALL'"},  // long forms only as written
+        {{"/a", "--ALL", "x"}, true, "unknown option '--ALL'"},
+        {{"/A", "--all", "x"}, true, "one option given twice: '/A' and '--all'"},  // two spellings
+        {{"-g", "/G", "x"}, true, "one option given twice: '-g' and '/G'"},
+        {{"-h", "-h", "x"}, true, "one option given twice: '-h' and '-h'"},
+        {{"--version", "--version", "x"}, true, "one option given twice: '--version' and '--version'"},
+        {{"-a", "--bogus", "x"}, true, "unknown option '--bogus'"},  // beside a known one
+        {{"--bogus", "x"}, false, "unknown option '--bogus'"},
+        {{"/z", "examples"}, false, "unknown option '/z'"},  // a slash and one letter is a switch
+        {{"-", "x"}, false, "unknown option '-'"},
+        {{"", "x"}, false, "an empty argument before the target"},
+        {{"-r", "/R", "x"}, false, "one option given twice: '-r' and '/R'"},  // as it always was
+        {{"-a", "--bogus", "-a", "x"}, true, "unknown option '--bogus'"},     // the first fault is said
+        {{"-a", "x", "y"}, true, "3" + several},
+        {{"-a", "-g", "-r", "-a", "x"}, true, "one option given twice: '-a' and '-a'"},
+        {{"x", "-a"}, false, "an option after the target: '-a'"},  // "-a" is the target; "x" is no switch
+        {{"examples", "/r"}, false, "an option after the target: '/r'"},
+        {{"--bogus", "x", "-a"}, false, "an option after the target: '-a'"},
+        {{"a.qpx", "b.qpx", "c.qpx"}, false, "3" + several},  // "*.qpx" unquoted
+        {{"/m/a.qpx", "/m/b.qpx"}, false, "2" + several},     // "/m/*.qpx" unquoted
+        {{"a.qpx", "b.qpx", "-r"}, false, "3" + several},
+        {{"--jobs=0", "x"}, false, "--jobs takes 1 to 64: '--jobs=0'"},  // out of range: no switch at all
+        {{"--jobs=65", "x"}, false, "--jobs takes 1 to 64: '--jobs=65'"},
+        {{"-j", "x"}, false, "--jobs takes 1 to 64: '-j'"},  // no count
+        {{"--jobs=", "x"}, false, "--jobs takes 1 to 64: '--jobs='"},
+        {{"-j08", "x"}, false, "--jobs takes 1 to 64: '-j08'"},  // a leading zero
+        {{"-j+8", "x"}, false, "--jobs takes 1 to 64: '-j+8'"},
+        {{"/j:8x", "x"}, false, "--jobs takes 1 to 64: '/j:8x'"},
+        {{"-a", "--jobs=100", "x"}, true, "--jobs takes 1 to 64: '--jobs=100'"},
+        {{"--jobs=8", "-j2", "x"}, true, "one option given twice: '--jobs=8' and '-j2'"},
+        {{"/J:4", "/j:4", "x"}, true, "one option given twice: '/J:4' and '/j:4'"},
+        {{"/g", "--json", "x"}, true, "/g and --json cannot be combined"},
+        {{"--json", "-a", "-G", "x"}, true, "/g and --json cannot be combined"},
     };
     for (const TCase& test : cases) {
         TRun run = tree.Run(test.Arguments);
         EXPECT_EQ(run.Output, Banner() + (test.Full ? FullUsage() : Usage())) << Joined(test.Arguments);
         EXPECT_EQ(run.Status, 1) << Joined(test.Arguments);
-        std::string hint = "qpxlint: " + std::to_string(test.Arguments.size()) +
-                           " arguments given where one target is expected; quote a pattern, as in "
-                           "\"music/*.qpx\", so that the shell does not expand it" +
-                           (TargetIsWindows() ? "\r\n" : "\n");
-        EXPECT_EQ(run.Errors, test.SeveralTargets ? hint : "") << Joined(test.Arguments);
+        EXPECT_EQ(run.Errors, Lines({"qpxlint: " + test.Reason})) << Joined(test.Arguments);
     }
 }
 
@@ -238,10 +247,20 @@ TEST(KeepGoing, RunsWithoutFailures) {
 TEST(Options, MissingTarget) {
     TTempTree tree;
     TRun plain = tree.Run({"nothere"});
+    EXPECT_EQ(plain.Output, Banner() + MissingText(MsName) + Lines({""}));
+    EXPECT_EQ(plain.Status, 1);
     TRun keepGoing = tree.Run({"-a", "-r", "nothere"});
     EXPECT_EQ(keepGoing.Output, plain.Output);
     EXPECT_EQ(keepGoing.Status, 1);
-    // Standard output holds reports only, so the reason goes to the error stream.
+    // The error stream names the target as typed in every form; the GNU form says nothing else.
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"nothere"}, {"-a", "-r", "nothere"}, {"-g", "nothere"}, {"-a", "-g", "nothere"}}) {
+        TRun run = tree.Run(arguments);
+        EXPECT_EQ(run.Errors.rfind("qpxlint: nothere: ", 0), 0u) << run.Errors;
+        EXPECT_EQ(run.Errors.find('\n'), run.Errors.size() - 1) << run.Errors;  // one line
+    }
+    TRun below = tree.Run({"gone/../x.qpx"});
+    EXPECT_EQ(below.Errors.rfind("qpxlint: gone/../x.qpx: ", 0), 0u) << below.Errors;
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"-g", "nothere"}, {"-a", "-g", "nothere"}}) {
         TRun gnu = tree.Run(arguments);
