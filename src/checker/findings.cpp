@@ -2,7 +2,38 @@
 
 #include "../files/jsontext.h"
 #include "../files/output.h"
+#include "../files/utf8text.h"
+
 namespace {
+
+bool IsUtf8(const std::string& text) {
+    uint32_t codePoint = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = Utf8CharacterAt(text.data(), text.size(), at, codePoint);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+// A JSON reader may turn the escapes of undecodable bytes into U+FFFD (jq does), and an entry
+// read in a code page cannot be told from its UTF-8 text: a fixer that edits the playlist
+// needs its bytes as they stand.
+bool NeedsEntryBytes(const TFinding& finding) {
+    return !finding.EntryBytes.empty() && (finding.EntryBytes != finding.Entry || !IsUtf8(finding.Entry));
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char Digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 15];
+    }
+    return hex;
+}
 
 const char* SeverityName(TSeverity severity) {
     switch (severity) {
@@ -45,6 +76,16 @@ void WriteJson(const std::string& path, const TFinding& finding, const std::stri
         json += ",\"hint\":";
         AppendJsonString(json, finding.Hint);
     }
+    // Fields added since the first schema come after the first ones, so that their order holds.
+    if (!finding.Entry.empty()) {
+        json += ",\"entry\":";
+        AppendJsonString(json, finding.Entry);
+        if (NeedsEntryBytes(finding)) json += ",\"entry_bytes\":\"" + Hex(finding.EntryBytes) + '"';
+    }
+    if (!finding.LookedFor.empty()) {
+        json += ",\"resolved\":";
+        AppendJsonString(json, finding.LookedFor);
+    }
     json += '}';
     WriteRawLine(json);
 }
@@ -74,8 +115,13 @@ void WriteFinding(const TCheckOptions& options, const TFinding& finding) {
     }
 }
 
-void WriteJsonSummary(const TRunTally& tally, int status) {
-    WriteRawLine("{\"kind\":\"summary\",\"playlists\":" + std::to_string(tally.FoundCount) + ",\"with_errors\":" +
-                 std::to_string(tally.FailedCount) + ",\"errors\":" + std::to_string(tally.ErrorCount) +
-                 ",\"warnings\":" + std::to_string(tally.WarningCount) + ",\"status\":" + std::to_string(status) + "}");
+void WriteJsonSummary(const TRunTally& tally, int status, const std::string& version) {
+    std::string json = "{\"kind\":\"summary\",\"playlists\":" + std::to_string(tally.FoundCount) +
+                       ",\"with_errors\":" + std::to_string(tally.FailedCount) +
+                       ",\"errors\":" + std::to_string(tally.ErrorCount) +
+                       ",\"warnings\":" + std::to_string(tally.WarningCount) + ",\"status\":" + std::to_string(status);
+    json += ",\"version\":";
+    AppendJsonString(json, version);
+    json += ",\"schema\":" + std::to_string(JsonSchema) + "}";
+    WriteRawLine(json);
 }

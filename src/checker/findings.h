@@ -4,13 +4,16 @@
 //
 // The JSON form writes one object per line, UTF-8 whatever the locale, and after the last
 // finding one summary object. Its names are kept as they are, for the tools that read them:
-//   {"path":P,"line":N,"severity":"error","kind":K,"status":S,"message":M}
+//   {"path":P,"line":N,"severity":"error","kind":K,"status":S,"message":M[,"entry":E[,"entry_bytes":B]][,"resolved":R]}
 //   {"path":P,"line":N,"severity":"warning","kind":K,"message":M}
 //   {"path":P,"line":N,"severity":"note","kind":"hint","message":M,"hint":H}
-//   {"kind":"summary","playlists":N,"with_errors":N,"errors":N,"warnings":N,"status":S}
+//   {"kind":"summary","playlists":N,"with_errors":N,"errors":N,"warnings":N,"status":S,"version":V,"schema":J}
 // P is the playlist's path, N its line, K the kind's name (ErrorKindNames, WarningKindNames),
 // S an exit status, M the message without its final period, H a name to put in place of the
-// entry. Strings go through AppendJsonString (../files/jsontext.h).
+// entry; E the entry as written (Entry), B its bytes in lowercase hex where E does not give
+// them back (EntryBytes: a code page's bytes, or bytes that are not UTF-8), R the path looked
+// for (LookedFor); V the program's version and J JsonSchema. Strings go through
+// AppendJsonString (../files/jsontext.h).
 #pragma once
 
 #include "context.h"
@@ -49,5 +52,10 @@ struct TFinding {
 // form: one object each, as above.
 void WriteFinding(const TCheckOptions& options, const TFinding& finding);
 
-// The JSON form's last line: the run's counts and its exit status `status`.
-void WriteJsonSummary(const TRunTally& tally, int status);
+// The JSON form's version: raised when a field is removed or its meaning changes, never for a
+// field added. 1 was the stream before "entry", "resolved", "version" and "schema".
+const int JsonSchema = 2;
+
+// The JSON form's last line: the run's counts, its exit status `status` and the program's
+// `version`.
+void WriteJsonSummary(const TRunTally& tally, int status, const std::string& version);

@@ -39,9 +39,10 @@ int ShowUsage(bool withNewSwitches, const std::string& reason) {
 // A target that cannot be tested, opened or read ends the run as the system says why: on
 // standard output, as scripts know it, unless only findings may stand there; and always on the
 // error stream, with the target as typed, for whoever reads only that.
-int FailTarget(const std::string& target, int code, bool quiet) {
+int FailTarget(const std::string& target, int code, bool quiet, bool json, const TRunTally& tally) {
     if (!quiet) WriteLine(SystemErrorText(code));
     WriteFailureLine(target, code);
+    if (json) WriteJsonSummary(tally, 1, ProgramVersion);
     return 1;
 }
 
@@ -123,20 +124,21 @@ int RunOver(const std::vector<std::string>& arguments) {
     TStatus status = PlatformWorkingFolder(working);
     if (status.Outcome == OcOk) SetCurrentFolder(fileFacts.Folder, working);
     // A relative target is shown by its absolute form, which needs the working folder's name.
-    if (status.Outcome != OcOk && !IsAbsolutePath(target)) return FailTarget(typed, status.Code, quiet);
+    if (status.Outcome != OcOk && !IsAbsolutePath(target))
+        return FailTarget(typed, status.Code, quiet, json, checker.Tally);
 
     TNodeFacts facts;
     facts.Kind = NkFolder;
     std::string systemForm;  // SystemFormOf's buffer
     if (!wildcard) {
         status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target, systemForm), facts);
-        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
+        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet, json, checker.Tally);
     }
     bool folderTarget = !wildcard && facts.Kind == NkFolder;
     std::string walked = folderTarget ? target : folderPart;
     TFolderHandle folder = FromWorkingFolder;
     status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked, systemForm), folder);
-    if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
+    if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet, json, checker.Tally);
 
     TCheckOptions& options = checker.Options;
     options.KeepGoing = line.KeepGoing;
@@ -165,17 +167,22 @@ int RunOver(const std::vector<std::string>& arguments) {
         if (line.Jobs > 1) StartReadAhead(ahead, line.Jobs, walkOptions.FileMask, IsPlaylistName, options.OtherPlayers);
         status = ScanFolder(checker, walkOptions, ahead, folder, folderPath);
         StopReadAhead(ahead);
-        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet);
+        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet, json, checker.Tally);
     } else {
         CheckFileTarget(checker, folder, WithTrailingSeparator(folderPath), namePart);
         PlatformCloseFolder(folder);
     }
     const TRunTally& tally = checker.Tally;
-    if (tally.BrokenOff) return IoFailureStatus;
+    if (tally.BrokenOff) {
+        // After a failed write nothing more reaches standard output; after a playlist that
+        // could not be read the stream still ends as a consumer expects.
+        if (json && !OutputFailed()) WriteJsonSummary(tally, IoFailureStatus, ProgramVersion);
+        return IoFailureStatus;
+    }
     if (!quiet && tally.FoundCount == 0) WriteLine("No files are found");
     if (!quiet && options.KeepGoing) WriteLine(SummaryLine(options, tally));
     int finalStatus = StatusWithWarnings(options, tally, tally.FirstFailureStatus);
-    if (json) WriteJsonSummary(tally, finalStatus);
+    if (json) WriteJsonSummary(tally, finalStatus, ProgramVersion);
     return finalStatus;
 }
 

@@ -109,10 +109,20 @@ TEST(RunOverFake, FailuresOfTheWalkAreSaidAndNeverEndInSuccess) {
     }
 }
 
+// JSON's summary with its version's value as V: the version is the build's.
+std::string WithoutVersion(const std::string& output) {
+    const std::string key = "\"version\":";
+    size_t at = output.find(key);
+    if (at == std::string::npos) return output;
+    size_t value = at + key.size();
+    size_t end = output.find('"', value + 1);
+    return output.substr(0, value) + "V" + output.substr(end + 1);
+}
+
 // A playlist that cannot be read ends every kind of run where it stands, with status 217 and
 // its one line on the error stream: findings made before the failure stand, but none from the
-// bytes read before it is judged after it, and no closing line or summary object follows,
-// whatever keep-going and every-error mode would do next.
+// bytes read before it is judged after it, and no closing line follows, whatever keep-going
+// and every-error mode would do next; JSON's summary alone closes the stream, with the status.
 TEST(RunOverFake, UnreadablePlaylistEndsEveryKindOfRun) {
     // The first 20 bytes are read, the next read fails: the lines up to the second are whole,
     // and the second is judged only once the third, cut by the failure, is read.
@@ -131,7 +141,9 @@ TEST(RunOverFake, UnreadablePlaylistEndsEveryKindOfRun) {
         {{"--json", "/e", "/m"},
          reported,
          "{\"path\":\"/m/b.m3u\",\"line\":1,\"severity\":\"error\",\"kind\":\"file-not-found\",\"status\":5,"
-         "\"message\":\"File not found\"}\n"},
+         "\"message\":\"File not found\",\"entry\":\"gone.pt3\",\"resolved\":\"/m/gone.pt3\"}\n"
+         "{\"kind\":\"summary\",\"playlists\":2,\"with_errors\":1,\"errors\":1,\"warnings\":0,\"status\":217,"
+         "\"version\":V,\"schema\":2}\n"},
     };
     for (const auto& c : cases) {
         FakeReset();
@@ -142,7 +154,7 @@ TEST(RunOverFake, UnreadablePlaylistEndsEveryKindOfRun) {
         FakeFail(FcReadFile, "/m/b.m3u", EIO, 20);
         TFakeResult run = RunFake(c.Arguments);
         const std::string what = c.Arguments[0];
-        EXPECT_EQ(run.Output, c.Output) << what;
+        EXPECT_EQ(WithoutVersion(run.Output), c.Output) << what;
         EXPECT_EQ(run.Errors, "qpxlint: /m/b.m3u: Input/output error\n") << what;
         EXPECT_EQ(run.Status, 217) << what;
     }

@@ -303,6 +303,12 @@ std::vector<TJsonObject> JsonLines(const std::string& output) {
     return objects;
 }
 
+std::string Joined(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += "[" + argument + "]";
+    return text;
+}
+
 std::string Field(const TJsonObject& object, const std::string& key) {
     auto found = object.find(key);
     return found == object.end() ? "(none)" : found->second.Text;
@@ -368,7 +374,8 @@ TEST(Json, FindingsAndASummaryAreJsonLinesAndNothingElse) {
     // Nothing found: the summary alone; --strict: status 9 in the summary and the exit.
     TRun none = tree.Run({"--json", "exact.m3u"});
     EXPECT_EQ(none.Output,
-              "{\"kind\":\"summary\",\"playlists\":1,\"with_errors\":0,\"errors\":0,\"warnings\":0,\"status\":0}\n");
+              "{\"kind\":\"summary\",\"playlists\":1,\"with_errors\":0,\"errors\":0,\"warnings\":0,\"status\":0,"
+              "\"version\":\"" QPXLINT_VERSION "\",\"schema\":2}\n");
     tree.File("odd.qpx", Qpx({"tune.pt3"}));
     TRun strict = tree.Run({"--json", "--strict", "odd.qpx"});
     objects = JsonLines(strict.Output);
@@ -379,6 +386,110 @@ TEST(Json, FindingsAndASummaryAreJsonLinesAndNothingElse) {
     // JSON and the GNU form each want the whole of standard output.
     TRun both = tree.Run({"--json", "-g", "odd.qpx"});
     EXPECT_EQ(both.Status, 1);
+}
+
+// The fields a fixer needs: the entry as written and the path looked for, each only where the
+// finding has one, after the first schema's fields so that their order holds.
+TEST(Json, FindingsNameTheEntryAndThePathLookedFor) {
+    TTempTree tree;
+    tree.Sized("Tune.PT3", 100);
+    tree.Sized("data.xyz", 100);
+    tree.File("list.qpx", Qpx({"sub\\gone.pt3", "data.xyz", "tune.pt3", "<", "Loop=x", ">"}));
+    TRun run = tree.Run({"--json", "/e", "/w", "list.qpx"});
+    std::vector<TJsonObject> objects = JsonLines(run.Output);
+    ASSERT_EQ(objects.size(), 5u) << run.Output;
+    struct TExpected {
+        const char* Kind;
+        std::string Entry;
+        std::string Resolved;
+    };
+    const TExpected expected[] = {
+        {"file-not-found", "sub\\gone.pt3", TargetPath(tree.Root + "/sub/gone.pt3")},
+        {"unsupported-type", "data.xyz", "(none)"},
+        {"letter-case", "(none)", "(none)"},
+        {"unrecognized-parameter", "(none)", "(none)"},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Field(objects[i], "kind"), expected[i].Kind) << i;
+        EXPECT_EQ(Field(objects[i], "entry"), expected[i].Entry) << i;
+        EXPECT_EQ(Field(objects[i], "resolved"), expected[i].Resolved) << i;
+        EXPECT_EQ(Field(objects[i], "entry_bytes"), "(none)") << i;  // ASCII gives its bytes back
+    }
+    EXPECT_NE(run.Output.find("\"message\":\"File not found\",\"entry\":\"sub\\\\gone.pt3\",\"resolved\":"),
+              std::string::npos)
+        << run.Output;
+}
+
+// Where "entry" cannot give the playlist's bytes back, "entry_bytes" does: a code page's bytes,
+// and bytes of a UTF-8 playlist that are no UTF-8.
+TEST(Json, EntryBytesWhereTheTextDoesNotGiveThemBack) {
+    TTempTree tree;
+    tree.File("ansi.m3u", "caf\xE9.pt3\r\n");
+    tree.File("utf8.qpx", Qpx({"bad\xFF.pt3"}));
+    const struct {
+        const char* Playlist;
+        std::string Entry;
+        const char* Bytes;
+    } cases[] = {
+        {"ansi.m3u", "caf\xC3\xA9.pt3", "636166e92e707433"},
+        {"utf8.qpx", "bad\xFF.pt3", "626164ff2e707433"},
+    };
+    for (const auto& c : cases) {
+        TRun run = tree.Run({"--json", c.Playlist});
+        std::vector<TJsonObject> objects = JsonLines(run.Output);
+        ASSERT_EQ(objects.size(), 2u) << Printable(run.Output);
+        EXPECT_EQ(Field(objects[0], "entry"), c.Entry) << c.Playlist;
+        EXPECT_EQ(Field(objects[0], "entry_bytes"), c.Bytes) << c.Playlist;
+        EXPECT_EQ(run.Status, 5) << c.Playlist;
+    }
+}
+
+// Every run whose command line was accepted ends with the summary, its status the exit's; a
+// command line refused writes no JSON.
+TEST(Json, TheSummaryClosesEveryAcceptedRun) {
+    TTempTree tree;
+    tree.Sized("t.pt3", 10);
+    tree.File("good.m3u", "t.pt3\n");
+    tree.File("bad.m3u", "gone.pt3\n");
+    const struct {
+        std::vector<std::string> Arguments;
+        int Status;
+        const char* Playlists;
+    } cases[] = {
+        {{"--json", "good.m3u"}, 0, "1"},
+        {{"--json", "bad.m3u"}, 5, "1"},
+        {{"--json", "/a", "nothere"}, 1, "0"},
+    };
+    for (const auto& c : cases) {
+        TRun run = tree.Run(c.Arguments);
+        std::vector<TJsonObject> objects = JsonLines(run.Output);
+        ASSERT_FALSE(objects.empty()) << Joined(c.Arguments);
+        const TJsonObject& summary = objects.back();
+        EXPECT_EQ(Field(summary, "kind"), "summary") << Joined(c.Arguments);
+        EXPECT_EQ(Field(summary, "status"), std::to_string(c.Status)) << Joined(c.Arguments);
+        EXPECT_EQ(Field(summary, "playlists"), c.Playlists) << Joined(c.Arguments);
+        EXPECT_EQ(Field(summary, "version"), QPXLINT_VERSION) << Joined(c.Arguments);
+        EXPECT_EQ(Field(summary, "schema"), "2") << Joined(c.Arguments);
+        EXPECT_FALSE(summary.at("schema").IsString);
+        EXPECT_EQ(run.Status, c.Status) << Joined(c.Arguments);
+    }
+    TRun missing = tree.Run({"--json", "nothere"});
+    EXPECT_EQ(missing.Errors.rfind("qpxlint: nothere: ", 0), 0u) << missing.Errors;
+    EXPECT_EQ(missing.Errors.find('\n'), missing.Errors.size() - 1) << missing.Errors;
+    TRun refused = tree.Run({"--json", "--bogus", "good.m3u"});
+    EXPECT_EQ(refused.Output.find('{'), std::string::npos) << refused.Output;
+    EXPECT_EQ(refused.Status, 1);
+
+    // A playlist that cannot be read ends the run with 217, and the summary says so.
+    if (!CanMakeVanish()) GTEST_SKIP() << "no way to remove a file at the moment it is opened here";
+    TRunConditions conditions;
+    conditions.VanishingPlaylist = tree.Root + "/good.m3u";
+    TRun vanished = RunQpxlintUnder({"--json", "/a", "."}, tree.Root, conditions);
+    std::vector<TJsonObject> objects = JsonLines(vanished.Output);
+    ASSERT_FALSE(objects.empty()) << vanished.Output;
+    EXPECT_EQ(Field(objects.back(), "kind"), "summary");
+    EXPECT_EQ(Field(objects.back(), "status"), "217");
+    EXPECT_EQ(vanished.Status, 217);
 }
 
 TEST(Json, IsUtf8WhateverTheLocaleAndKeepsUndecodableBytes) {
