@@ -702,6 +702,10 @@ void PlatformCloseFile(TFileHandle file) {
     DropHandle(file, false);
 }
 
+TFileHandle PlatformStandardInput() {
+    return -1;
+}
+
 int PlatformAnsiCodePage() {
     return 0;
 }

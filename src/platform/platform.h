@@ -178,6 +178,10 @@ TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& go
 
 void PlatformCloseFile(TFileHandle file);
 
+// Standard input, for PlatformReadFile; never to be closed. The platform in memory has none:
+// its reads fail.
+TFileHandle PlatformStandardInput();
+
 // Asks the system to start reading the regular file `name`, relative to `base` unless absolute,
 // into its cache, for a read soon after; returns at once. A hint only: nothing is reported, a
 // missing name or anything but a regular file is passed over, and where the system offers no

@@ -408,6 +408,10 @@ void PlatformCloseFile(TFileHandle file) {
     close(static_cast<int>(file));
 }
 
+TFileHandle PlatformStandardInput() {
+    return STDIN_FILENO;
+}
+
 void PlatformWillRead(TFolderHandle base, const std::string& name) {
 #if defined(POSIX_FADV_WILLNEED)
     if (name.empty() || HoldsNul(name)) return;

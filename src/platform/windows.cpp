@@ -764,6 +764,10 @@ void PlatformCloseFile(TFileHandle file) {
     CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
+TFileHandle PlatformStandardInput() {
+    return reinterpret_cast<TFileHandle>(GetStdHandle(STD_INPUT_HANDLE));
+}
+
 // The cache manager reads ahead of a file opened with FILE_FLAG_SEQUENTIAL_SCAN; a hint of its
 // own would cost an opening for nothing more.
 void PlatformWillRead(TFolderHandle, const std::string&) {}

@@ -4,6 +4,7 @@
 #include "../files/output.h"
 #include "../files/paths.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -129,41 +130,34 @@ std::string NoSwitchReason(const std::string& argument) {
     return "unknown option " + Quoted(argument);
 }
 
-}  // namespace
+// What the switches before the targets showed, for the reasons of a line that is not valid.
+struct TSwitchesSeen {
+    bool Seen[SwitchCount] = {};
+    const std::string* FirstSpelling[SwitchCount] = {};
+    size_t LooseArguments = 0;  // neither a switch nor like one
+    const std::string* FirstLoose = nullptr;
+};
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-    TCommandLine line;
-    if (arguments.empty()) {
-        line.Reason = "no target given";
-        return line;
-    }
-    line.Valid = true;
-    line.Target = arguments.back();
-    if (arguments.size() == 1) {
-        TSwitch only = SwitchOf(arguments[0]);
-        if (only == SwHelp || only == SwVersion) {
-            line.Info = only;
-            line.NamesNewSwitch = true;
-        }
-        return line;
-    }
-    bool seen[SwitchCount] = {};
-    const std::string* firstSpelling[SwitchCount] = {};
-    size_t looseArguments = 0;  // before the target, neither a switch nor like one
-    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+// Takes the switches among arguments[0, end) into `line`.
+void TakeSwitches(TCommandLine& line, const std::vector<std::string>& arguments, size_t end, TSwitchesSeen& seen) {
+    for (size_t i = 0; i < end; ++i) {
         TSwitch given = SwitchOf(arguments[i]);
         if (given != SwNone && given != SwRecurse) line.NamesNewSwitch = true;
         // A misspelt switch is no target; anything else before the target most likely is.
-        if (given == SwNone && !LooksLikeSwitch(arguments[i]) && !arguments[i].empty()) ++looseArguments;
-        else if (given == SwNone && line.Reason.empty()) line.Reason = NoSwitchReason(arguments[i]);
-        else if (given != SwNone && seen[given] && line.Reason.empty())
-            line.Reason = "one option given twice: " + Quoted(*firstSpelling[given]) + " and " + Quoted(arguments[i]);
-        if (given == SwNone || seen[given]) {
+        if (given == SwNone && !LooksLikeSwitch(arguments[i]) && !arguments[i].empty()) {
+            if (seen.LooseArguments++ == 0) seen.FirstLoose = &arguments[i];
+        } else if (given == SwNone && line.Reason.empty()) {
+            line.Reason = NoSwitchReason(arguments[i]);
+        } else if (given != SwNone && seen.Seen[given] && line.Reason.empty()) {
+            line.Reason =
+                "one option given twice: " + Quoted(*seen.FirstSpelling[given]) + " and " + Quoted(arguments[i]);
+        }
+        if (given == SwNone || seen.Seen[given]) {
             line.Valid = false;
             continue;
         }
-        seen[given] = true;
-        firstSpelling[given] = &arguments[i];
+        seen.Seen[given] = true;
+        seen.FirstSpelling[given] = &arguments[i];
         switch (given) {
         case SwNone: break;
         case SwRecurse: line.Recurse = true; break;
@@ -181,6 +175,82 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             break;
         }
     }
+}
+
+void RefuseGnuWithJson(TCommandLine& line) {
+    if (!line.Gnu || !line.Json) return;
+    line.Valid = false;
+    if (line.Reason.empty()) line.Reason = "/g and --json cannot be combined";
+}
+
+const char FilesFromSwitch[] = "--files-from=";
+
+// Many targets, asked for by "--" or "--files-from=": every argument before "--" is a switch
+// and every one after it a target, whatever it looks like.
+TCommandLine ParseManyTargets(const std::vector<std::string>& arguments, size_t dashes) {
+    TCommandLine line;
+    line.Valid = true;
+    line.ManyTargets = true;
+    line.NamesNewSwitch = true;
+    size_t end = std::min(dashes, arguments.size());
+    // "--files-from=" is taken out first, so that the other switches are read as ever.
+    std::vector<std::string> switches;
+    for (size_t i = 0; i < end; ++i) {
+        const std::string& argument = arguments[i];
+        if (!argument.starts_with(FilesFromSwitch)) {
+            switches.push_back(argument);
+            continue;
+        }
+        line.NamesNewSwitch = true;
+        if (line.HasFilesFrom && line.Reason.empty()) line.Reason = "--files-from given twice";
+        if (argument.size() == sizeof FilesFromSwitch - 1 && line.Reason.empty())
+            line.Reason = "--files-from takes a file, or - for standard input";
+        if (line.HasFilesFrom || argument.size() == sizeof FilesFromSwitch - 1) line.Valid = false;
+        line.HasFilesFrom = true;
+        line.FilesFrom = argument.substr(sizeof FilesFromSwitch - 1);
+    }
+    TSwitchesSeen seen;
+    TakeSwitches(line, switches, switches.size(), seen);
+    if (seen.LooseArguments > 0) {
+        line.Valid = false;
+        if (line.Reason.empty()) line.Reason = "targets come after '--': " + Quoted(*seen.FirstLoose);
+    }
+    if (dashes < arguments.size()) line.Targets.assign(arguments.begin() + dashes + 1, arguments.end());
+    if (line.Valid && line.Info == SwNone && line.Targets.empty() && !line.HasFilesFrom) {
+        line.Valid = false;
+        line.Reason = "no target given";
+    }
+    RefuseGnuWithJson(line);
+    if (line.Valid) line.Reason.clear();
+    return line;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    size_t dashes = 0;
+    bool filesFrom = false;
+    for (; dashes < arguments.size() && arguments[dashes] != "--"; ++dashes)
+        if (arguments[dashes].starts_with(FilesFromSwitch)) filesFrom = true;
+    if (dashes < arguments.size() || filesFrom) return ParseManyTargets(arguments, dashes);
+    TCommandLine line;
+    if (arguments.empty()) {
+        line.Reason = "no target given";
+        return line;
+    }
+    line.Valid = true;
+    line.Target = arguments.back();
+    if (arguments.size() == 1) {
+        TSwitch only = SwitchOf(arguments[0]);
+        if (only == SwHelp || only == SwVersion) {
+            line.Info = only;
+            line.NamesNewSwitch = true;
+        }
+        return line;
+    }
+    TSwitchesSeen seen;
+    TakeSwitches(line, arguments, arguments.size() - 1, seen);
+    size_t looseArguments = seen.LooseArguments;
     // Names that the shell made of one pattern explain the rest; one name before a switch is a
     // target put first.
     bool lastIsLoose = !LooksLikeSwitch(arguments.back());
@@ -192,10 +262,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (looseArguments > 0) {
         line.Reason = "an option after the target: " + Quoted(arguments.back());
     }
-    if (line.Gnu && line.Json) {
-        line.Valid = false;
-        if (line.Reason.empty()) line.Reason = "/g and --json cannot be combined";
-    }
+    RefuseGnuWithJson(line);
     if (line.Valid) line.Reason.clear();
     return line;
 }

@@ -1,4 +1,5 @@
-// The command line: switches, each at most once, then exactly one target.
+// The command line: switches, each at most once, then exactly one target; or switches, then
+// "--" and any number of targets, or a list of them named by "--files-from=".
 #pragma once
 
 #include <string>
@@ -36,6 +37,12 @@ struct TCommandLine {
     size_t Jobs = 1;        // threads reading ahead of the walk (see readahead.h); 1: none
     TSwitch Info = SwNone;  // SwHelp or SwVersion, whichever was given first
     std::string Target;
+    // After "--" every argument is a target, and "--files-from=FILE" names a list of them (one
+    // a line; "-" for standard input): the run checks each in turn, with Target unused.
+    bool ManyTargets = false;
+    std::vector<std::string> Targets;
+    bool HasFilesFrom = false;
+    std::string FilesFrom;
 };
 
 // The last argument is the target whatever it looks like ("/r /r" tests a target named "/r");

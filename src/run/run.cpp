@@ -15,6 +15,7 @@
 #include "commandline.h"
 #include "hintindex.h"
 #include "readahead.h"
+#include "targetlist.h"
 #include "walk.h"
 
 namespace {
@@ -83,6 +84,95 @@ std::string SystemErrorText(int code) {
 
 namespace {
 
+// What the run knows and keeps, made once and shared by its every target.
+struct TRunObjects {
+    TKeptListings Listings;
+    TFileFacts FileFacts{Listings};
+    THints Hints{Listings};
+    TChecker Checker{FileFacts, Listings, Hints};
+    TStatus WorkingFolder;  // how the query of the working folder went
+    std::string Working;    // its name, when known
+};
+
+// Checks one target with the run's objects. Ok once it was checked, whatever was found; the
+// system's failure when the target could not be tested, opened or listed.
+TStatus CheckTarget(TRunObjects& run, const TCommandLine& line, const std::string& typed) {
+    // Tested, walked and shown in one spelling, the one that names what is found.
+    const std::string target = SpelledTarget(typed);
+
+    // The target splits by one rule for its test and its walk; a wildcard name cannot be
+    // tested as it stands, so its folder is tested instead.
+    size_t nameStart = TargetNameStart(target);
+    std::string folderPart = target.substr(0, nameStart);
+    std::string namePart = target.substr(nameStart);
+    bool wildcard = HasWildcard(target);
+
+    // A relative target is shown by its absolute form, which needs the working folder's name.
+    if (run.WorkingFolder.Outcome != OcOk && !IsAbsolutePath(target)) return run.WorkingFolder;
+    // The walk of an earlier target moved the current folder along.
+    if (run.WorkingFolder.Outcome == OcOk) SetCurrentFolder(run.FileFacts.Folder, run.Working);
+
+    TNodeFacts facts;
+    facts.Kind = NkFolder;
+    std::string systemForm;  // SystemFormOf's buffer
+    TStatus status;
+    if (!wildcard) {
+        status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target, systemForm), facts);
+        if (status.Outcome != OcOk) return status;
+    }
+    bool folderTarget = !wildcard && facts.Kind == NkFolder;
+    std::string walked = folderTarget ? target : folderPart;
+    TFolderHandle folder = FromWorkingFolder;
+    status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked, systemForm), folder);
+    if (status.Outcome != OcOk) return status;
+
+    TChecker& checker = run.Checker;
+    const TCheckOptions& options = checker.Options;
+    TWalkOptions walkOptions;
+    walkOptions.Recurse = line.Recurse;
+    walkOptions.FileMask = folderTarget ? "*.*" : namePart;
+    std::string folderPath = AbsolutePath(run.FileFacts.Folder, walked);
+    // Hints look only inside the target; those for moved files may point anywhere under it,
+    // the walk's later folders too. A single file target needs no index.
+    if (options.EveryError) {
+        std::string hintTarget = WithTrailingSeparator(folderPath);
+        SetHintTarget(run.Hints, hintTarget);
+        if (line.Recurse && (wildcard || folderTarget || !PlatformNamesAreCaseSensitive))
+            IndexTargetForHints(run.Listings, run.Hints, folder, hintTarget);
+    }
+    // Where the system folds case (Windows), its own search finds the file under the spelling
+    // it has on disk, which the progress line shows.
+    if (wildcard || folderTarget || !PlatformNamesAreCaseSensitive) {
+        // Workers only for a walk: a single playlist has nothing to read ahead of. They list
+        // folders with the target's own mask, so each walk has its own.
+        TReadAhead ahead;
+        if (line.Jobs > 1) StartReadAhead(ahead, line.Jobs, walkOptions.FileMask, IsPlaylistName, options.OtherPlayers);
+        status = ScanFolder(checker, walkOptions, ahead, folder, folderPath);
+        StopReadAhead(ahead);
+        if (status.Outcome != OcOk) return status;
+    } else {
+        CheckFileTarget(checker, folder, WithTrailingSeparator(folderPath), namePart);
+        PlatformCloseFolder(folder);
+    }
+    return TStatus{};
+}
+
+// The targets of a run that asked for many, in turn: the first error or target that fails
+// ends the run unless it keeps going. False when the run ended before the last target.
+bool CheckEveryTarget(TRunObjects& run, const TCommandLine& line, const std::vector<std::string>& targets) {
+    TRunTally& tally = run.Checker.Tally;
+    for (const std::string& typed : targets) {
+        TStatus status = CheckTarget(run, line, typed);
+        if (status.Outcome != OcOk) {
+            WriteFailureLine(typed, status.Code);
+            NoteFailure(tally, 1);
+        }
+        if (tally.BrokenOff) return false;
+        if (!line.KeepGoing && (status.Outcome != OcOk || tally.FailedCount > 0)) return false;
+    }
+    return true;
+}
+
 // The run up to its status; Run writes out what is left after it.
 int RunOver(const std::vector<std::string>& arguments) {
     TCommandLine line = ParseCommandLine(arguments);
@@ -103,43 +193,9 @@ int RunOver(const std::vector<std::string>& arguments) {
         WriteUsage(true);
         return 0;
     }
-    // Tested, walked and shown in one spelling, the one that names what is found; a target
-    // that fails is named as it was typed.
-    const std::string target = SpelledTarget(line.Target);
-    const std::string& typed = line.Target;
 
-    // The target splits by one rule for its test and its walk; a wildcard name cannot be
-    // tested as it stands, so its folder is tested instead.
-    size_t nameStart = TargetNameStart(target);
-    std::string folderPart = target.substr(0, nameStart);
-    std::string namePart = target.substr(nameStart);
-    bool wildcard = HasWildcard(target);
-
-    // What the run knows and keeps, for the target's test and everything after it.
-    TKeptListings listings;
-    TFileFacts fileFacts(listings);
-    THints hints(listings);
-    TChecker checker(fileFacts, listings, hints);
-    std::string working;
-    TStatus status = PlatformWorkingFolder(working);
-    if (status.Outcome == OcOk) SetCurrentFolder(fileFacts.Folder, working);
-    // A relative target is shown by its absolute form, which needs the working folder's name.
-    if (status.Outcome != OcOk && !IsAbsolutePath(target))
-        return FailTarget(typed, status.Code, quiet, json, checker.Tally);
-
-    TNodeFacts facts;
-    facts.Kind = NkFolder;
-    std::string systemForm;  // SystemFormOf's buffer
-    if (!wildcard) {
-        status = PlatformQueryName(FromWorkingFolder, SystemFormOf(target, systemForm), facts);
-        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet, json, checker.Tally);
-    }
-    bool folderTarget = !wildcard && facts.Kind == NkFolder;
-    std::string walked = folderTarget ? target : folderPart;
-    TFolderHandle folder = FromWorkingFolder;
-    status = PlatformOpenFolder(FromWorkingFolder, SystemFormOf(walked, systemForm), folder);
-    if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet, json, checker.Tally);
-
+    TRunObjects run;
+    TChecker& checker = run.Checker;
     TCheckOptions& options = checker.Options;
     options.KeepGoing = line.KeepGoing;
     options.EveryError = line.Every;
@@ -147,39 +203,30 @@ int RunOver(const std::vector<std::string>& arguments) {
     options.PortabilityWarnings = line.Warnings;
     options.StrictWarnings = line.Strict;
     options.ReportForm = json ? RfJson : gnu ? RfGnu : RfPlain;
-    TWalkOptions walkOptions;
-    walkOptions.Recurse = line.Recurse;
-    walkOptions.FileMask = folderTarget ? "*.*" : namePart;
-    std::string folderPath = AbsolutePath(fileFacts.Folder, walked);
-    // Hints look only inside the target; those for moved files may point anywhere under it,
-    // the walk's later folders too. A single file target needs no index.
-    if (options.EveryError) {
-        std::string hintTarget = WithTrailingSeparator(folderPath);
-        SetHintTarget(hints, hintTarget);
-        if (line.Recurse && (wildcard || folderTarget || !PlatformNamesAreCaseSensitive))
-            IndexTargetForHints(listings, hints, folder, hintTarget);
-    }
-    // Where the system folds case (Windows), its own search finds the file under the spelling
-    // it has on disk, which the progress line shows.
-    if (wildcard || folderTarget || !PlatformNamesAreCaseSensitive) {
-        // Workers only for a walk: a single playlist has nothing to read ahead of.
-        TReadAhead ahead;
-        if (line.Jobs > 1) StartReadAhead(ahead, line.Jobs, walkOptions.FileMask, IsPlaylistName, options.OtherPlayers);
-        status = ScanFolder(checker, walkOptions, ahead, folder, folderPath);
-        StopReadAhead(ahead);
-        if (status.Outcome != OcOk) return FailTarget(typed, status.Code, quiet, json, checker.Tally);
-    } else {
-        CheckFileTarget(checker, folder, WithTrailingSeparator(folderPath), namePart);
-        PlatformCloseFolder(folder);
-    }
+    run.WorkingFolder = PlatformWorkingFolder(run.Working);
+
     const TRunTally& tally = checker.Tally;
+    bool throughEveryTarget = true;
+    if (!line.ManyTargets) {
+        // A target that fails is named as it was typed.
+        TStatus status = CheckTarget(run, line, line.Target);
+        if (status.Outcome != OcOk) return FailTarget(line.Target, status.Code, quiet, json, tally);
+    } else {
+        std::vector<std::string> targets = line.Targets;
+        // A list that cannot be read leaves the run without its targets: nothing is checked.
+        if (line.HasFilesFrom) {
+            TStatus status = ReadTargetList(line.FilesFrom, targets);
+            if (status.Outcome != OcOk) return FailTarget(line.FilesFrom, status.Code, quiet, json, tally);
+        }
+        throughEveryTarget = CheckEveryTarget(run, line, targets);
+    }
     if (tally.BrokenOff) {
         // After a failed write nothing more reaches standard output; after a playlist that
         // could not be read the stream still ends as a consumer expects.
         if (json && !OutputFailed()) WriteJsonSummary(tally, IoFailureStatus, ProgramVersion);
         return IoFailureStatus;
     }
-    if (!quiet && tally.FoundCount == 0) WriteLine("No files are found");
+    if (!quiet && tally.FoundCount == 0 && throughEveryTarget) WriteLine("No files are found");
     if (!quiet && options.KeepGoing) WriteLine(SummaryLine(options, tally));
     int finalStatus = StatusWithWarnings(options, tally, tally.FirstFailureStatus);
     if (json) WriteJsonSummary(tally, finalStatus, ProgramVersion);

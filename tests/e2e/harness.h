@@ -59,6 +59,7 @@ struct TRunConditions {
     int AddressSpaceKiB = 0;            // 0: as the tests have it; otherwise at most this (ulimit -v)
     int ThreadsStarted = -1;            // -1: what the system gives; otherwise it refuses threads after so many
     std::string ThreadsRefusedLog;      // a byte is added to this file for each thread refused
+    std::string Input;                  // standard input's bytes (empty: an empty input)
 };
 
 // Runs qpxlint as RunQpxlint does, under `conditions`. Whatever the program inherits, a closed

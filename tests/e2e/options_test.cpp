@@ -124,6 +124,14 @@ TEST(Options, MisuseShowsTheUsageAndSaysWhy) {
         {{"/J:4", "/j:4", "x"}, true, "one option given twice: '/J:4' and '/j:4'"},
         {{"/g", "--json", "x"}, true, "/g and --json cannot be combined"},
         {{"--json", "-a", "-G", "x"}, true, "/g and --json cannot be combined"},
+        {{"--"}, true, "no target given"},  // many targets asked for, none given
+        {{"-a", "--"}, true, "no target given"},
+        {{"-a", "x", "--", "y"}, true, "targets come after '--': 'x'"},
+        {{"x", "--files-from=list"}, true, "targets come after '--': 'x'"},
+        {{"--files-from=", "--", "x"}, true, "--files-from takes a file, or - for standard input"},
+        {{"--files-from=a", "--files-from=b"}, true, "--files-from given twice"},
+        {{"-a", "-a", "--", "x"}, true, "one option given twice: '-a' and '-a'"},
+        {{"/g", "--json", "--", "x"}, true, "/g and --json cannot be combined"},
     };
     for (const TCase& test : cases) {
         TRun run = tree.Run(test.Arguments);
@@ -321,6 +329,112 @@ TEST(KeepGoing, EveryReportEndsOnlyItsPlaylist) {
         EXPECT_EQ(gnu.Output, GnuLine(tree.Root, test.Name, test.Line, test.Message)) << row;
         EXPECT_EQ(gnu.Status, test.Status) << row;
     }
+}
+
+// Many targets, after "--" or in a list: checked in turn as one run, under one banner, with one
+// closing line and one status, the first failure's.
+struct TTargetsTree : TTempTree {
+    TTargetsTree() {
+        Sized("t.pt3", 10);
+        File("good.m3u", "t.pt3\n");
+        File("bad.m3u", "gone.pt3\n");
+        File("sub/s.m3u", "../t.pt3\n");
+        File("-a/list.m3u", "../t.pt3\n");
+        Folder("empty");
+    }
+    std::string Passed(const std::string& relative) const { return Progress(relative) + Lines({NoErrors}); }
+    std::string Failed(const std::string& relative) const { return Progress(relative) + Report(1, "File not found"); }
+};
+
+std::string NotThere(const std::string& typed) {
+    return "qpxlint: " + typed + ": " + MissingText(MsName);
+}
+
+TEST(ManyTargets, EachInTurnAsOneRun) {
+    TTargetsTree tree;
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::string Output;
+        std::string Errors;
+        int Status;
+    };
+    const TCase cases[] = {
+        // Files, a folder and a mask; the mask's first playlist fails and ends the run.
+        {{"--", "good.m3u", "sub", "*.m3u"},
+         Banner() + tree.Passed("good.m3u") + tree.Passed("sub/s.m3u") + tree.Failed("bad.m3u"),
+         "",
+         5},
+        // A target not there ends the run as a first error does, said on the error stream only.
+        {{"--", "good.m3u", "nothere", "sub"}, Banner() + tree.Passed("good.m3u"), NotThere("nothere"), 1},
+        {{"/a", "--", "good.m3u", "nothere", "bad.m3u", "sub"},
+         Banner() + tree.Passed("good.m3u") + tree.Failed("bad.m3u") + tree.Passed("sub/s.m3u") + Summary(3, 1),
+         NotThere("nothere"),
+         1},
+        {{"/a", "--", "bad.m3u", "nothere"}, Banner() + tree.Failed("bad.m3u") + Summary(1, 1), NotThere("nothere"), 5},
+        {{"-g", "--", "nothere", "bad.m3u"}, "", NotThere("nothere"), 1},
+        {{"-g", "-a", "--", "nothere", "bad.m3u"},
+         GnuLine(tree.Root, "bad.m3u", 1, "File not found"),
+         NotThere("nothere"),
+         1},
+        // Nothing found in all of them: said once, at the end.
+        {{"/a", "--", "empty", "sub/*.qpx"}, Banner() + Lines({"No files are found"}) + Summary(0, 0), "", 0},
+        {{"--", "empty", "-a"}, Banner() + tree.Passed("-a/list.m3u"), "", 0},  // after "--", "-a" is a target
+        {{"--", "good.m3u"}, Banner() + tree.Passed("good.m3u"), "", 0},
+    };
+    for (const TCase& test : cases) {
+        TRun run = tree.Run(test.Arguments);
+        EXPECT_EQ(run.Output, test.Output) << Joined(test.Arguments);
+        EXPECT_EQ(run.Errors, test.Errors) << Joined(test.Arguments);
+        EXPECT_EQ(run.Status, test.Status) << Joined(test.Arguments);
+    }
+    // One target after "--" is the run of that target alone.
+    for (const char* target : {".", "sub", "*.M3U"}) {
+        TRun alone = tree.Run({"/r", "/a", target});
+        TRun many = tree.Run({"/r", "/a", "--", target});
+        EXPECT_EQ(many.Output, alone.Output) << target;
+        EXPECT_EQ(many.Status, alone.Status) << target;
+    }
+}
+
+TEST(ManyTargets, FromAList) {
+    TTargetsTree tree;
+    const std::string expected = Banner() + tree.Passed("good.m3u") + tree.Passed("sub/s.m3u") + Summary(2, 0);
+    const std::pair<const char*, const char*> lists[] = {
+        {"lf", "good.m3u\nsub\n"},
+        {"crlf", "good.m3u\r\nsub\r\n"},
+        {"empty lines", "\ngood.m3u\n\r\n\nsub"},  // and no line feed at the end
+    };
+    for (const auto& [name, bytes] : lists) {
+        tree.File("list.txt", bytes);
+        TRun run = tree.Run({"/a", "--files-from=list.txt"});
+        EXPECT_EQ(run.Output, expected) << name;
+        EXPECT_EQ(run.Errors, "") << name;
+        EXPECT_EQ(run.Status, 0) << name;
+
+        TRunConditions conditions;
+        conditions.Input = bytes;
+        TRun piped = RunQpxlintUnder({"/a", "--files-from=-"}, tree.Root, conditions);
+        EXPECT_EQ(piped.Output, expected) << name;
+        EXPECT_EQ(piped.Status, 0) << name;
+    }
+    // The targets after "--" come first, then the list's; a name in the list is a target
+    // whatever it looks like.
+    tree.File("list.txt", "-a\nnothere\n");
+    TRun both = tree.Run({"/a", "--files-from=list.txt", "--", "bad.m3u"});
+    EXPECT_EQ(both.Output, Banner() + tree.Failed("bad.m3u") + tree.Passed("-a/list.m3u") + Summary(2, 1));
+    EXPECT_EQ(both.Errors, NotThere("nothere"));
+    EXPECT_EQ(both.Status, 5);
+
+    // A list that cannot be read fails the run as a target that is not there does, and nothing
+    // is checked.
+    TRun missing = tree.Run({"/a", "--files-from=nolist.txt", "--", "good.m3u"});
+    EXPECT_EQ(missing.Output, Banner() + MissingText(MsName) + Lines({""}));
+    EXPECT_EQ(missing.Errors, NotThere("nolist.txt"));
+    EXPECT_EQ(missing.Status, 1);
+    TRun json = tree.Run({"--json", "--files-from=nolist.txt"});
+    EXPECT_EQ(json.Output.rfind("{\"kind\":\"summary\"", 0), 0u) << json.Output;
+    EXPECT_NE(json.Output.find("\"status\":1,"), std::string::npos) << json.Output;
+    EXPECT_EQ(json.Status, 1);
 }
 
 }  // namespace

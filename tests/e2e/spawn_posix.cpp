@@ -236,6 +236,16 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
     }
     std::vector<std::string> variables = ChildEnvironment(settings);
 
+    std::string inName = "/dev/null";
+    if (!conditions.Input.empty()) {
+        char name[] = "/tmp/qpxlint-in-XXXXXX";
+        int in = mkostemp(name, O_CLOEXEC);
+        if (in < 0 || write(in, conditions.Input.data(), conditions.Input.size()) !=
+                          static_cast<ssize_t>(conditions.Input.size()))
+            throw std::runtime_error("cannot make the input file");
+        close(in);
+        inName = name;
+    }
     char outName[] = "/tmp/qpxlint-out-XXXXXX";
     char errName[] = "/tmp/qpxlint-err-XXXXXX";
     int out = mkostemp(outName, O_CLOEXEC);
@@ -287,7 +297,7 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
     pid_t child = fork();
     if (child == 0) {
         std::signal(SIGPIPE, SIG_DFL);
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(inName.c_str(), O_RDONLY);
         bool ready = in >= 0 && dup2(in, 0) >= 0 && dup2(err, 2) >= 0 &&
                      (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) && EnterInSteps(steps) &&
                      Limit(RLIMIT_STACK, conditions.StackLimitKiB) && Limit(RLIMIT_AS, conditions.AddressSpaceKiB) &&
@@ -312,6 +322,7 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
     run.Errors = ReadAll(errName);
     unlink(outName);
     unlink(errName);
+    if (!conditions.Input.empty()) unlink(inName.c_str());
     if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
     run.Signalled = WIFSIGNALED(status);
     return run;
