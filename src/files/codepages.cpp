@@ -21,6 +21,12 @@ const TLanguagePage LanguagePages[] = {
 
 const int FallbackPage = 1252;
 
+// Windows's single- and double-byte ANSI pages, then the DOS pages of the same languages, as
+// playlists written by Windows and DOS programs hold them. glibc's iconv knows every one by
+// the name "CP" and the number, as Windows does by the number.
+const int ReadablePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 437,
+                             737, 775, 850, 852, 855, 857,  860,  861,  862,  863,  864,  865,  866,  869};
+
 // Windows fills the holes of its ANSI code pages with the C1 controls (0x81 becomes U+0081);
 // none of those pages defines a C1 control as a character of its own, so one in the result
 // stands for a byte the page leaves undefined.
@@ -49,6 +55,16 @@ bool IsAscii(std::string_view text) {
     for (; at < text.size(); ++at)
         if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
     return true;
+}
+
+const char ReadableCodePages[] =
+    "874, 932, 936, 949, 950, 1250-1258 or the DOS pages 437, 737, 775, 850, 852, 855, 857, 860-866, 869";
+
+bool CanReadCodePage(int page) {
+    bool listed = false;
+    for (int readable : ReadablePages) listed = listed || readable == page;
+    std::string unused;
+    return listed && PlatformDecode(page, std::string(), unused);
 }
 
 int CodePageOfLocale(const std::string& locale) {

@@ -13,6 +13,14 @@ struct TAnsiPage {
     bool Decodes = true;  // false once the platform could not convert from it
 };
 
+// True when a run may be told to read in `page` (--codepage): one of the Windows ANSI pages or
+// the DOS pages, and one the platform converts from. Every platform takes the same numbers, so
+// a command line means one thing everywhere or is refused everywhere.
+bool CanReadCodePage(int page);
+
+// The pages CanReadCodePage may take, as the refusal of another one names them.
+extern const char ReadableCodePages[];
+
 // The platform's ANSI code page; where the platform has none (POSIX), the one Windows would
 // choose for the user's locale: its language, and its territory where it matters. Chosen at
 // the first call and kept in `page`.

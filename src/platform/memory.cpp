@@ -327,6 +327,24 @@ const uint16_t Windows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+// Code page 1251's bytes 0x80 to 0xBF; 0 for the one it leaves undefined. From 0xC0 on come
+// the 64 letters from U+0410 in order. A second page lets the tests tell a page that was asked
+// for from the one the locale gives.
+const uint16_t Windows1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0,      0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+// The code point of a high byte in the fake's pages; 0 where the page leaves it undefined.
+uint16_t HighPoint(int codePage, unsigned char byte) {
+    if (codePage == 1251)
+        return byte < 0xC0 ? Windows1251High[byte - 0x80] : static_cast<uint16_t>(0x0410 + byte - 0xC0);
+    return byte < 0xA0 ? Windows1252High[byte - 0x80] : byte;
+}
+
 void AppendUtf8(std::string& text, uint32_t point) {
     if (point < 0x80) {
         text += static_cast<char>(point);
@@ -715,17 +733,13 @@ std::string PlatformLocaleName() {
 }
 
 bool PlatformDecode(int codePage, const std::string& bytes, std::string& utf8) {
-    if (codePage != 1252) return false;
+    if (codePage != 1252 && codePage != 1251) return false;
     std::string text;
     for (char c : bytes) {
         unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte < 0xA0) {
-            uint16_t point = Windows1252High[byte - 0x80];
-            if (point == 0) text += Replacement;
-            else AppendUtf8(text, point);
-        } else {
-            AppendUtf8(text, byte);
-        }
+        uint16_t point = byte < 0x80 ? byte : HighPoint(codePage, byte);
+        if (point == 0 && byte != 0) text += Replacement;
+        else AppendUtf8(text, point);
     }
     utf8 = text;
     return true;

@@ -98,8 +98,8 @@ const std::string& FakeErrors();
 void FakeSetTerminal(TStream stream, bool terminal);
 
 // The arguments PlatformArguments gives, and the locale and ANSI code page the text calls see
-// (at FakeReset: none, "", 0). The fake decodes code page 1252 itself (undefined bytes U+FFFD)
-// and fails for every other page; output is copied unconverted.
+// (at FakeReset: none, "", 0). The fake decodes code pages 1252 and 1251 itself (undefined
+// bytes U+FFFD) and fails for every other page; output is copied unconverted.
 void FakeSetLocale(const std::string& locale);
 
 // PlatformQuickExit does not return; in the fake it throws a TFakeExit, which FakeRun catches.

@@ -510,7 +510,7 @@ TEST(FakePlatform, ErrorTextsAndAccess) {
     }
 }
 
-TEST(FakePlatform, CodePage1252) {
+TEST(FakePlatform, CodePages1252And1251) {
     struct TCase {
         std::string Bytes;
         std::string Utf8;
@@ -529,9 +529,20 @@ TEST(FakePlatform, CodePage1252) {
         ASSERT_TRUE(PlatformDecode(1252, row.Bytes, utf8));
         EXPECT_EQ(utf8, row.Utf8) << row.Bytes;
     }
-    std::string utf8 = "untouched";
-    EXPECT_FALSE(PlatformDecode(1251, "\xC0", utf8));
-    EXPECT_EQ(utf8, "untouched");
+    // The second page, so that a page asked for can be told from the locale's.
+    const TCase cyrillic[] = {
+        {"\xC0\xFF\xE6", "Аяж"}, {"\x80\x88\x98\xA8\xB9", "Ђ€\uFFFDЁ№"},  // 0x98 is the one byte left undefined
+    };
+    for (const TCase& row : cyrillic) {
+        std::string utf8 = "stale";
+        ASSERT_TRUE(PlatformDecode(1251, row.Bytes, utf8));
+        EXPECT_EQ(utf8, row.Utf8) << row.Bytes;
+    }
+    for (int page : {1250, 866, 932, 0}) {
+        std::string utf8 = "untouched";
+        EXPECT_FALSE(PlatformDecode(page, "\xC0", utf8)) << page;
+        EXPECT_EQ(utf8, "untouched") << page;
+    }
     FakeReset();
     EXPECT_EQ(PlatformAnsiCodePage(), 0);
     EXPECT_EQ(PlatformLocaleName(), "");

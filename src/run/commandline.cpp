@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "../files/asciitext.h"
+#include "../files/codepages.h"
 #include "../files/output.h"
 #include "../files/paths.h"
 
@@ -32,6 +33,7 @@ const char* const NewSwitchLines[] = {
     "--strict - warnings as with /w, and a run with warnings but no errors ends with status 9",
     "--json - findings as JSON Lines on standard output, then a summary object, nothing else",
     "--jobs=N - read ahead of the check with N threads, 1 to 64; 1, the default, starts none (-jN, /j:N)",
+    "--codepage=N - read M3U and QPX before v1.6 in code page N (1250-1258, 866, 932, ...), not the ANSI one",
     "/? - show this help (-h, --help)",
     "--version - show the version",
 };
@@ -94,10 +96,33 @@ bool JobsOf(const std::string& argument, size_t& jobs) {
     return true;
 }
 
+// "--codepage=N", N a page CanReadCodePage takes, written without a leading zero. False for
+// anything else: a bad N makes no switch, as a bad count of jobs does, though the run says why.
+bool CodePageOf(const std::string& argument, int& page) {
+    std::string_view text = argument;
+    if (!text.starts_with("--codepage=")) return false;
+    std::string_view number = text.substr(11);
+    if (number.empty() || number.size() > 5 || number[0] == '0') return false;
+    int value = 0;
+    for (char c : number) {
+        if (!IsAsciiDigit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    if (!CanReadCodePage(value)) return false;
+    page = value;
+    return true;
+}
+
+bool NamesCodePage(const std::string& argument) {
+    return argument == "--codepage" || argument.starts_with("--codepage=");
+}
+
 // Two-character spellings match in any case ("/R" is "/r"); long ones only as written.
 TSwitch SwitchOf(const std::string& argument) {
     size_t jobs = 0;
     if (JobsOf(argument, jobs)) return SwJobs;
+    int page = 0;
+    if (CodePageOf(argument, page)) return SwCodePage;
     std::string lower = AsciiLower(argument);
     for (const TSwitchSpelling& spelling : SwitchSpellings) {
         std::string_view text = spelling.Text;
@@ -127,6 +152,8 @@ std::string Quoted(const std::string& argument) {
 std::string NoSwitchReason(const std::string& argument) {
     if (argument.empty()) return "an empty argument before the target";
     if (TriesJobs(argument)) return "--jobs takes 1 to 64: " + Quoted(argument);
+    if (NamesCodePage(argument))
+        return std::string("--codepage takes a code page the system can convert from, one of ") + ReadableCodePages;
     return "unknown option " + Quoted(argument);
 }
 
@@ -169,6 +196,7 @@ void TakeSwitches(TCommandLine& line, const std::vector<std::string>& arguments,
         case SwStrict: line.Strict = line.Warnings = true; break;
         case SwJson: line.Json = true; break;
         case SwJobs: JobsOf(arguments[i], line.Jobs); break;
+        case SwCodePage: CodePageOf(arguments[i], line.CodePage); break;
         case SwHelp:
         case SwVersion:
             if (line.Info == SwNone) line.Info = given;

@@ -16,6 +16,7 @@ enum TSwitch {
     SwStrict,
     SwJson,
     SwJobs,
+    SwCodePage,
     SwHelp,
     SwVersion,
 };
@@ -36,6 +37,9 @@ struct TCommandLine {
     bool Json = false;      // findings as JSON Lines; not with Gnu
     size_t Jobs = 1;        // threads reading ahead of the walk (see readahead.h); 1: none
     TSwitch Info = SwNone;  // SwHelp or SwVersion, whichever was given first
+    // The ANSI code page to read in (see ../files/codepages.h); 0: the locale's, or the
+    // system's. A "--codepage" with a page it cannot take makes the line not valid.
+    int CodePage = 0;
     std::string Target;
     // After "--" every argument is a target, and "--files-from=FILE" names a list of them (one
     // a line; "-" for standard input): the run checks each in turn, with Target unused.

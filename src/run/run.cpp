@@ -196,6 +196,9 @@ int RunOver(const std::vector<std::string>& arguments) {
 
     TRunObjects run;
     TChecker& checker = run.Checker;
+    // A page asked for stands in for the one the locale (or Windows) would give, from the first
+    // ANSI line on; UTF-8 playlists are read as before.
+    if (line.CodePage != 0) checker.Reader->AnsiPage.Chosen = line.CodePage;
     TCheckOptions& options = checker.Options;
     options.KeepGoing = line.KeepGoing;
     options.EveryError = line.Every;

@@ -26,6 +26,8 @@ std::string FullUsage() {
                             "else",
                             "--jobs=N - read ahead of the check with N threads, 1 to 64; 1, the default, starts "
                             "none (-jN, /j:N)",
+                            "--codepage=N - read M3U and QPX before v1.6 in code page N (1250-1258, 866, 932, "
+                            "...), not the ANSI one",
                             "/? - show this help (-h, --help)", "--version - show the version"});
 }
 
@@ -138,6 +140,46 @@ TEST(Options, MisuseShowsTheUsageAndSaysWhy) {
         EXPECT_EQ(run.Output, Banner() + (test.Full ? FullUsage() : Usage())) << Joined(test.Arguments);
         EXPECT_EQ(run.Status, 1) << Joined(test.Arguments);
         EXPECT_EQ(run.Errors, Lines({"qpxlint: " + test.Reason})) << Joined(test.Arguments);
+    }
+}
+
+// A code page the program cannot read in is a bad command line as a misspelt switch is, and a
+// line on the error stream says what it takes; the page given twice is the misuse of any switch
+// given twice.
+TEST(Options, CodePagesItCannotTakeAreMisuse) {
+    TTempTree tree;
+    const std::string why =
+        "qpxlint: --codepage takes a code page the system can convert from, one of 874, 932, "
+        "936, 949, 950, 1250-1258 or the DOS pages 437, 737, 775, 850, 852, 855, 857, 860-866, "
+        "869" +
+        std::string(TargetIsWindows() ? "\r\n" : "\n");
+    struct TCase {
+        std::vector<std::string> Arguments;
+        bool Full;
+        bool Said;
+    };
+    const TCase cases[] = {
+        {{"--codepage=12345", "x"}, false, true},  // no code page
+        {{"--codepage=65001", "x"}, false, true},  // UTF-8 is no ANSI page
+        {{"--codepage=20866", "x"}, false, true},  // a page Windows has, but no ANSI or DOS one
+        {{"--codepage=abc", "x"}, false, true},
+        {{"--codepage=", "x"}, false, true},
+        {{"--codepage", "x"}, false, true},
+        {{"--codepage=01251", "x"}, false, true},  // a leading zero
+        {{"--codepage=+1251", "x"}, false, true},
+        {{"--codepage=1251 ", "x"}, false, true},
+        {{"--codepage=0", "x"}, false, true},
+        {{"--codepage=9999999999999999999999", "x"}, false, true},
+        {{"-a", "--codepage=12345", "x"}, true, true},  // beside a switch that is one
+        {{"--CODEPAGE=1251", "x"}, false, false},       // long forms only as written
+        {{"--codepage=1251", "--codepage=866", "x"}, true, false},
+        {{"--codepage=1251", "--bogus", "x"}, true, false},
+    };
+    for (const TCase& test : cases) {
+        TRun run = tree.Run(test.Arguments);
+        EXPECT_EQ(run.Output, Banner() + (test.Full ? FullUsage() : Usage())) << Joined(test.Arguments);
+        EXPECT_EQ(run.Status, 1) << Joined(test.Arguments);
+        EXPECT_EQ(run.Errors, test.Said ? why : "") << Joined(test.Arguments);
     }
 }
 
