@@ -13,7 +13,8 @@ if(MINGW)
 endif()
 
 # GoogleTest's sources (Debian: the googletest package, under /usr/src/googletest). Used when
-# given, and needed when cross-compiling: the host's GoogleTest libraries cannot link here.
+# given, and needed for the tests when cross-compiling: the host's GoogleTest libraries cannot
+# link here (without them the tests are left out, see ../tests/CMakeLists.txt).
 set(QPXLINT_GOOGLETEST_SOURCE "" CACHE PATH "GoogleTest source tree to build the tests with")
 if(QPXLINT_TESTS AND QPXLINT_GOOGLETEST_SOURCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -24,8 +25,6 @@ if(QPXLINT_TESTS AND QPXLINT_GOOGLETEST_SOURCE)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   endif()
   add_subdirectory(${QPXLINT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-elseif(QPXLINT_TESTS AND CMAKE_CROSSCOMPILING)
-  message(FATAL_ERROR "Cross-compiled tests need QPXLINT_GOOGLETEST_SOURCE, for example /usr/src/googletest")
 endif()
 
 # The end-to-end suite is a host program that starts the program under test, here through
