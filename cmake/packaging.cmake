@@ -73,6 +73,8 @@ License: Expat
  ${text}
 ")
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # lintian's tags that do not hold for this program, each with its reason (see the file).
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian/qpxlint DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
   set(CPACK_GENERATOR DEB)
 endif()
 
