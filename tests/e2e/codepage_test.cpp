@@ -10,13 +10,20 @@ namespace {
 // Windows-1251 and 0xA6 in DOS 866; 'é' is 0xE9 in Windows-1252; '曲' is 0x8B 0xC8 in 932.
 const char Zhe[] = "\xD0\xB6.pt3";
 
+// The C locale, whose page is Windows-1252, on POSIX. A Windows build takes its page from the
+// system, and under Wine the locale also gives the encoding of the host's file names, which
+// the C locale would leave no way to spell 'ж.pt3' in: there the harness's own locale stays.
+TEnvironment CLocale() {
+    return TargetIsWindows() ? TEnvironment{} : TEnvironment{{"LC_ALL", "C"}};
+}
+
 struct TCase {
     const char* What;
     std::vector<std::string> Switches;
     const char* Playlist;  // its extension picks QPX or M3U
     std::string Bytes;
     bool Found;
-    TEnvironment Environment = {{"LC_ALL", "C"}};
+    TEnvironment Environment = CLocale();
 };
 
 TEST(CodePage, AnsiLinesAreReadInThePageAskedFor) {
