@@ -148,38 +148,42 @@ TEST(Options, MisuseShowsTheUsageAndSaysWhy) {
 // given twice.
 TEST(Options, CodePagesItCannotTakeAreMisuse) {
     TTempTree tree;
+    const std::string end = TargetIsWindows() ? "\r\n" : "\n";
     const std::string why =
         "qpxlint: --codepage takes a code page the system can convert from, one of 874, 932, "
         "936, 949, 950, 1250-1258 or the DOS pages 437, 737, 775, 850, 852, 855, 857, 860-866, "
         "869" +
-        std::string(TargetIsWindows() ? "\r\n" : "\n");
+        end;
     struct TCase {
         std::vector<std::string> Arguments;
         bool Full;
-        bool Said;
+        std::string Errors;  // empty: `why`
     };
     const TCase cases[] = {
-        {{"--codepage=12345", "x"}, false, true},  // no code page
-        {{"--codepage=65001", "x"}, false, true},  // UTF-8 is no ANSI page
-        {{"--codepage=20866", "x"}, false, true},  // a page Windows has, but no ANSI or DOS one
-        {{"--codepage=abc", "x"}, false, true},
-        {{"--codepage=", "x"}, false, true},
-        {{"--codepage", "x"}, false, true},
-        {{"--codepage=01251", "x"}, false, true},  // a leading zero
-        {{"--codepage=+1251", "x"}, false, true},
-        {{"--codepage=1251 ", "x"}, false, true},
-        {{"--codepage=0", "x"}, false, true},
-        {{"--codepage=9999999999999999999999", "x"}, false, true},
-        {{"-a", "--codepage=12345", "x"}, true, true},  // beside a switch that is one
-        {{"--CODEPAGE=1251", "x"}, false, false},       // long forms only as written
-        {{"--codepage=1251", "--codepage=866", "x"}, true, false},
-        {{"--codepage=1251", "--bogus", "x"}, true, false},
+        {{"--codepage=12345", "x"}, false, ""},  // no code page
+        {{"--codepage=65001", "x"}, false, ""},  // UTF-8 is no ANSI page
+        {{"--codepage=20866", "x"}, false, ""},  // a page Windows has, but no ANSI or DOS one
+        {{"--codepage=abc", "x"}, false, ""},
+        {{"--codepage=", "x"}, false, ""},
+        {{"--codepage", "x"}, false, ""},
+        {{"--codepage=01251", "x"}, false, ""},  // a leading zero
+        {{"--codepage=+1251", "x"}, false, ""},
+        {{"--codepage=1251 ", "x"}, false, ""},
+        {{"--codepage=0", "x"}, false, ""},
+        {{"--codepage=9999999999999999999999", "x"}, false, ""},
+        {{"-a", "--codepage=12345", "x"}, true, ""},  // beside a switch that is one
+        // Long forms only as written; a good page is taken once.
+        {{"--CODEPAGE=1251", "x"}, false, "qpxlint: unknown option '--CODEPAGE=1251'" + end},
+        {{"--codepage=1251", "--codepage=866", "x"},
+         true,
+         "qpxlint: one option given twice: '--codepage=1251' and '--codepage=866'" + end},
+        {{"--codepage=1251", "--bogus", "x"}, true, "qpxlint: unknown option '--bogus'" + end},
     };
     for (const TCase& test : cases) {
         TRun run = tree.Run(test.Arguments);
         EXPECT_EQ(run.Output, Banner() + (test.Full ? FullUsage() : Usage())) << Joined(test.Arguments);
         EXPECT_EQ(run.Status, 1) << Joined(test.Arguments);
-        EXPECT_EQ(run.Errors, test.Said ? why : "") << Joined(test.Arguments);
+        EXPECT_EQ(run.Errors, test.Errors.empty() ? why : test.Errors) << Joined(test.Arguments);
     }
 }
 
