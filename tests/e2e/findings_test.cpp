@@ -481,7 +481,9 @@ TEST(Json, TheSummaryClosesEveryAcceptedRun) {
     EXPECT_EQ(refused.Status, 1);
 
     // A playlist that cannot be read ends the run with 217, and the summary says so.
-    if (!CanMakeVanish()) GTEST_SKIP() << "no way to remove a file at the moment it is opened here";
+    // The layer that removes it is one for POSIX processes: a Windows build runs under Wine.
+    if (TargetIsWindows() || !CanMakeVanish())
+        GTEST_SKIP() << "no way to remove a file at the moment it is opened here";
     TRunConditions conditions;
     conditions.VanishingPlaylist = tree.Root + "/good.m3u";
     TRun vanished = RunQpxlintUnder({"--json", "/a", "."}, tree.Root, conditions);
