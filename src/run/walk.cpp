@@ -6,7 +6,7 @@
 #include "../files/listings.h"
 #include "../files/output.h"
 #include "../files/paths.h"
-#include "enteredfolders.h"
+#include "folderwalk.h"
 #include "readahead.h"
 
 #include <cstring>
@@ -15,14 +15,8 @@
 
 namespace {
 
-// One folder of the walk, from the target down to the folder walked now.
+// What the check's walk keeps of one folder, beside the walker's record of it.
 struct TFrame {
-    size_t PathLength = 0;  // of WalkPath up to this folder, its trailing separator included
-    size_t NameStart = 0;   // where the folder's own name starts in WalkPath
-    TFolderHandle Handle = FromWorkingFolder;
-    bool Open = false;
-    TNodeId Id;
-    bool ThroughLink = false;       // entered by a name the listing did not show as a folder
     std::unique_ptr<TListing> Own;  // a listing not kept for lookups
     TListing* Listing = nullptr;
     size_t Next = 0;
@@ -38,12 +32,9 @@ struct TWalk {
         : Checker(checker), Options(options), Workers(ahead) {}
     TChecker& Checker;
     const TWalkOptions& Options;
-    TReadAhead& Workers;  // reading ahead of the walk, when the run started any
-    // The folders from the target down; one path for all of them, so that memory grows with
-    // the depth, not with its square.
-    std::vector<TFrame> Frames;
-    std::string WalkPath;
-    TEnteredFolders Entered;  // every folder entered, by identity: links back are not followed
+    TReadAhead& Workers;         // reading ahead of the walk, when the run started any
+    TFolderWalk Walker;          // the folders from the target down, their path and handles
+    std::vector<TFrame> Frames;  // beside the walker's, one for each
     // With workers the entries of a folder after the one visited now are handed to them by
     // their absolute paths (the walk may let the folder's own handle go meanwhile), half a
     // window at a time: waking the workers costs more than most of what they do for one entry.
@@ -53,25 +44,7 @@ struct TWalk {
     // '..' from each leads to the frame above it. The target's own parent is not known so.
     std::vector<TNodeId> LineageIds;
     std::vector<size_t> LineageEnds;
-    // A playlist's check ended the run: the walk lets its folders go on the way out.
-    bool Quit = false;
 };
-
-// Folders held open below the target. A deeper walk lets the shallower ones go and opens them
-// again by name when it comes back to them.
-const size_t MostOpenFolders = 8;
-
-std::string FolderName(TWalk& walk, const TFrame& frame) {
-    return walk.WalkPath.substr(frame.NameStart, frame.PathLength - 1 - frame.NameStart);
-}
-
-// The frame's folder as a subject of the error stream: without its trailing separator.
-std::string Subject(TWalk& walk, size_t index) {
-    const TFrame& frame = walk.Frames[index];
-    size_t length = frame.PathLength;
-    if (index > 0 || length > 1) --length;
-    return walk.WalkPath.substr(0, length);
-}
 
 void SayFailure(TWalk& walk, const std::string& subject, int code) {
     WriteErrorLine(FailureLine(subject, code));
@@ -85,56 +58,25 @@ void SayFailureOrDenial(TWalk& walk, const std::string& subject, int code) {
     else SayFailure(walk, subject, code);
 }
 
-void LetGo(TFrame& frame) {
-    if (!frame.Open) return;
-    PlatformCloseFolder(frame.Handle);
-    frame.Open = false;
-}
-
-void BoundOpenFolders(TWalk& walk) {
-    size_t open = 0;
-    for (size_t i = walk.Frames.size(); i-- > 1;) {
-        if (!walk.Frames[i].Open) continue;
-        if (++open > MostOpenFolders) LetGo(walk.Frames[i]);
-    }
-}
-
-// Opens the frame's folder again from its nearest open ancestor, one name at a time and never
-// through '..', which would lead elsewhere after a followed link; the deepest folders opened
-// on the way stay open. False, with the failure said, when the way or the folder changed.
+// Makes sure the frame's folder is open; false, with the failure said, when the way to it or
+// the folder changed: the rest of the folder is not walked.
 bool EnsureOpen(TWalk& walk, size_t index) {
-    if (walk.Frames[index].Open) return true;
-    size_t ancestor = index;
-    while (!walk.Frames[ancestor].Open) --ancestor;
-    for (size_t k = ancestor + 1; k <= index; ++k) {
-        TFrame& frame = walk.Frames[k];
-        TStatus status = PlatformOpenFolder(walk.Frames[k - 1].Handle, FolderName(walk, frame), frame.Handle);
-        TNodeFacts facts;
-        if (status.Outcome == OcOk) {
-            frame.Open = true;
-            status = PlatformFolderFacts(frame.Handle, facts);
-        }
-        if (status.Outcome == OcOk && !(facts.Id == frame.Id)) status = TStatus{OcMissing, 0};
-        if (k > ancestor + 1 && index - (k - 1) >= MostOpenFolders) LetGo(walk.Frames[k - 1]);
-        if (status.Outcome != OcOk) {
-            LetGo(frame);
-            if (status.Code != 0) {
-                SayFailure(walk, Subject(walk, k), status.Code);
-            } else {
-                // Another folder stands under the name now: what it holds is not walked.
-                WriteErrorLine("qpxlint: " + Subject(walk, k) + ": folder replaced while it was walked");
-                NoteFailure(walk.Checker.Tally, IoFailureStatus);
-            }
-            return false;
-        }
+    TReopenFailure failure;
+    if (EnsureOpen(walk.Walker, index, failure)) return true;
+    if (failure.Code != 0) {
+        SayFailure(walk, FolderSubject(walk.Walker, failure.Index), failure.Code);
+    } else {
+        // Another folder stands under the name now: what it holds is not walked.
+        WriteErrorLine("qpxlint: " + FolderSubject(walk.Walker, failure.Index) +
+                       ": folder replaced while it was walked");
+        NoteFailure(walk.Checker.Tally, IoFailureStatus);
     }
-    return true;
+    return false;
 }
 
 // Makes the listing the frame walks: kept for the lookups of playlist entries when it holds
 // every name, pinned while the frame lives.
 void Adopt(TWalk& walk, TFrame& frame, std::unique_ptr<TListing> listing) {
-    frame.Id = listing->Id;
     frame.Listing = IsAllMask(walk.Options.FileMask) ? KeepListing(walk.Checker.Listings, listing) : nullptr;
     if (frame.Listing == nullptr) {
         frame.Own = std::move(listing);
@@ -143,24 +85,19 @@ void Adopt(TWalk& walk, TFrame& frame, std::unique_ptr<TListing> listing) {
     ++frame.Listing->Pins;
 }
 
-void PopFrame(TWalk& walk) {
-    TFrame& frame = walk.Frames.back();
-    LetGo(frame);
+void LeaveFrame(void* context, size_t index) {
+    TWalk& walk = *static_cast<TWalk*>(context);
+    TFrame& frame = walk.Frames[index];
     if (frame.Listing != nullptr) --frame.Listing->Pins;
-    size_t parentLength = walk.Frames.size() > 1 ? walk.Frames[walk.Frames.size() - 2].PathLength : 0;
     walk.Frames.pop_back();
-    walk.WalkPath.resize(parentLength);
-    DropReadAheadBelow(walk.Workers, walk.Frames.size());
+    DropReadAheadBelow(walk.Workers, index);
 }
 
 void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool throughLink) {
-    if (!EnsureOpen(walk, parent)) {
-        walk.Frames[parent].Next = ListingSize(*walk.Frames[parent].Listing);
-        return;
-    }
+    if (!EnsureOpen(walk, parent)) return;
     TFolderHandle handle = FromWorkingFolder;
-    TStatus status = PlatformOpenFolder(walk.Frames[parent].Handle, name, handle);
-    std::string subject = walk.WalkPath + name;
+    TStatus status = PlatformOpenFolder(walk.Walker.Stack[parent].Handle, name, handle);
+    std::string subject = walk.Walker.Path + name;
     if (status.Outcome == OcMissing) return;  // gone since the listing was read
     if (status.Outcome == OcFailed) {
         SayFailureOrDenial(walk, subject, status.Code);
@@ -177,45 +114,30 @@ void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool th
             return;
         }
     }
-    if (!EnterFolderOnce(walk.Entered, kept != nullptr ? kept->Id : listing->Id)) {
-        PlatformCloseFolder(handle);
-        return;
-    }
+    if (!EnterFolder(walk.Walker, handle, name, kept != nullptr ? kept->Id : listing->Id, throughLink)) return;
     walk.Frames.emplace_back();
     TFrame& frame = walk.Frames.back();
-    frame.NameStart = walk.WalkPath.size();
-    walk.WalkPath += name;
-    walk.WalkPath += PlatformSeparator;
-    frame.PathLength = walk.WalkPath.size();
-    frame.Handle = handle;
-    frame.Open = true;
-    frame.ThroughLink = throughLink;
     if (kept != nullptr) {
-        frame.Id = kept->Id;
         frame.Listing = kept;
         ++kept->Pins;
         TouchListing(*kept);
     } else {
         Adopt(walk, frame, std::move(listing));
     }
-    BoundOpenFolders(walk);
 }
 
 // What an entry the listing could not type, or gave no size for, points to. False, with the
 // failure said where it matters, when there is nothing to walk or check under the name.
 bool Resolve(TWalk& walk, size_t index, const std::string& name, bool isPlaylist, TEntryType& type, int64_t& size) {
-    if (!EnsureOpen(walk, index)) {
-        walk.Frames[index].Next = ListingSize(*walk.Frames[index].Listing);
-        return false;
-    }
+    if (!EnsureOpen(walk, index)) return false;
     TNodeFacts facts;
-    TStatus status = PlatformQueryName(walk.Frames[index].Handle, name, facts);
+    TStatus status = PlatformQueryName(walk.Walker.Stack[index].Handle, name, facts);
     if (status.Outcome == OcMissing) return false;  // a dangling link, or gone
     if (status.Outcome == OcFailed) {
         // A playlist whose size cannot be read is not an empty one; an entry the listing could
         // not type may be a folder the walk cannot enter, which the system may simply deny.
-        if (isPlaylist) SayFailure(walk, walk.WalkPath + name, status.Code);
-        else SayFailureOrDenial(walk, walk.WalkPath + name, status.Code);
+        if (isPlaylist) SayFailure(walk, walk.Walker.Path + name, status.Code);
+        else SayFailureOrDenial(walk, walk.Walker.Path + name, status.Code);
         return false;
     }
     type = facts.Kind == NkFolder ? EtFolder : facts.Kind == NkFile ? EtFile : EtUnknown;
@@ -238,7 +160,7 @@ void HintAhead(TWalk& walk, size_t index, size_t at) {
         if (ListedType(*frame.Listing, next) != EtFile || ListedSize(*frame.Listing, next) == 0) continue;
         const char* name = ListedName(*frame.Listing, next);
         if (!IsPlaylistName(name, walk.Checker.Options.OtherPlayers, isQpx)) continue;
-        PlatformWillRead(frame.Handle, name);
+        PlatformWillRead(walk.Walker.Stack[index].Handle, name);
         ++frame.Pending;
     }
 }
@@ -269,7 +191,7 @@ void KeepWorkersAhead(TWalk& walk, size_t index, size_t at) {
     if (frame.Ahead <= at) frame.Ahead = at + 1;
     size_t size = ListingSize(*frame.Listing);
     size_t window = ReadAheadWindow(walk.Workers);
-    if (frame.AheadPending > window / 2 || walk.WalkPath.size() >= LongestPathAhead) return;
+    if (frame.AheadPending > window / 2 || walk.Walker.Path.size() >= LongestPathAhead) return;
     // In a warm archive one entry of each window still goes, as a sample.
     bool sampling = !ReadAheadPaysOff(walk.Workers);
     while (frame.AheadPending < window && frame.Ahead < size) {
@@ -278,27 +200,27 @@ void KeepWorkersAhead(TWalk& walk, size_t index, size_t at) {
         ++frame.AheadPending;
         if (sampling && ++walk.Unsampled < window) continue;
         walk.Unsampled = 0;
-        std::string path = walk.WalkPath + ListedName(*frame.Listing, next);
+        std::string path = walk.Walker.Path + ListedName(*frame.Listing, next);
         if (path.size() < LongestPathAhead) walk.AheadWork.push_back(TAheadWork{kind, index + 1, std::move(path)});
     }
     ReadAhead(walk.Workers, walk.AheadWork);
 }
 
 TFolderLineage LineageOf(TWalk& walk, size_t index) {
+    const std::vector<TWalkedFolder>& folders = walk.Walker.Stack;
     walk.LineageIds.clear();
     size_t top = index;
     for (size_t i = index + 1; i-- > 0;) {
-        walk.LineageIds.push_back(walk.Frames[i].Id);
+        walk.LineageIds.push_back(folders[i].Id);
         top = i;
-        if (walk.Frames[i].ThroughLink) break;
+        if (folders[i].ThroughLink) break;
     }
     // Each frame's path ends with a separator, which the path below the top leaves out.
-    size_t start = walk.Frames[top].PathLength;
+    size_t start = folders[top].PathLength;
     walk.LineageEnds.clear();
-    for (size_t i = index + 1; i-- > top;)
-        walk.LineageEnds.push_back(i == top ? 0 : walk.Frames[i].PathLength - 1 - start);
+    for (size_t i = index + 1; i-- > top;) walk.LineageEnds.push_back(i == top ? 0 : folders[i].PathLength - 1 - start);
     TFolderLineage lineage{walk.LineageIds.data(), walk.LineageIds.size()};
-    lineage.Below = walk.WalkPath.data() + start;
+    lineage.Below = walk.Walker.Path.data() + start;
     lineage.Ends = walk.LineageEnds.data();
     // With a mask the walk reads its own listings of what the mask takes: none is shared.
     lineage.WalkedBelow = walk.Options.Recurse && IsAllMask(walk.Options.FileMask);
@@ -325,19 +247,25 @@ void VisitEntry(TWalk& walk, size_t index, size_t at) {
         return;
     }
     if (!isPlaylist || type != EtFile || size == 0) return;
-    if (!EnsureOpen(walk, index)) {
-        walk.Frames[index].Next = ListingSize(*walk.Frames[index].Listing);
-        return;
-    }
+    if (!EnsureOpen(walk, index)) return;
     if (!ReadingAhead(walk.Workers)) HintAhead(walk, index, at);
     TPlaylistPlace place;
-    place.Folder = walk.Frames[index].Handle;
-    place.FolderPath = walk.WalkPath;
+    place.Folder = walk.Walker.Stack[index].Handle;
+    place.FolderPath = walk.Walker.Path;
     place.Name = name;
     place.Listing = walk.Frames[index].Listing->Kept ? walk.Frames[index].Listing : nullptr;
     place.Lineage = LineageOf(walk, index);
     place.MayBeEmpty = size < 0;
-    if (CheckPlaylist(walk.Checker, place, isQpx) == VdQuit) walk.Quit = true;
+    // A check that ends the run ends the walk too: its folders are let go on the way out.
+    if (CheckPlaylist(walk.Checker, place, isQpx) == VdQuit) StopFolderWalk(walk.Walker);
+}
+
+bool VisitNextEntry(void* context, size_t index) {
+    TWalk& walk = *static_cast<TWalk*>(context);
+    TFrame& frame = walk.Frames[index];
+    if (frame.Next >= ListingSize(*frame.Listing)) return false;
+    VisitEntry(walk, index, frame.Next++);
+    return true;
 }
 
 }  // namespace
@@ -377,23 +305,10 @@ TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TReadAhead& a
         PlatformCloseFolder(folder);
         return status;
     }
-    walk.WalkPath = WithTrailingSeparator(path);
     if (status.Outcome != OcOk) SayFailure(walk, path, status.Code);
-    EnterFolderOnce(walk.Entered, listing->Id);
+    StartFolderWalk(walk.Walker, folder, WithTrailingSeparator(path), listing->Id, false);
     walk.Frames.emplace_back();
-    walk.Frames.back().PathLength = walk.WalkPath.size();
-    walk.Frames.back().Handle = folder;
-    walk.Frames.back().Open = true;
     Adopt(walk, walk.Frames.back(), std::move(listing));
-    // A check that ends the run ends the walk too: its folders are let go on the way out.
-    while (!walk.Frames.empty()) {
-        size_t index = walk.Frames.size() - 1;
-        TFrame& frame = walk.Frames[index];
-        if (walk.Quit || frame.Next >= ListingSize(*frame.Listing)) {
-            PopFrame(walk);
-            continue;
-        }
-        VisitEntry(walk, index, frame.Next++);
-    }
+    WalkFolders(walk.Walker, TFolderVisitor{VisitNextEntry, LeaveFrame, &walk});
     return TStatus{};
 }
