@@ -6,7 +6,9 @@
 // reached from a folder above it by the names the walk came down by, never through '..', which
 // leads elsewhere after a followed link.
 //
-// However deep the walk, it holds at most MostOpenFolders folders open below the top.
+// However deep the walk, it holds at most MostOpenFolders folders open below the top, and
+// coming back up costs about one opening per folder: besides the deepest folders, it holds
+// ancestors spaced out geometrically above the one walked now (see folderwalk.cpp).
 #pragma once
 
 #include "../platform/platform.h"
@@ -35,7 +37,11 @@ struct TFolderWalk {
     // The path of the deepest folder: the top's, then each name below followed by a separator.
     // One path for all of them, so that memory grows with the depth, not with its square.
     std::string Path;
-    TEnteredFolders Entered;    // every folder entered, by identity
+    TEnteredFolders Entered;  // every folder entered, by identity
+    // The folders open below the top, in no order: at most MostOpenFolders between two calls.
+    std::vector<size_t> OpenBelowTop;
+    size_t Deepest = 0;         // the deepest the walk has been
+    size_t Spacing = 2;         // of the ancestors held open, set by Deepest
     bool TopIsCallers = false;  // the top's handle stays open when the walk ends
     bool Stopped = false;       // no more entries are visited: the walk lets its folders go
 };

@@ -5,6 +5,7 @@
 #include "../files/filefacts.h"
 #include "../files/listings.h"
 #include "../platform/memory.h"
+#include "folderwalk.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +426,67 @@ TEST(RunOverFake, DeepTreesHoldFewFoldersOpen) {
     EXPECT_EQ(run.Status, 0);
     EXPECT_NE(run.Output.find("Checked 60 playlists: 0 with errors"), std::string::npos);
     EXPECT_LE(FakePeakOpenHandles(), 12);
+    EXPECT_EQ(FakeOpenHandles(), 0);
+}
+
+// A chain of `levels` folders below /m, each named `name` and holding a tune and a playlist
+// that names it; the playlist comes after the subfolder in the walk's order, so that each
+// folder is needed again on the way back up. Returns the deepest folder's path.
+std::string Chain(int levels, const std::string& name = "d") {
+    FakeReset();
+    std::string folder = "/m";
+    for (int level = 0; level < levels; ++level) {
+        folder += "/" + name;
+        FakeSizedFile(folder + "/t.pt3", 10);
+        FakeFile(folder + "/z.m3u", "t.pt3\n");
+    }
+    return folder;
+}
+
+// Down a chain deeper than the folders the walk holds open and back up, every folder is opened
+// a few times at most, the hints' index pass before the walk included, within the bound of
+// handles: coming back up never opens the chain again from the top. Long names make the paths
+// by which folders are opened again longer than one call takes.
+TEST(RunOverFake, DeepChainsCostAFewOpeningsPerFolder) {
+    struct TCase {
+        int Levels;
+        const char* Mode;
+        std::string Name;
+    };
+    const TCase cases[] = {
+        {40, "/a", "d"},  {40, "/e", "d"},  {100, "/a", "d"},
+        {100, "/e", "d"}, {300, "/e", "d"}, {150, "/e", std::string(120, 'n')},
+    };
+    for (const TCase& c : cases) {
+        const std::string why = std::to_string(c.Levels) + " levels " + c.Mode + " " + c.Name.substr(0, 3);
+        Chain(c.Levels, c.Name);
+        TFakeResult run = RunFake({c.Mode, "/r", "/m"});
+        EXPECT_EQ(run.Errors, "") << why;
+        EXPECT_EQ(run.Status, 0) << why;
+        const std::string checked = "Checked " + std::to_string(c.Levels) + " playlists: 0 with errors";
+        EXPECT_NE(run.Output.find(checked), std::string::npos) << why;
+        const int64_t folders = c.Levels + 1;
+        EXPECT_LE(FakeCalls(FcOpenFolder), 4 * folders) << why;
+        // The folders held, one more for a moment, the target, a playlist and one more.
+        EXPECT_LE(FakePeakOpenHandles(), static_cast<int>(MostOpenFolders) + 4) << why;
+        EXPECT_EQ(FakeOpenHandles(), 0) << why;
+    }
+}
+
+// A folder that cannot be opened again on the way back up is said, as often as the walk needs
+// it, and the walk goes on above it; nothing is left open.
+TEST(RunOverFake, AFolderThatCannotBeOpenedAgainIsSaid) {
+    const std::string deepest = Chain(40);
+    const std::string failing = deepest.substr(0, 2 + 2 * 20);
+    FakeFail(FcOpenFolder, failing, EIO, 1);  // its opening on the way down goes through
+    TFakeResult run = RunFake({"/r", "/m"});
+    const std::string line = "qpxlint: " + failing + ": Input/output error\n";
+    EXPECT_FALSE(run.Errors.empty());
+    for (size_t at = 0; at < run.Errors.size(); at += line.size()) EXPECT_EQ(run.Errors.substr(at, line.size()), line);
+    EXPECT_EQ(run.Status, 217);
+    for (std::string folder = failing.substr(0, failing.size() - 2); folder != "/m"; folder.resize(folder.size() - 2))
+        EXPECT_NE(run.Output.find(Checked(folder + "/z.m3u")), std::string::npos) << folder;
+    EXPECT_EQ(run.Output.find("Analizing " + failing + "/z.m3u"), std::string::npos);
     EXPECT_EQ(FakeOpenHandles(), 0);
 }
 
