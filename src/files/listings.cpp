@@ -262,6 +262,10 @@ TStatus ReadListingWithFacts(TKeptListings& store, TFolderHandle folder, const s
     TReading reading{listing.get(), &mask, IsAllMask(mask), false};
     status = PlatformReadFolder(folder, mask, AddEntry, &reading);
     listing->Racy = IsRacy(listing->Stamp, PlatformNow());
+    // A small folder gives back what the start did not take: a deep walk holds the listing of
+    // every folder above it, which at 5,000 levels kept 5 MiB unused.
+    if (listing->Names.size() <= 512) listing->Names.shrink_to_fit();
+    if (listing->Order.size() <= 16) listing->Order.shrink_to_fit();
     // Where the system folds case itself (Windows), its search gives the walk's order (NTFS
     // keeps names sorted), and names are never looked up in a listing by halves.
     if (PlatformNamesAreCaseSensitive) SortListing(*listing, store.SortKeys);
