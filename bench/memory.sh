@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Peak resident memory of qpxlint on the largest inputs it must bear: a playlist of one
 # 300 MB line (in several forms), playlists of 1,000,000 entries, a folder of 20,000 entries,
-# 200,000 subfolders, 5,000 levels of folders and a folder emptied of 250,000 files.
+# 200,000 subfolders, 5,000 levels of folders (also with /e /r, the hints' index pass first)
+# and a folder emptied of 250,000 files.
 # The design keeps every one under 16 MiB: lines longer than any check can use are not held
 # whole, entries are checked one at a time, and a folder's listing holds names only.
 #
 # Prints one row per case: the peak resident set (from /usr/bin/time), the exit status and the
-# last output line, which must be what the case expects. Exits 1 when a case goes over 16 MiB
-# or ends otherwise than expected. A measurement, not a test: nothing here is timed.
+# last output line, which must be what the case expects. Under the 5,000 levels with /e /r, a
+# row gives the openat calls of that run (threads included) where strace is there: the walk
+# opens a folder a few times at most however deep it is, so more than five a level is marked.
+# Exits 1 when a case goes over 16 MiB or over its openings, or ends otherwise than expected.
+# A measurement, not a test: nothing here is timed.
 #
 # Usage: bench/memory.sh [--switches "SWITCHES"] [qpxlint binary]
 #   (default build/qpxlint, built when missing)
@@ -43,20 +47,49 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
+# A case's arguments as run, into run_arguments: the extra switches come first; a case's own
+# (/r) is left out when they hold it already, since a switch given twice is not taken.
+with_switches() {
+  run_arguments=("${switches[@]}")
+  local argument extra
+  for argument in "$@"; do
+    for extra in "${switches[@]}"; do [ "$argument" != "$extra" ] || continue 2; done
+    run_arguments+=("$argument")
+  done
+}
+
+# The openat calls of a run, threads included: count_openings MOST ARGUMENT..., run in $work;
+# more than MOST fails the script. Left out where strace is not there or cannot trace.
+count_openings() {
+  local most=$1
+  shift
+  local row="  its openat calls (strace -f)"
+  if ! command -v strace > /dev/null; then
+    printf '%-58s not counted: no strace\n' "$row"
+    return
+  fi
+  with_switches "$@"
+  rm -f "$work/strace"
+  (cd "$work" && strace -f -c -e trace=openat -o "$work/strace" "$binary" "${run_arguments[@]}" > /dev/null 2>&1) ||
+    true
+  local calls verdict=ok
+  calls=$(awk '$NF == "openat" { print $4 }' "$work/strace" 2> /dev/null || true)
+  if [ -z "$calls" ]; then
+    printf '%-58s not counted: strace could not trace\n' "$row"
+    return
+  fi
+  if [ "$calls" -gt "$most" ]; then verdict="OVER $most"; failed=1; fi
+  printf '%-58s %6s calls %s\n' "$row" "$calls" "$verdict"
+}
+
 # A run's figures: measure NAME EXPECTED-STATUS EXPECTED-LAST-LINE ARGUMENT..., run in $work.
 # With address_limit_kib set, the run gets no more address space than that (ulimit -v).
 address_limit_kib=unlimited
 measure() {
   local name=$1 expected_status=$2 expected_line=$3
   shift 3
-  # The extra switches come first; a case's own (/r) is left out when they hold it already,
-  # since a switch given twice is not taken.
-  local arguments=("${switches[@]}") argument extra
-  for argument in "$@"; do
-    for extra in "${switches[@]}"; do [ "$argument" != "$extra" ] || continue 2; done
-    arguments+=("$argument")
-  done
-  set -- "${arguments[@]}"
+  with_switches "$@"
+  set -- "${run_arguments[@]}"
   local status=0
   (cd "$work" && LC_ALL=C /usr/bin/time -f '%M' -o "$work/time" \
      sh -c 'ulimit -v "$0" && exec "$@"' "$address_limit_kib" "$binary" "$@" > "$work/out" 2> "$work/err") ||
@@ -147,6 +180,10 @@ perl -e 'chdir $ARGV[0] or die; for (1 .. 5000) { mkdir "d" and chdir "d" or die
   for my $f ("p.m3u", "t.pt3") { open my $h, ">", $f or die; print $h ($f eq "p.m3u" ? "t.pt3\n" : " " x 100) } }' \
   "$work/deep"
 measure "/r over 5,000 levels of folders, a playlist on each" 0 "No errors" /r deep
+# Every error with /r lists the whole tree for the hints before the walk: two walks down and
+# back up. Each folder is opened at most four times, each playlist once.
+measure "/e /r over 5,000 levels of folders" 0 "Checked 5000 playlists: 0 with errors, 0" /e /r deep
+count_openings 25000 /e /r deep
 perl -e 'chdir $ARGV[0] or die; while (-d "d/d") { rename "d/d", "lifted" or die;
   unlink "d/p.m3u", "d/t.pt3"; rmdir "d" or die; rename "lifted", "d" or die } ' "$work/deep"
 rm -r "$work/deep"
