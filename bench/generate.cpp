@@ -23,6 +23,10 @@
 //                  playlist has several broken entries (names with a letter dropped, and in
 //                  QPX playlists an unknown keyword and an offset past the file's end), for
 //                  comparing every-error mode ("/e") with keep-going mode ("/a")
+// OUTDIR/nearmiss  one folder of 20,000 music files and an M3U of 20,000 entries, each one or
+//                  two typing mistakes from a name of the folder (a letter dropped, added,
+//                  replaced, or two neighbours swapped), so that in every-error mode every entry
+//                  is missing and asks for the names close to it
 //
 // Every playlist of the other sets passes the checker. Music files are sparse: only their sizes matter.
 // OUTDIR/manifest lists, per set, the folder or target to check, the switch, and the number of
@@ -32,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -374,6 +379,51 @@ TSetCount WriteErrors(const fs::path& root) {
     return count;
 }
 
+// One typing mistake in the stem of `name` (before its extension): a letter or digit dropped,
+// added or replaced, or two neighbours swapped.
+std::string Mistyped(const std::string& name) {
+    const char Typed[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    size_t stem = name.rfind('.');
+    size_t at = Below(stem);
+    char typed = Typed[Below(sizeof Typed - 1)];
+    std::string text = name;
+    switch (Below(4)) {
+    case 0: text.erase(at, 1); break;
+    case 1: text.insert(at, 1, typed); break;
+    case 2: text[at] = typed; break;
+    default:
+        if (at + 1 < stem) std::swap(text[at], text[at + 1]);
+        else text.erase(at, 1);
+        break;
+    }
+    return text;
+}
+
+// Entries that each miss a name of the folder by one or two mistakes; none names a file, not
+// even under ASCII case folding, which the lookups of entries allow.
+TSetCount WriteNearMiss(const fs::path& root) {
+    const size_t Files = 20000;
+    fs::create_directories(root);
+    std::vector<TMusic> music;
+    std::set<std::string> taken;
+    for (size_t m = 0; m < Files; ++m) {
+        music.push_back(MakeMusic(m, false));
+        WriteSparse(root / music.back().Name, music.back().Size);
+        taken.insert(Lower(music.back().Name));
+    }
+    std::vector<TEntry> entries;
+    for (size_t i : Sample(Files, Files)) {
+        std::string name;
+        do {
+            name = Mistyped(music[i].Name);
+            if (Below(2) == 0) name = Mistyped(name);
+        } while (taken.count(Lower(name)) > 0);
+        entries.push_back({name, music[i]});
+    }
+    WriteText(root / "nearmiss.m3u", PlaylistText(PkM3u, entries));
+    return TSetCount{1, entries.size()};
+}
+
 // --- neighbours: playlists naming files in the folders around them ---
 
 struct TNeighbourAlbum {
@@ -503,6 +553,7 @@ int main(int argc, char** argv) {
     note("neighbours", "neighbours", "/r", WriteNeighbours(out / "neighbours"));
     note("stars", "stars/*a*a*a*a*.m3u", "-", WriteStars(out / "stars"));
     note("errors", "errors", "/r", WriteErrors(out / "errors"));
+    note("nearmiss", "nearmiss", "-", WriteNearMiss(out / "nearmiss"));
     if (!manifest) Fail("cannot write the manifest");
     return 0;
 }

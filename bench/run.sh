@@ -13,8 +13,8 @@
 #   --baseline BIN  also time BIN (the binary of the last release), alternating with the rest,
 #                   so that "no slower than before" is a ratio of one run
 #   --warm-only     leave out the cold mode
-#   SET             small, medium, wide, far, million, longline, neighbours, stars, errors
-#                   (default: all of them)
+#   SET             small, medium, wide, far, million, longline, neighbours, stars, errors,
+#                   nearmiss (default: all of them)
 #
 # Per set the rows are: qpxlint; qpxlint --jobs=8 where the binary takes it; the baseline when
 # given; the yardstick; `find -L DIR -type f`, which reads every folder and every file's record
@@ -25,9 +25,11 @@
 # script says "cold: skipped (needs root)" and reports warm figures only.
 #
 # A set whose target holds wildcards (stars: a mask of many stars over long names) is timed for
-# qpxlint alone, since neither the yardstick nor find takes masks; its rows say so. The set with
-# errors is timed for qpxlint twice, every error ("/e") against the first error per playlist
-# ("/a"): the yardstick stops at the first error of a run.
+# qpxlint alone, since neither the yardstick nor find takes masks; its rows say so. The sets with
+# errors (errors, and nearmiss: 20,000 entries each a typing mistake away from a name of their
+# folder, whose every-error run makes a hint for each) are timed for qpxlint twice, every error
+# ("/e") against the first error per playlist ("/a"), and for the baseline with "/e" when given,
+# whose output must be the same: the yardstick stops at the first error of a run.
 #
 # The yardstick is built from bench/limit.c, or from $LIMIT_C.
 # Needs cmake, a C and a C++ compiler, strace, find, and hyperfine (otherwise /usr/bin/time,
@@ -37,7 +39,7 @@ set -euo pipefail
 set -f
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-usage() { sed -n '2,33p' "$0" >&2; exit 2; }
+usage() { sed -n '2,36p' "$0" >&2; exit 2; }
 runs=10
 seed=1
 keep=""
@@ -56,7 +58,7 @@ while [ $# -gt 0 ]; do
     *) sets+=("$1"); shift ;;
   esac
 done
-[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline neighbours stars errors)
+[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline neighbours stars errors nearmiss)
 
 limit_source=${LIMIT_C:-$repo/bench/limit.c}
 [ -f "$limit_source" ] || { echo "run.sh: no yardstick source at $limit_source (set LIMIT_C)" >&2; exit 2; }
@@ -184,7 +186,9 @@ for set in "${sets[@]}"; do
     names+=("2 cores") commands+=("taskset -c 0,1 $product $arguments")
     if [ -n "$jobs" ]; then names+=("2 cores -j8"); commands+=("taskset -c 0,1 $product --jobs=8 $arguments"); fi
   fi
-  if [ "$set" = errors ]; then
+  errors=""
+  case $set in errors|nearmiss) errors=yes ;; esac
+  if [ -n "$errors" ]; then
     names=("qpxlint /e" "qpxlint /a") commands=("$product /e $arguments" "$product /a $arguments")
     # Both find the same first error in each playlist, so they end with the same status.
     # shellcheck disable=SC2086
@@ -193,13 +197,20 @@ for set in "${sets[@]}"; do
     status_a=0; ${commands[1]} > "$scratch/out.a" || status_a=$?
     [ "$status_e" -eq "$status_a" ] && [ "$status_e" -ne 0 ] ||
       { echo "run.sh: /e ended with $status_e, /a with $status_a on $set" >&2; exit 1; }
+    if [ -n "$baseline" ]; then
+      names+=("baseline /e") commands+=("$baseline /e $arguments")
+      # shellcheck disable=SC2086
+      status_b=0; $baseline /e $arguments > "$scratch/out.b" || status_b=$?
+      [ "$status_b" -eq "$status_e" ] || { echo "run.sh: the baseline ended with $status_b on $set" >&2; exit 1; }
+      cmp -s "$scratch/out.e" "$scratch/out.b" || echo "warning: the baseline and qpxlint differ in output on $set"
+    fi
   else
   # shellcheck disable=SC2086
   status=0; $product $arguments > "$scratch/out.0" || status=$?
   [ $status -eq 0 ] || { echo "run.sh: qpxlint ended with status $status on $set" >&2; tail -3 "$scratch/out.0" >&2; exit 1; }
   fi
   for k in "${!names[@]}"; do
-    [ "$set" != errors ] || break
+    [ -z "$errors" ] || break
     case ${names[$k]} in
       "find -L"|"2 cores"*|qpxlint) continue ;;
     esac
@@ -251,7 +262,7 @@ for set in "${sets[@]}"; do
   index() { local k; for k in "${!names[@]}"; do [ "${names[$k]}" = "$1" ] && { echo "$k"; return; }; done; echo ""; }
   for mode in "${modes[@]}"; do
     ratios=""
-    for pair in "qpxlint /e:qpxlint /a" "qpxlint:yardstick" "qpxlint:find -L" "qpxlint:baseline" "qpxlint -j8:yardstick" "qpxlint -j8:find -L" \
+    for pair in "qpxlint /e:qpxlint /a" "qpxlint /e:baseline /e" "qpxlint:yardstick" "qpxlint:find -L" "qpxlint:baseline" "qpxlint -j8:yardstick" "qpxlint -j8:find -L" \
                 "qpxlint -j8:qpxlint" "2 cores -j8:2 cores"; do
       a=$(index "${pair%%:*}") b=$(index "${pair#*:}")
       [ -n "$a" ] && [ -n "$b" ] || continue
