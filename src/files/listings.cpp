@@ -252,6 +252,7 @@ namespace {
 TStatus ReadListingWithFacts(TKeptListings& store, TFolderHandle folder, const std::string& mask,
                              const TNodeFacts& facts, std::unique_ptr<TListing>& listing) {
     TStatus status;
+    listing->Serial = ++store.Reads;
     listing->Id = facts.Id;
     listing->Stamp = TFolderStamp{facts.Modified, facts.Changed};
     listing->RecordedSize = facts.Size;

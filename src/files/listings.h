@@ -33,6 +33,9 @@ struct TKeptListings;
 // sorted by the ASCII upper-cased bytes, ties by the plain bytes; elsewhere the system's order. `Sizes`, where the platform's listing gives sizes, holds
 // them in the same order; otherwise it is empty.
 struct TListing {
+    // Which read of its store made it, from 1: the names of a listing never change, so what is
+    // worked out from them holds for as long as a listing of this serial is what is searched.
+    uint64_t Serial = 0;
     TNodeId Id;
     TFolderStamp Stamp;        // as the folder was when it was read
     int64_t RecordedSize = 0;  // the folder's own size as the system records it then
@@ -79,6 +82,7 @@ struct TKeptListings {
     // none), and the buffer goes with the store: no thread_local, whose destructor the C library
     // would register at the first sort, ending the process by abort when it finds no memory.
     std::vector<TListingSortKey> SortKeys;
+    uint64_t Reads = 0;  // listings read with this store: the last one's Serial
 };
 
 // The fields of the `at`th name in the walk's order, read in place: the walk and the lookups
