@@ -1,39 +1,15 @@
 #include "hints.h"
 
-#include "../files/foldedtext.h"
 #include "../files/listings.h"
-#include "../files/namedistance.h"
 #include "../files/paths.h"
-#include "filetypes.h"
+#include "folderhints.h"
+#include "hintnames.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 namespace {
-
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Below, at or above 0 as `a` comes before `b` in the walk's order (ASCII upper-cased bytes,
-// ties by the plain bytes); `equalFolded` tells whether they are equal under ASCII folding.
-int CompareWalkOrder(const char* a, size_t lengthA, const char* b, size_t lengthB, bool* equalFolded = nullptr) {
-    size_t common = std::min(lengthA, lengthB);
-    for (size_t at = 0; at < common; ++at) {
-        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
-        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
-        if (x != y) {
-            if (equalFolded != nullptr) *equalFolded = false;
-            return x < y ? -1 : 1;
-        }
-    }
-    if (equalFolded != nullptr) *equalFolded = lengthA == lengthB;
-    if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
-    int plain = std::memcmp(a, b, common);
-    return plain < 0 ? -1 : plain > 0 ? 1 : 0;
-}
 
 // The same order on two NUL-terminated names, without measuring them first: the index is
 // sorted by it.
@@ -55,26 +31,6 @@ bool EqualFolded(const std::string& a, const std::string& b) {
 
 bool StartsWithFolded(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && EqualFolded(text.substr(0, prefix.size()), prefix);
-}
-
-// Whether a listed name could be written in a playlist: where the system's separator is '/',
-// a backslash in it would be read as one.
-bool IsWritable(const char* name) {
-    return PlatformSeparator != '/' || std::strchr(name, '\\') == nullptr;
-}
-
-// Where a listed name's extension starts, at its last dot unless that is its first byte;
-// its length when it has none. Listed names hold no separator that could end an extension.
-size_t ExtensionStart(const char* name, size_t length) {
-    for (size_t at = length; at > 1; --at)
-        if (name[at - 1] == '.') return at - 1;
-    return length;
-}
-
-// An extension of the file type table, ASCII case ignored: asked of every listed name, and
-// answered from the table's constant slots.
-bool IsMusicExtension(const char* extension, size_t length) {
-    return LookupExtensionFolded(std::string_view(extension, length)) != 0;
 }
 
 bool IsSeparator(char c) {
@@ -128,7 +84,10 @@ struct THints::TState {
     std::string HintTarget;  // empty until set: then no entry gets a hint
     TIndex Index;
     TFolderMemo Memo;
-    TEditRows EditRows;  // the typo search's, kept from one missing entry to the next
+    // The entry's folder's hints: the indexes of the listings searched, kept from one missing
+    // entry to the next, and the entry's name as their names are compared with it.
+    TFolderHintIndexes FolderIndexes;
+    TFolderQuery Query;
 };
 
 namespace {
@@ -283,57 +242,15 @@ const TListing* EntryFolderListing(TState& h, const TPlaylistPlace& place, const
     return listing;
 }
 
-// The most edits a typing mistake may be, by the length of the name before its extension.
-int MostTypoEdits(size_t stemLength) {
-    return stemLength < 4 ? 0 : stemLength < 8 ? 1 : 2;
-}
-
-// The names of the entry's folder that are close to `leaf`. Asked for every missing entry,
-// over folders of any size: nothing here allocates per name, most names are ruled out as
-// typing mistakes by their outlines before their edits are counted, and only those close
-// enough are asked whether they are music.
-void AddFolderCandidates(TEditRows& rows, const TListing& listing, const std::string& leaf,
+// The hints of the entry's folder, whose file name is `leaf`.
+void AddFolderCandidates(TState& h, const TListing& listing, const std::string& leaf,
                          std::vector<TCandidate>& candidates) {
-    size_t leafStem = ExtensionStart(leaf.data(), leaf.size());
-    std::vector<uint32_t> stem, whole, listedWhole;
-    FoldedCodePoints(leaf.data(), leafStem, stem);
-    FoldedCodePoints(leaf.data(), leaf.size(), whole);
-    TNameOutline outline = FoldedOutline(leaf.data(), leaf.size());
-    int most = MostTypoEdits(stem.size());
-    // A code point takes at most four bytes: names further apart in bytes are further apart.
-    size_t byteSlack = static_cast<size_t>(most) * 4;
-    // The listing's own fields, read in place: this loop runs over every name of the folder.
-    const char* names = listing.Names.data();
-    for (size_t at = 0; at < listing.Order.size(); ++at) {
-        const char* listed = names + listing.Order[at];
-        if (static_cast<TEntryType>(listed[-1]) == EtFolder) continue;
-        size_t length = std::strlen(listed);
-        size_t listedStem = ExtensionStart(listed, length);
-        bool equal = false;
-        if (length == leaf.size()) CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
-        if (equal) continue;  // the entry itself: it is no file
-        THintClass kind = HcTypo;
-        int distance = 0;
-        // Names that differ in their first letter, told without decoding them.
-        unsigned char first = static_cast<unsigned char>(listed[0]), leafFirst = static_cast<unsigned char>(leaf[0]);
-        bool firstDiffers = first < 0x80 && leafFirst < 0x80 && UpperAscii(listed[0]) != UpperAscii(leaf[0]);
-        if (!firstDiffers && SameFoldedText(listed, listedStem, leaf.data(), leafStem)) {
-            bool sameExtension = false;
-            CompareWalkOrder(listed + listedStem, length - listedStem, leaf.data() + leafStem, leaf.size() - leafStem,
-                             &sameExtension);
-            // Where the system folds case itself, it would have found a name that differs
-            // only in case.
-            if (sameExtension && !PlatformNamesAreCaseSensitive) continue;
-            kind = sameExtension ? HcCase : HcExtension;
-        } else {
-            if (most == 0 || length + byteSlack < leaf.size() || length > leaf.size() + byteSlack) continue;
-            if (!MayBeWithinText(outline, listed, length, most)) continue;
-            FoldedCodePoints(listed, length, listedWhole);
-            distance = EditDistanceWithin(rows, whole, listedWhole, most);
-            if (distance > most) continue;
-        }
-        if (!IsMusicExtension(listed + listedStem, length - listedStem) || !IsWritable(listed)) continue;
-        candidates.push_back(TCandidate{kind, distance, at});
+    MakeFolderQuery(leaf, h.Query);
+    std::vector<TFolderHint> found;
+    FindFolderHints(h.FolderIndexes, listing, h.Query, found);
+    for (const TFolderHint& hint : found) {
+        THintClass kind = hint.Kind == FhCase ? HcCase : hint.Kind == FhExtension ? HcExtension : HcTypo;
+        candidates.push_back(TCandidate{kind, hint.Distance, hint.At});
     }
 }
 
@@ -429,7 +346,7 @@ void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::stri
     const TListing* listing = nullptr;
     if (inTarget) {
         listing = EntryFolderListing(h, place, relative, entryFolder == place.FolderPath);
-        if (listing != nullptr) AddFolderCandidates(h.EditRows, *listing, leaf, candidates);
+        if (listing != nullptr) AddFolderCandidates(h, *listing, leaf, candidates);
     }
     if (playlistInTarget)
         AddMovedCandidates(h, playlistFolder, inTarget ? relative : std::string(1, '\0'), leaf, candidates);

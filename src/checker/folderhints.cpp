@@ -1,0 +1,119 @@
+#include "folderhints.h"
+
+#include "../files/foldedtext.h"
+#include "../platform/platform.h"
+#include "hintnames.h"
+
+#include <algorithm>
+
+namespace {
+
+// The names an index holds: those JudgeListedName may take at all.
+void IndexedPositions(const TListing& listing, std::vector<uint32_t>& positions) {
+    positions.clear();
+    for (size_t at = 0; at < ListingSize(listing); ++at) {
+        if (ListedType(listing, at) == EtFolder) continue;
+        const char* name = ListedName(listing, at);
+        size_t length = ListedLength(listing, at);
+        size_t stem = ExtensionStart(name, length);
+        if (IsMusicExtension(name + stem, length - stem) && IsWritable(name))
+            positions.push_back(static_cast<uint32_t>(at));
+    }
+}
+
+void DropBeyondBounds(TFolderHintIndexes& indexes, const TFolderHintIndexes::TKept* newest) {
+    for (;;) {
+        size_t bytes = 0, oldest = indexes.Kept.size();
+        for (size_t i = 0; i < indexes.Kept.size(); ++i) {
+            if (indexes.Kept[i].get() == newest) continue;
+            bytes += TypoIndexBytes(indexes.Kept[i]->Index);
+            if (oldest == indexes.Kept.size() || indexes.Kept[i]->LastUse < indexes.Kept[oldest]->LastUse) oldest = i;
+        }
+        if (oldest == indexes.Kept.size() ||
+            (indexes.Kept.size() <= MostKeptFolderIndexes + 1 && bytes <= MostKeptFolderIndexBytes))
+            return;
+        indexes.Kept.erase(indexes.Kept.begin() + static_cast<std::ptrdiff_t>(oldest));
+    }
+}
+
+const TTypoIndex& IndexOf(TFolderHintIndexes& indexes, const TListing& listing) {
+    ++indexes.Uses;
+    for (std::unique_ptr<TFolderHintIndexes::TKept>& kept : indexes.Kept)
+        if (kept->Listing == &listing && kept->Serial == listing.Serial) {
+            kept->LastUse = indexes.Uses;
+            return kept->Index;
+        }
+    auto made = std::make_unique<TFolderHintIndexes::TKept>();
+    made->Listing = &listing;
+    made->Serial = listing.Serial;
+    made->LastUse = indexes.Uses;
+    IndexedPositions(listing, indexes.Positions);
+    BuildTypoIndex(listing, indexes.Positions, made->Index);
+    std::vector<uint32_t>().swap(indexes.Positions);
+    indexes.Kept.push_back(std::move(made));
+    DropBeyondBounds(indexes, indexes.Kept.back().get());
+    return indexes.Kept.back()->Index;
+}
+
+}  // namespace
+
+void MakeFolderQuery(const std::string& leaf, TFolderQuery& query) {
+    query.Leaf = leaf;
+    query.LeafStem = ExtensionStart(leaf.data(), leaf.size());
+    FoldedCodePoints(leaf.data(), query.LeafStem, query.Stem);
+    FoldedCodePoints(leaf.data(), leaf.size(), query.Whole);
+    query.Outline = FoldedOutline(leaf.data(), leaf.size());
+    size_t stem = query.Stem.size();
+    query.Most = stem < 4 ? 0 : stem < 8 ? 1 : 2;
+}
+
+bool JudgeListedName(const TFolderQuery& query, TFolderHintWork& work, const TListing& listing, size_t at,
+                     TFolderHint& hint) {
+    if (ListedType(listing, at) == EtFolder) return false;
+    const std::string& leaf = query.Leaf;
+    const char* listed = ListedName(listing, at);
+    size_t length = ListedLength(listing, at);
+    size_t listedStem = ExtensionStart(listed, length);
+    bool equal = false;
+    if (length == leaf.size()) CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
+    if (equal) return false;  // the entry itself: it is no file
+    hint = TFolderHint{FhTypo, 0, at};
+    // Names that differ in their first letter, told without decoding them.
+    unsigned char first = static_cast<unsigned char>(listed[0]), leafFirst = static_cast<unsigned char>(leaf[0]);
+    bool firstDiffers = first < 0x80 && leafFirst < 0x80 && UpperAscii(listed[0]) != UpperAscii(leaf[0]);
+    if (!firstDiffers && SameFoldedText(listed, listedStem, leaf.data(), query.LeafStem)) {
+        bool sameExtension = false;
+        CompareWalkOrder(listed + listedStem, length - listedStem, leaf.data() + query.LeafStem,
+                         leaf.size() - query.LeafStem, &sameExtension);
+        // Where the system folds case itself, it would have found a name that differs only in
+        // case.
+        if (sameExtension && !PlatformNamesAreCaseSensitive) return false;
+        hint.Kind = sameExtension ? FhCase : FhExtension;
+    } else {
+        int most = query.Most;
+        // A code point takes at most four bytes: names further apart in bytes are further apart.
+        size_t byteSlack = static_cast<size_t>(most) * 4;
+        if (most == 0 || length + byteSlack < leaf.size() || length > leaf.size() + byteSlack) return false;
+        if (!MayBeWithinText(query.Outline, listed, length, most)) return false;
+        FoldedCodePoints(listed, length, work.Listed);
+        hint.Distance = EditDistanceWithin(work.Rows, query.Whole, work.Listed, most);
+        if (hint.Distance > most) return false;
+    }
+    return IsMusicExtension(listed + listedStem, length - listedStem) && IsWritable(listed);
+}
+
+size_t FolderHintIndexBytes(const TFolderHintIndexes& indexes) {
+    size_t bytes = 0;
+    for (const std::unique_ptr<TFolderHintIndexes::TKept>& kept : indexes.Kept) bytes += TypoIndexBytes(kept->Index);
+    return bytes;
+}
+
+void FindFolderHints(TFolderHintIndexes& indexes, const TListing& listing, const TFolderQuery& query,
+                     std::vector<TFolderHint>& hints) {
+    const TTypoIndex& index = IndexOf(indexes, listing);
+    indexes.Places.clear();
+    FindTypoCandidates(index, indexes.Search, query.Whole, query.Stem, query.Most, indexes.Places);
+    TFolderHint hint{};
+    for (uint32_t at : indexes.Places)
+        if (JudgeListedName(query, indexes.Work, listing, at, hint)) hints.push_back(hint);
+}
