@@ -9,16 +9,12 @@
 namespace {
 
 // The names an index holds: those JudgeListedName may take at all.
-void IndexedPositions(const TListing& listing, std::vector<uint32_t>& positions) {
-    positions.clear();
-    for (size_t at = 0; at < ListingSize(listing); ++at) {
-        if (ListedType(listing, at) == EtFolder) continue;
-        const char* name = ListedName(listing, at);
-        size_t length = ListedLength(listing, at);
-        size_t stem = ExtensionStart(name, length);
-        if (IsMusicExtension(name + stem, length - stem) && IsWritable(name))
-            positions.push_back(static_cast<uint32_t>(at));
-    }
+bool MayBeHint(const TListing& listing, size_t at) {
+    if (ListedType(listing, at) == EtFolder) return false;
+    const char* name = ListedName(listing, at);
+    size_t length = ListedLength(listing, at);
+    size_t stem = ExtensionStart(name, length);
+    return IsMusicExtension(name + stem, length - stem) && IsWritable(name);
 }
 
 void DropBeyondBounds(TFolderHintIndexes& indexes, const TFolderHintIndexes::TKept* newest) {
@@ -47,9 +43,7 @@ const TTypoIndex& IndexOf(TFolderHintIndexes& indexes, const TListing& listing) 
     made->Listing = &listing;
     made->Serial = listing.Serial;
     made->LastUse = indexes.Uses;
-    IndexedPositions(listing, indexes.Positions);
-    BuildTypoIndex(listing, indexes.Positions, made->Index);
-    std::vector<uint32_t>().swap(indexes.Positions);
+    BuildTypoIndex(listing, MayBeHint, made->Index);
     indexes.Kept.push_back(std::move(made));
     DropBeyondBounds(indexes, indexes.Kept.back().get());
     return indexes.Kept.back()->Index;

@@ -73,7 +73,6 @@ struct TFolderHintIndexes {
     TTypoSearch Search;
     TFolderHintWork Work;
     std::vector<uint32_t> Places;
-    std::vector<uint32_t> Positions;
 };
 
 // The memory the kept indexes hold, in bytes.

@@ -196,7 +196,8 @@ TEST(TypoIndex, GivesExactlyTheNamesWithinTheBound) {
         std::vector<uint32_t> all(ListingSize(*listing));
         for (size_t at = 0; at < all.size(); ++at) all[at] = static_cast<uint32_t>(at);
         TTypoIndex index;
-        BuildTypoIndex(*listing, all, index);
+        BuildTypoIndex(
+            *listing, [](const TListing&, size_t) { return true; }, index);
         TTypoSearch search;
         TEditRows rows;
         std::vector<uint32_t> whole, stem, listed;
@@ -253,18 +254,19 @@ TEST(FolderHints, AnIndexAnswersOnlyForTheListingItWasMadeFrom) {
 }
 
 TEST(FolderHints, TheKeptIndexesStayWithinTheirBounds) {
+    // Small folders first, bound by count, then large ones until they would hold twice the
+    // bound of memory.
     FakeReset();
     TKeptListings kept;
     TFolderHintIndexes indexes;
     TFolderQuery query;
     MakeFolderQuery("Rainbow_2.pt3", query);
     std::vector<std::unique_ptr<TListing>> listings;
-    size_t newest = 0;
-    for (int folder = 0; folder < 36; ++folder) {
-        // Folders of growing size, so that the last ones are bound by memory, not by count.
+    size_t largeBytes = 0;
+    for (int folder = 0; largeBytes <= 2 * MostKeptFolderIndexBytes; ++folder) {
         std::string path = "/g" + std::to_string(folder);
-        size_t files = folder < 30 ? 10 : 30000;
-        for (size_t i = 0; i < files; ++i) FakeSizedFile(path + "/Rainbow_" + std::to_string(i) + ".pt3", 1);
+        size_t files = folder < 20 ? 10 : 30000;
+        for (size_t i = 0; i < files; ++i) FakeSizedFile(path + "/Rainbow_" + std::to_string(i * 7919) + ".pt3", 1);
         TFolderHandle handle = FromWorkingFolder;
         ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, path, handle).Outcome, OcOk);
         listings.emplace_back();
@@ -273,7 +275,8 @@ TEST(FolderHints, TheKeptIndexesStayWithinTheirBounds) {
         std::vector<TFolderHint> hints;
         FindFolderHints(indexes, *listings.back(), query, hints);
         EXPECT_FALSE(hints.empty());
-        newest = TypoIndexBytes(indexes.Kept.back()->Index);
+        size_t newest = TypoIndexBytes(indexes.Kept.back()->Index);
+        if (folder >= 20) largeBytes += newest;
         EXPECT_LE(indexes.Kept.size(), MostKeptFolderIndexes + 1);
         EXPECT_LE(FolderHintIndexBytes(indexes), MostKeptFolderIndexBytes + newest);
     }

@@ -7,22 +7,53 @@
 
 namespace {
 
+// A name while the index is made. Once sorted, Start and Bytes become where its tail starts
+// and the code points it shares with the name before.
 struct TFoldedName {
+    // Its first eight bytes, the first one highest, which end most comparisons of the sort
+    // without reading the name.
+    uint64_t Key;
     size_t Start;  // in the buffer of every name's folded UTF-8
     uint32_t Bytes;
-    uint32_t Length;  // code points
     uint32_t At;
 };
 
-void AppendUtf8(uint32_t codePoint, std::string& text) {
+uint64_t KeyOf(const char* text, uint32_t bytes) {
+    uint64_t key = 0;
+    for (uint32_t k = 0; k < 8; ++k) key = key << 8 | (k < bytes ? static_cast<unsigned char>(text[k]) : 0u);
+    return key;
+}
+
+// UTF-8 in byte order is in the order of its code points. Folded names hold no zero byte, so
+// names of equal keys agree in their first eight bytes, or are the same.
+bool ComesBefore(const char* folded, const TFoldedName& a, const TFoldedName& b) {
+    if (a.Key != b.Key) return a.Key < b.Key;
+    uint32_t common = std::min(a.Bytes, b.Bytes);
+    if (common > 8) {
+        int order = std::memcmp(folded + a.Start + 8, folded + b.Start + 8, common - 8);
+        if (order != 0) return order < 0;
+    }
+    if (a.Bytes != b.Bytes) return a.Bytes < b.Bytes;  // a name comes before those it starts
+    return a.At < b.At;
+}
+
+uint32_t CodePointsIn(const char* text, uint32_t bytes) {
+    uint32_t codePoints = 0;
+    for (uint32_t k = 0; k < bytes; ++k) codePoints += (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80 ? 0 : 1;
+    return codePoints;
+}
+
+// Writes a code point's UTF-8 at `at`, four bytes at most, and returns the end.
+char* PutUtf8(uint32_t codePoint, char* at) {
     if (codePoint < 0x80) {
-        text += static_cast<char>(codePoint);
-        return;
+        *at++ = static_cast<char>(codePoint);
+        return at;
     }
     int continuations = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
     unsigned char lead = continuations == 1 ? 0xC0 : continuations == 2 ? 0xE0 : 0xF0;
-    text += static_cast<char>(lead | (codePoint >> (6 * continuations)));
-    for (int k = continuations - 1; k >= 0; --k) text += static_cast<char>(0x80 | ((codePoint >> (6 * k)) & 0x3F));
+    *at++ = static_cast<char>(lead | (codePoint >> (6 * continuations)));
+    for (int k = continuations - 1; k >= 0; --k) *at++ = static_cast<char>(0x80 | ((codePoint >> (6 * k)) & 0x3F));
+    return at;
 }
 
 // The code point at `at` of UTF-8 this index wrote, and `at` moved past it.
@@ -88,67 +119,77 @@ bool StaysOnStem(bool onStem, const std::vector<uint32_t>& stem, uint32_t depth,
 
 }  // namespace
 
-void BuildTypoIndex(const TListing& listing, const std::vector<uint32_t>& positions, TTypoIndex& index) {
+void BuildTypoIndex(const TListing& listing, bool (*takes)(const TListing& listing, size_t at), TTypoIndex& index) {
     index = TTypoIndex();
-    std::string all;
+    // Read once each, in the listing's order: a name is folded while its bytes are at hand.
+    std::string all, one;
+    all.reserve(listing.Names.size());
     std::vector<TFoldedName> names;
-    names.reserve(positions.size());
-    for (uint32_t at : positions) {
+    names.reserve(ListingSize(listing));
+    for (size_t at = 0; at < ListingSize(listing); ++at) {
+        if (!takes(listing, at)) continue;
         const char* name = ListedName(listing, at);
-        size_t length = ListedLength(listing, at), start = all.size();
-        uint32_t codePoints = 0;
-        for (size_t from = 0; from < length; ++codePoints) AppendUtf8(NextFoldedCodePoint(name, length, from), all);
-        names.push_back(TFoldedName{start, static_cast<uint32_t>(all.size() - start), codePoints, at});
-    }
-    // UTF-8 in byte order is in the order of its code points.
-    const char* folded = all.data();
-    std::sort(names.begin(), names.end(), [folded](const TFoldedName& a, const TFoldedName& b) {
-        int order = std::memcmp(folded + a.Start, folded + b.Start, std::min(a.Bytes, b.Bytes));
-        if (order != 0) return order < 0;
-        if (a.Bytes != b.Bytes) return a.Bytes < b.Bytes;  // a name comes before those it starts
-        return a.At < b.At;
-    });
-    index.Names.resize(names.size());
-    index.Branches.resize(names.size());
-    std::vector<uint32_t> sharedBytes(names.size(), 0);
-    size_t tails = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
-        TTypoIndex::TName& name = index.Names[i];
-        name.Length = names[i].Length;
-        name.At = names[i].At;
-        const char* text = folded + names[i].Start;
-        uint32_t shared = 0;
-        if (i > 0) {
-            const char* before = folded + names[i - 1].Start;
-            uint32_t most = std::min(names[i - 1].Bytes, names[i].Bytes);
-            while (shared < most && before[shared] == text[shared]) ++shared;
-            // Where they part inside a code point, its first bytes are not shared.
-            while (shared > 0 && shared < names[i].Bytes && IsContinuation(text[shared])) --shared;
+        size_t length = ListedLength(listing, at);
+        // A byte is one code point at most, and a code point four bytes at most.
+        one.resize(4 * length);
+        char* end = one.data();
+        for (size_t from = 0; from < length;) {
+            // ASCII, most of every name, folds to small letters (foldedtext.h), told here without a call.
+            unsigned char byte = static_cast<unsigned char>(name[from]);
+            if (byte < 0x80) {
+                *end++ = static_cast<char>(static_cast<unsigned>(byte - 'A') < 26u ? byte + 32 : byte);
+                ++from;
+            } else {
+                end = PutUtf8(NextFoldedCodePoint(name, length, from), end);
+            }
         }
-        sharedBytes[i] = shared;
-        uint32_t& sharedPoints = index.Branches[i].Shared;
-        sharedPoints = 0;
-        for (uint32_t k = 0; k < shared; ++k) sharedPoints += IsContinuation(text[k]) ? 0 : 1;
-        tails += names[i].Bytes - shared;
-        index.Longest = std::max(index.Longest, name.Length);
+        uint32_t bytes = static_cast<uint32_t>(end - one.data());
+        names.push_back(TFoldedName{KeyOf(one.data(), bytes), all.size(), bytes, static_cast<uint32_t>(at)});
+        all.append(one.data(), bytes);
     }
-    index.Tails.reserve(tails);
+    const char* folded = all.data();
+    std::sort(names.begin(), names.end(),
+              [folded](const TFoldedName& a, const TFoldedName& b) { return ComesBefore(folded, a, b); });
+    // The tails first, in the index's order, and the folded names let go before the rest is
+    // made: the index and all of them are never held at once.
+    std::string tails;
+    for (size_t i = 0, beforeStart = 0, beforeBytes = 0; i < names.size(); ++i) {
+        const char* text = folded + names[i].Start;
+        uint32_t bytes = names[i].Bytes, shared = 0;
+        uint32_t most = static_cast<uint32_t>(std::min<size_t>(beforeBytes, bytes));
+        while (shared < most && folded[beforeStart + shared] == text[shared]) ++shared;
+        // Where they part inside a code point, its first bytes are not shared.
+        while (shared > 0 && shared < bytes && IsContinuation(text[shared])) --shared;
+        uint32_t sharedPoints = CodePointsIn(text, shared);
+        index.Longest = std::max(index.Longest, sharedPoints + CodePointsIn(text + shared, bytes - shared));
+        beforeStart = names[i].Start;
+        beforeBytes = bytes;
+        names[i].Start = tails.size();
+        names[i].Bytes = sharedPoints;
+        tails.append(text + shared, bytes - shared);
+    }
+    std::string().swap(all);
+    index.Tails = tails;  // a copy of its size, without the room it grew into
+    std::string().swap(tails);
+    index.Names.resize(names.size());
+    index.TailStarts.resize(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        index.Names[i].Tail = index.Tails.size();
-        index.Tails.append(folded + names[i].Start + sharedBytes[i], names[i].Bytes - sharedBytes[i]);
+        index.Names[i] = TTypoIndex::TName{names[i].Bytes, 0, names[i].At};
+        index.TailStarts[i] = names[i].Start;
     }
+    std::vector<TFoldedName>().swap(names);
     std::vector<uint32_t> waiting;
-    std::vector<TTypoIndex::TBranch>& branches = index.Branches;
-    for (size_t i = branches.size(); i-- > 0;) {
-        while (!waiting.empty() && branches[waiting.back()].Shared >= branches[i].Shared) waiting.pop_back();
-        branches[i].Skip = waiting.empty() ? static_cast<uint32_t>(branches.size()) : waiting.back();
+    std::vector<TTypoIndex::TName>& ordered = index.Names;
+    for (size_t i = ordered.size(); i-- > 0;) {
+        while (!waiting.empty() && ordered[waiting.back()].Shared >= ordered[i].Shared) waiting.pop_back();
+        ordered[i].Skip = waiting.empty() ? static_cast<uint32_t>(ordered.size()) : waiting.back();
         waiting.push_back(static_cast<uint32_t>(i));
     }
 }
 
 size_t TypoIndexBytes(const TTypoIndex& index) {
-    return index.Names.capacity() * sizeof(TTypoIndex::TName) +
-           index.Branches.capacity() * sizeof(TTypoIndex::TBranch) + index.Tails.capacity();
+    return index.Names.capacity() * sizeof(TTypoIndex::TName) + index.TailStarts.capacity() * sizeof(size_t) +
+           index.Tails.capacity();
 }
 
 void FindTypoCandidates(const TTypoIndex& index, TTypoSearch& search, const std::vector<uint32_t>& whole,
@@ -168,25 +209,27 @@ void FindTypoCandidates(const TTypoIndex& index, TTypoSearch& search, const std:
     size_t count = index.Names.size();
     for (size_t i = 0; i < count;) {
         const TTypoIndex::TName& name = index.Names[i];
-        uint32_t shared = index.Branches[i].Shared;
-        const unsigned char* tail = reinterpret_cast<const unsigned char*>(index.Tails.data()) + name.Tail;
-        uint32_t leftAt = 0;
-        for (uint32_t depth = shared + 1; depth <= name.Length && leftAt == 0; ++depth) {
+        const unsigned char* tails = reinterpret_cast<const unsigned char*>(index.Tails.data());
+        const unsigned char* tail = tails + index.TailStarts[i];
+        const unsigned char* end = tails + (i + 1 < count ? index.TailStarts[i + 1] : index.Tails.size());
+        uint32_t depth = name.Shared, leftAt = 0;
+        while (tail < end && leftAt == 0) {
             uint32_t last = NextCodePoint(tail);
+            ++depth;
             search.Path[depth - 1] = last;
             int least = CountRow(search, whole, depth, most);
             search.OnStem[depth] = StaysOnStem(search.OnStem[depth - 1] != 0, stem, depth, last);
             if (least > most && search.OnStem[depth] == 0) leftAt = depth;
         }
         if (leftAt == 0) {
-            bool sameStem = search.OnStem[name.Length] != 0 && name.Length >= stem.size();
-            if (sameStem || EndCount(search, whole.size(), name.Length, most) <= most) places.push_back(name.At);
+            bool sameStem = search.OnStem[depth] != 0 && depth >= stem.size();
+            if (sameStem || EndCount(search, whole.size(), depth, most) <= most) places.push_back(name.At);
             ++i;
             continue;
         }
         // Every name after this one that shares its first `leftAt` code points is left with it.
         size_t next = i + 1;
-        while (next < count && index.Branches[next].Shared >= leftAt) next = index.Branches[next].Skip;
+        while (next < count && index.Names[next].Shared >= leftAt) next = index.Names[next].Skip;
         i = next;
     }
 }

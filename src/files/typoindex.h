@@ -15,26 +15,21 @@
 // The code points are kept in UTF-8 (U+DC80 to U+DCFF, which stand for bytes that are not
 // UTF-8, as any other), a byte for most of them and in the same order.
 struct TTypoIndex {
-    // What a search that leaves a branch reads, kept apart from the rest so that it stays in
-    // the cache: the code points a name shares with the one before it, and the first name
-    // after it that shares fewer, past every name between, which share at least as many.
-    struct TBranch {
-        uint32_t Shared;
-        uint32_t Skip;
-    };
     struct TName {
-        size_t Tail;      // where its code points after the shared ones start in Tails
-        uint32_t Length;  // its code points
-        uint32_t At;      // its place in the listing
+        uint32_t Shared;  // code points it shares with the name before it
+        // The first name after it that shares fewer with the one before it: past every name
+        // between, which share at least as many. A search leaves a branch by these.
+        uint32_t Skip;
+        uint32_t At;  // its place in the listing
     };
-    std::vector<TBranch> Branches;
     std::vector<TName> Names;
-    std::string Tails;
-    uint32_t Longest = 0;  // code points of the longest name
+    std::vector<size_t> TailStarts;  // where each name's code points after the shared ones start
+    std::string Tails;               // and end, where the next one's start
+    uint32_t Longest = 0;            // code points of the longest name
 };
 
-// Makes `index` from the names of `listing` at the places `positions`.
-void BuildTypoIndex(const TListing& listing, const std::vector<uint32_t>& positions, TTypoIndex& index);
+// Makes `index` from the names of `listing` that `takes` takes.
+void BuildTypoIndex(const TListing& listing, bool (*takes)(const TListing& listing, size_t at), TTypoIndex& index);
 
 // The memory the index holds, in bytes.
 size_t TypoIndexBytes(const TTypoIndex& index);
