@@ -5,6 +5,7 @@
 #include "hintnames.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -32,21 +33,23 @@ void DropBeyondBounds(TFolderHintIndexes& indexes, const TFolderHintIndexes::TKe
     }
 }
 
-const TTypoIndex& IndexOf(TFolderHintIndexes& indexes, const TListing& listing) {
+// The listing's entry among the kept ones; `fresh` when there was none, and it is made.
+TFolderHintIndexes::TKept& KeptFor(TFolderHintIndexes& indexes, const TListing& listing, bool& fresh) {
     ++indexes.Uses;
+    fresh = false;
     for (std::unique_ptr<TFolderHintIndexes::TKept>& kept : indexes.Kept)
         if (kept->Listing == &listing && kept->Serial == listing.Serial) {
             kept->LastUse = indexes.Uses;
-            return kept->Index;
+            return *kept;
         }
+    fresh = true;
     auto made = std::make_unique<TFolderHintIndexes::TKept>();
     made->Listing = &listing;
     made->Serial = listing.Serial;
     made->LastUse = indexes.Uses;
-    BuildTypoIndex(listing, MayBeHint, made->Index);
     indexes.Kept.push_back(std::move(made));
     DropBeyondBounds(indexes, indexes.Kept.back().get());
-    return indexes.Kept.back()->Index;
+    return *indexes.Kept.back();
 }
 
 }  // namespace
@@ -104,10 +107,22 @@ size_t FolderHintIndexBytes(const TFolderHintIndexes& indexes) {
 
 void FindFolderHints(TFolderHintIndexes& indexes, const TListing& listing, const TFolderQuery& query,
                      std::vector<TFolderHint>& hints) {
-    const TTypoIndex& index = IndexOf(indexes, listing);
-    indexes.Places.clear();
-    FindTypoCandidates(index, indexes.Search, query.Whole, query.Stem, query.Most, indexes.Places);
     TFolderHint hint{};
+    bool fresh = true;
+    TFolderHintIndexes::TKept* kept = nullptr;
+    if (ListingSize(listing) >= LeastIndexedNames) kept = &KeptFor(indexes, listing, fresh);
+    if (fresh) {
+        for (size_t at = 0; at < ListingSize(listing); ++at)
+            if (JudgeListedName(query, indexes.Work, listing, at, hint)) hints.push_back(hint);
+        return;
+    }
+    if (!kept->Made) {
+        BuildTypoIndex(listing, MayBeHint, kept->Index);
+        kept->Made = true;
+        DropBeyondBounds(indexes, kept);
+    }
+    indexes.Places.clear();
+    FindTypoCandidates(kept->Index, indexes.Search, query.Whole, query.Stem, query.Most, indexes.Places);
     for (uint32_t at : indexes.Places)
         if (JudgeListedName(query, indexes.Work, listing, at, hint)) hints.push_back(hint);
 }

@@ -1,7 +1,7 @@
 // The hints from the entry's own folder (hints.h, kinds 1 and 3): the same name but for case
 // or extension, and the names a typing mistake away. Asked for every missing entry, over
-// folders of any size: the names are searched through an index of each folder's listing,
-// made at its first search and kept for the entries after.
+// folders of any size: the names of a large folder are searched through an index of its
+// listing, made when the listing is searched the second time and kept for the entries after.
 #pragma once
 
 #include "../files/listings.h"
@@ -52,20 +52,26 @@ struct TFolderHintWork {
 bool JudgeListedName(const TFolderQuery& query, TFolderHintWork& work, const TListing& listing, size_t at,
                      TFolderHint& hint);
 
-// The kept indexes besides the one made last: a playlist whose missing entries go back and
+// A listing of fewer names is judged name by name at every search, which costs less than a
+// search of an index (on names of the benchmark's kind, 2.0 against 2.4 us for 64 names, 3.8
+// against 2.7 for 128).
+const size_t LeastIndexedNames = 128;
+
+// The kept indexes besides the one used last: a playlist whose missing entries go back and
 // forth between a few folders finds theirs again, and an archive of large folders does not
 // hold one per folder.
 const size_t MostKeptFolderIndexes = 16;
 const size_t MostKeptFolderIndexBytes = size_t{4} << 20;
 
-// The typo indexes of the listings searched, by the listing's serial, and what a search
-// counts in. The one made last is always kept, and of the others as many as the bounds allow,
-// least recently used going first.
+// The larger listings searched, by the listing's serial, with their typo indexes once made,
+// and what a search counts in. The one used last is always kept, and of the others as many as
+// the bounds allow, least recently used going first.
 struct TFolderHintIndexes {
     struct TKept {
         const TListing* Listing = nullptr;
         uint64_t Serial = 0;
         uint64_t LastUse = 0;
+        bool Made = false;  // the first search judges every name; the index is made at the second
         TTypoIndex Index;
     };
     std::vector<std::unique_ptr<TKept>> Kept;
@@ -79,6 +85,9 @@ struct TFolderHintIndexes {
 size_t FolderHintIndexBytes(const TFolderHintIndexes& indexes);
 
 // Appends the hints of `listing` for the query, each as JudgeListedName tells it, in no
-// particular order: every name it would take, found through the listing's index.
+// particular order: every name it would take, judged one by one, or found through the
+// listing's index from the second search of a listing of LeastIndexedNames or more on. Made at
+// the first search, an index would cost a folder whose one missing entry asks once about eight
+// times what judging its names does.
 void FindFolderHints(TFolderHintIndexes& indexes, const TListing& listing, const TFolderQuery& query,
                      std::vector<TFolderHint>& hints);

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,7 +178,8 @@ TEST(FolderHints, TheIndexFindsWhatJudgingEveryNameFinds) {
                 ++byEdits[edits];
             }
         }
-        EXPECT_EQ(indexes.Kept.size(), 1u) << "one index per listing";
+        ASSERT_EQ(indexes.Kept.size(), 1u) << "one index per listing";
+        EXPECT_TRUE(indexes.Kept[0]->Made) << "every search after the first goes through it";
     }
     EXPECT_GT(found[FhCase], 0u);
     EXPECT_GT(found[FhExtension], 0u);
@@ -228,34 +231,47 @@ TEST(TypoIndex, GivesExactlyTheNamesWithinTheBound) {
     }
 }
 
+// A folder /f of `count` names that are far from Rainbow_2.pt3, and `names`.
+void FillerFolder(size_t count, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < count; ++i) FakeSizedFile("/f/Filler_" + std::to_string(1000 + i) + ".pt3", 100);
+    for (const std::string& name : names) FakeSizedFile("/f/" + name, 100);
+}
+
+std::vector<std::string> HintNames(TFolderHintIndexes& indexes, const TListing& listing, const TFolderQuery& query) {
+    std::vector<TFolderHint> hints;
+    FindFolderHints(indexes, listing, query, hints);
+    std::vector<std::string> names;
+    for (const TFolderHint& hint : hints) names.push_back(ListedName(listing, hint.At));
+    return names;
+}
+
 TEST(FolderHints, AnIndexAnswersOnlyForTheListingItWasMadeFrom) {
     // The folder changes and is read again, the old listing gone first: the new one may take
-    // its place in memory, never its index, which knows Rainbow_1 where Aaa now stands.
+    // its place in memory, never its index, whose Rainbow_1 stands where the new listing has a
+    // filler.
     FakeReset();
-    FakeSizedFile("/f/Rainbow_1.pt3", 100);
+    FillerFolder(LeastIndexedNames, {"Rainbow_1.pt3"});
     TKeptListings kept;
     TFolderHintIndexes indexes;
     TFolderQuery query;
     MakeFolderQuery("Rainbow_2.pt3", query);
-    std::vector<TFolderHint> hints;
     std::unique_ptr<TListing> listing = ListingOfF(kept);
-    FindFolderHints(indexes, *listing, query, hints);
-    ASSERT_EQ(hints.size(), 1u);
+    for (int search = 0; search < 2; ++search)
+        ASSERT_EQ(HintNames(indexes, *listing, query), std::vector<std::string>{"Rainbow_1.pt3"});
+    ASSERT_TRUE(indexes.Kept.back()->Made);
     FakeRemove("/f/Rainbow_1.pt3");
-    FakeSizedFile("/f/Aaa.pt3", 100);
-    FakeSizedFile("/f/Rainbow_3.pt3", 100);
+    FillerFolder(0, {"Aaa.pt3", "Rainbow_3.pt3"});
     const TListing* old = listing.get();
     listing.reset();
     listing = ListingOfF(kept);
-    hints.clear();
-    FindFolderHints(indexes, *listing, query, hints);
-    ASSERT_EQ(hints.size(), 1u) << (listing.get() == old ? "in the old one's place" : "elsewhere");
-    EXPECT_STREQ(ListedName(*listing, hints[0].At), "Rainbow_3.pt3");
+    for (int search = 0; search < 2; ++search)
+        EXPECT_EQ(HintNames(indexes, *listing, query), std::vector<std::string>{"Rainbow_3.pt3"})
+            << (listing.get() == old ? "in the old one's place" : "elsewhere");
 }
 
 TEST(FolderHints, TheKeptIndexesStayWithinTheirBounds) {
-    // Small folders first, bound by count, then large ones until they would hold twice the
-    // bound of memory.
+    // Folders of the least size indexed first, bound by count, then large ones until they
+    // would hold twice the bound of memory; each searched twice, which makes its index.
     FakeReset();
     TKeptListings kept;
     TFolderHintIndexes indexes;
@@ -265,16 +281,19 @@ TEST(FolderHints, TheKeptIndexesStayWithinTheirBounds) {
     size_t largeBytes = 0;
     for (int folder = 0; largeBytes <= 2 * MostKeptFolderIndexBytes; ++folder) {
         std::string path = "/g" + std::to_string(folder);
-        size_t files = folder < 20 ? 10 : 30000;
+        size_t files = folder < 20 ? LeastIndexedNames : 30000;
         for (size_t i = 0; i < files; ++i) FakeSizedFile(path + "/Rainbow_" + std::to_string(i * 7919) + ".pt3", 1);
         TFolderHandle handle = FromWorkingFolder;
         ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, path, handle).Outcome, OcOk);
         listings.emplace_back();
         ASSERT_EQ(ReadListing(kept, handle, "*", listings.back()).Outcome, OcOk);
         PlatformCloseFolder(handle);
-        std::vector<TFolderHint> hints;
-        FindFolderHints(indexes, *listings.back(), query, hints);
-        EXPECT_FALSE(hints.empty());
+        for (int search = 0; search < 2; ++search) {
+            std::vector<TFolderHint> hints;
+            FindFolderHints(indexes, *listings.back(), query, hints);
+            EXPECT_FALSE(hints.empty());
+        }
+        ASSERT_TRUE(indexes.Kept.back()->Made);
         size_t newest = TypoIndexBytes(indexes.Kept.back()->Index);
         if (folder >= 20) largeBytes += newest;
         EXPECT_LE(indexes.Kept.size(), MostKeptFolderIndexes + 1);

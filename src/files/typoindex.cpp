@@ -133,16 +133,7 @@ void BuildTypoIndex(const TListing& listing, bool (*takes)(const TListing& listi
         // A byte is one code point at most, and a code point four bytes at most.
         one.resize(4 * length);
         char* end = one.data();
-        for (size_t from = 0; from < length;) {
-            // ASCII, most of every name, folds to small letters (foldedtext.h), told here without a call.
-            unsigned char byte = static_cast<unsigned char>(name[from]);
-            if (byte < 0x80) {
-                *end++ = static_cast<char>(static_cast<unsigned>(byte - 'A') < 26u ? byte + 32 : byte);
-                ++from;
-            } else {
-                end = PutUtf8(NextFoldedCodePoint(name, length, from), end);
-            }
-        }
+        for (size_t from = 0; from < length;) end = PutUtf8(NextFoldedCodePoint(name, length, from), end);
         uint32_t bytes = static_cast<uint32_t>(end - one.data());
         names.push_back(TFoldedName{KeyOf(one.data(), bytes), all.size(), bytes, static_cast<uint32_t>(at)});
         all.append(one.data(), bytes);
