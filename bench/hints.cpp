@@ -6,7 +6,9 @@
 // Lists TARGET (an absolute folder) into the hints' index as a run with "/e /r" does, and
 // prints the files indexed, the index's memory, its bytes per file and the time of the pass.
 // With FOLDER (absolute, below TARGET) and ENTRY, also the hints for ENTRY written in an M3U
-// playlist of FOLDER, and the median time of asking for them 21 times. A measurement, not a test.
+// playlist of FOLDER: the time of the first ask, which judges every name of the folder, of the
+// second, which makes the folder's typo index when it is large, and the median of 21 asks
+// after them. A measurement, not a test.
 #include "../src/checker/hints.h"
 #include "../src/files/listings.h"
 #include "../src/files/paths.h"
@@ -63,6 +65,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<TListing> listing;
     if (ReadListing(kept, place.Folder, "*.*", listing).Outcome == OcOk) place.Listing = KeepListing(kept, listing);
     std::vector<std::string> hints;
+    double firstMs[2] = {};
+    for (double& ms : firstMs) {
+        start = std::chrono::steady_clock::now();
+        HintsForMissing(index, place, arguments[2], false, hints);
+        ms = MillisecondsSince(start);
+    }
     std::vector<double> times;
     for (int run = 0; run < 21; ++run) {
         start = std::chrono::steady_clock::now();
@@ -70,8 +78,8 @@ int main(int argc, char** argv) {
         times.push_back(MillisecondsSince(start));
     }
     std::sort(times.begin(), times.end());
-    std::printf("hints for %s in %s: %.3f ms (median of 21)\n", arguments[2].c_str(), place.FolderPath.c_str(),
-                times[times.size() / 2]);
+    std::printf("hints for %s in %s: first %.3f ms, second %.3f ms, then %.3f ms (median of 21)\n",
+                arguments[2].c_str(), place.FolderPath.c_str(), firstMs[0], firstMs[1], times[times.size() / 2]);
     for (const std::string& hint : hints) std::printf("  %s\n", hint.c_str());
     PlatformCloseFolder(place.Folder);
     return 0;
