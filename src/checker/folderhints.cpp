@@ -54,7 +54,7 @@ TFolderHintIndexes::TKept& KeptFor(TFolderHintIndexes& indexes, const TListing& 
 
 }  // namespace
 
-void MakeFolderQuery(const std::string& leaf, TFolderQuery& query) {
+void MakeFolderQuery(std::string_view leaf, TFolderQuery& query) {
     query.Leaf = leaf;
     query.LeafStem = ExtensionStart(leaf.data(), leaf.size());
     FoldedCodePoints(leaf.data(), query.LeafStem, query.Stem);
@@ -67,7 +67,7 @@ void MakeFolderQuery(const std::string& leaf, TFolderQuery& query) {
 bool JudgeListedName(const TFolderQuery& query, TFolderHintWork& work, const TListing& listing, size_t at,
                      TFolderHint& hint) {
     if (ListedType(listing, at) == EtFolder) return false;
-    const std::string& leaf = query.Leaf;
+    std::string_view leaf = query.Leaf;
     const char* listed = ListedName(listing, at);
     size_t length = ListedLength(listing, at);
     size_t listedStem = ExtensionStart(listed, length);

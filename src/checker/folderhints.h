@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum TFolderHintKind {
@@ -26,9 +27,10 @@ struct TFolderHint {
     size_t At;     // the name's place in the listing
 };
 
-// The entry's file name as the folder's names are compared with it.
+// The entry's file name as the folder's names are compared with it, made for each missing
+// entry: an entry's name may be long, and what is made of it is not kept after.
 struct TFolderQuery {
-    std::string Leaf;
+    std::string_view Leaf;        // the caller's, which outlives the query
     size_t LeafStem = 0;          // bytes before its extension
     std::vector<uint32_t> Stem;   // the folded code points before its extension
     std::vector<uint32_t> Whole;  // and of all of it
@@ -37,7 +39,7 @@ struct TFolderQuery {
                    // one up to seven, two from eight on
 };
 
-void MakeFolderQuery(const std::string& leaf, TFolderQuery& query);
+void MakeFolderQuery(std::string_view leaf, TFolderQuery& query);
 
 // What judging names counts in, kept by the caller: nothing is allocated per name.
 struct TFolderHintWork {

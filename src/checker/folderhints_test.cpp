@@ -169,10 +169,11 @@ TEST(FolderHints, TheIndexFindsWhatJudgingEveryNameFinds) {
         for (int entry = 0; entry < 300; ++entry) {
             TName name = entry % 5 == 0 ? RandomName(random) : names[random.Below(names.size())];
             for (size_t edits = random.Below(3); edits > 0; --edits) Mistype(random, name);
+            std::string text = Text(name);
             TFolderQuery query;
-            MakeFolderQuery(Text(name), query);
+            MakeFolderQuery(text, query);
             std::vector<THintRow> expected = EveryNameJudged(*listing, query);
-            ASSERT_EQ(Indexed(indexes, *listing, query), expected) << "seed " << seed << ", entry " << Text(name);
+            ASSERT_EQ(Indexed(indexes, *listing, query), expected) << "seed " << seed << ", entry " << text;
             for (const auto& [at, kind, edits] : expected) {
                 ++found[kind];
                 ++byEdits[edits];

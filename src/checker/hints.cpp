@@ -85,9 +85,8 @@ struct THints::TState {
     TIndex Index;
     TFolderMemo Memo;
     // The entry's folder's hints: the indexes of the listings searched, kept from one missing
-    // entry to the next, and the entry's name as their names are compared with it.
+    // entry to the next.
     TFolderHintIndexes FolderIndexes;
-    TFolderQuery Query;
 };
 
 namespace {
@@ -245,9 +244,10 @@ const TListing* EntryFolderListing(TState& h, const TPlaylistPlace& place, const
 // The hints of the entry's folder, whose file name is `leaf`.
 void AddFolderCandidates(TState& h, const TListing& listing, const std::string& leaf,
                          std::vector<TCandidate>& candidates) {
-    MakeFolderQuery(leaf, h.Query);
+    TFolderQuery query;
+    MakeFolderQuery(leaf, query);
     std::vector<TFolderHint> found;
-    FindFolderHints(h.FolderIndexes, listing, h.Query, found);
+    FindFolderHints(h.FolderIndexes, listing, query, found);
     for (const TFolderHint& hint : found) {
         THintClass kind = hint.Kind == FhCase ? HcCase : hint.Kind == FhExtension ? HcExtension : HcTypo;
         candidates.push_back(TCandidate{kind, hint.Distance, hint.At});
