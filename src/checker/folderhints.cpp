@@ -33,16 +33,17 @@ void DropBeyondBounds(TFolderHintIndexes& indexes, const TFolderHintIndexes::TKe
     }
 }
 
-// The listing's entry among the kept ones; `fresh` when there was none, and it is made.
-TFolderHintIndexes::TKept& KeptFor(TFolderHintIndexes& indexes, const TListing& listing, bool& fresh) {
+// The listing's entry among the kept ones, made when there is none; `searchedBefore` when
+// there was one.
+TFolderHintIndexes::TKept& KeptFor(TFolderHintIndexes& indexes, const TListing& listing, bool& searchedBefore) {
     ++indexes.Uses;
-    fresh = false;
+    searchedBefore = true;
     for (std::unique_ptr<TFolderHintIndexes::TKept>& kept : indexes.Kept)
         if (kept->Listing == &listing && kept->Serial == listing.Serial) {
             kept->LastUse = indexes.Uses;
             return *kept;
         }
-    fresh = true;
+    searchedBefore = false;
     auto made = std::make_unique<TFolderHintIndexes::TKept>();
     made->Listing = &listing;
     made->Serial = listing.Serial;
@@ -108,10 +109,10 @@ size_t FolderHintIndexBytes(const TFolderHintIndexes& indexes) {
 void FindFolderHints(TFolderHintIndexes& indexes, const TListing& listing, const TFolderQuery& query,
                      std::vector<TFolderHint>& hints) {
     TFolderHint hint{};
-    bool fresh = true;
+    bool searchedBefore = false;
     TFolderHintIndexes::TKept* kept = nullptr;
-    if (ListingSize(listing) >= LeastIndexedNames) kept = &KeptFor(indexes, listing, fresh);
-    if (fresh) {
+    if (ListingSize(listing) >= LeastIndexedNames) kept = &KeptFor(indexes, listing, searchedBefore);
+    if (!searchedBefore) {
         for (size_t at = 0; at < ListingSize(listing); ++at)
             if (JudgeListedName(query, indexes.Work, listing, at, hint)) hints.push_back(hint);
         return;
