@@ -318,6 +318,8 @@ THints::THints(TKeptListings& kept) : State(std::make_unique<TState>(kept)) {}
 THints::~THints() = default;
 
 void SetHintTarget(THints& hints, const std::string& targetPath) {
+    // What was indexed and found under another target names nothing of this one.
+    if (!hints.State->HintTarget.empty()) hints.State = std::make_unique<TState>(hints.State->Kept);
     TState& h = *hints.State;
     h.HintTarget = WithTrailingSeparator(targetPath);
 }

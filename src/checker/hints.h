@@ -27,7 +27,8 @@ struct THints {
 
 // The run's target: the folder walked, absolute, in the system's form (a trailing separator is
 // added when it has none). Hints look at nothing outside it: an entry whose folder lies
-// elsewhere gets hints for moved files only. Until it is set, no entry gets a hint.
+// elsewhere gets hints for moved files only. Until it is set, no entry gets a hint. Setting
+// another target forgets everything of the one before: each target's hints are its own.
 void SetHintTarget(THints& hints, const std::string& targetPath);
 
 // Fills `hints` (emptied first) with at most MostHints replacement names for the entry `name`

@@ -43,6 +43,26 @@ TEST(RunOverFake, EmptyPlaylistsArePassedOver) {
     }
 }
 
+// Hints look inside their own target: with several targets, a file under one is no hint for a
+// playlist of another, however its name matches.
+TEST(RunOverFake, HintsOfOneTargetStayInIt) {
+    FakeReset();
+    FakeSizedFile("/a/sub/song.pt3", 10);
+    FakeFile("/a/list.m3u", "sub/song.pt3\n");
+    FakeFile("/b/list.m3u", "song.pt3\n");
+    FakeSizedFile("/b/other/tune.pt3", 10);
+    FakeFile("/c/list.m3u", "tune.pt3\n");
+    FakeSizedFile("/c/deep/tune.pt3", 10);
+    TFakeResult run = RunFake({"/e", "/r", "--", "/a", "/b", "/c"});
+    EXPECT_EQ(
+        run.Output,
+        Banner + Checked("/a/list.m3u") + Checked("/b/list.m3u", "Error in line 1: File not found.\nErrors found: 1") +
+            Checked("/c/list.m3u", "Error in line 1: File not found.\nDid you mean: deep/tune.pt3\nErrors found: 1") +
+            "Checked 3 playlists: 2 with errors, 2 errors\n");
+    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(run.Status, 5);
+}
+
 // A collection whose listings are trusted: its folders last changed well before the run.
 void Collection() {
     FakeReset();
