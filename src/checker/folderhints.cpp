@@ -73,7 +73,7 @@ bool JudgeListedName(const TFolderQuery& query, TFolderHintWork& work, const TLi
     size_t length = ListedLength(listing, at);
     size_t listedStem = ExtensionStart(listed, length);
     bool equal = false;
-    if (length == leaf.size()) CompareWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
+    if (length == leaf.size()) CompareInWalkOrder(listed, length, leaf.data(), leaf.size(), &equal);
     if (equal) return false;  // the entry itself: it is no file
     hint = TFolderHint{FhTypo, 0, at};
     // Names that differ in their first letter, told without decoding them.
@@ -81,8 +81,8 @@ bool JudgeListedName(const TFolderQuery& query, TFolderHintWork& work, const TLi
     bool firstDiffers = first < 0x80 && leafFirst < 0x80 && UpperAscii(listed[0]) != UpperAscii(leaf[0]);
     if (!firstDiffers && SameFoldedText(listed, listedStem, leaf.data(), query.LeafStem)) {
         bool sameExtension = false;
-        CompareWalkOrder(listed + listedStem, length - listedStem, leaf.data() + query.LeafStem,
-                         leaf.size() - query.LeafStem, &sameExtension);
+        CompareInWalkOrder(listed + listedStem, length - listedStem, leaf.data() + query.LeafStem,
+                           leaf.size() - query.LeafStem, &sameExtension);
         // Where the system folds case itself, it would have found a name that differs only in
         // case.
         if (sameExtension && !PlatformNamesAreCaseSensitive) return false;

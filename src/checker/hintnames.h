@@ -2,15 +2,10 @@
 // playlist could write it. Shared by the hints of the entry's folder and those of the index.
 #pragma once
 
+#include "../files/asciitext.h"
+#include "../files/listings.h"
+
 #include <cstddef>
-
-inline char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Below, at or above 0 as `a` comes before `b` in the walk's order (ASCII upper-cased bytes,
-// ties by the plain bytes); `equalFolded` tells whether they are equal under ASCII folding.
-int CompareWalkOrder(const char* a, size_t lengthA, const char* b, size_t lengthB, bool* equalFolded = nullptr);
 
 // Where a listed name's extension starts, at its last dot unless that is its first byte;
 // its length when it has none. Listed names hold no separator that could end an extension.

@@ -11,21 +11,9 @@
 
 namespace {
 
-// The same order on two NUL-terminated names, without measuring them first: the index is
-// sorted by it.
-bool ComesBeforeInWalk(const char* a, const char* b) {
-    for (size_t at = 0;; ++at) {
-        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
-        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
-        if (x != y) return x < y;  // a name that ends first comes first
-        if (x == 0) break;
-    }
-    return std::strcmp(a, b) < 0;
-}
-
 bool EqualFolded(const std::string& a, const std::string& b) {
     bool equal = false;
-    CompareWalkOrder(a.data(), a.size(), b.data(), b.size(), &equal);
+    CompareInWalkOrder(a.data(), a.size(), b.data(), b.size(), &equal);
     return equal;
 }
 
@@ -362,8 +350,8 @@ void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::stri
         uint32_t fileA = KeyedFile(h, a.Order), fileB = KeyedFile(h, b.Order);
         const char* folderA = IndexedText(h, h.Index.Folders[FolderOfFile(h, fileA)]);
         const char* folderB = IndexedText(h, h.Index.Folders[FolderOfFile(h, fileB)]);
-        if (std::strcmp(folderA, folderB) != 0) return ComesBeforeInWalk(folderA, folderB);
-        return ComesBeforeInWalk(IndexedText(h, fileA), IndexedText(h, fileB));
+        if (std::strcmp(folderA, folderB) != 0) return CompareInWalkOrder(folderA, folderB) < 0;
+        return CompareInWalkOrder(IndexedText(h, fileA), IndexedText(h, fileB)) < 0;
     });
     char separator = HintSeparator(name, isQpx);
     const std::string written = name.substr(0, leafStart);

@@ -30,19 +30,6 @@ bool IsRacy(const TFolderStamp& stamp, const TNodeTime& readAt) {
     return NanosecondsOf(readAt) - newest <= granularity;
 }
 
-// The walk's order on NUL-terminated names: ASCII upper-cased and compared byte by byte from
-// `from` on (the bytes before are known to agree), a name that ends first coming first;
-// names equal so are ordered by their plain bytes.
-int CompareListed(const char* a, const char* b, size_t from) {
-    for (size_t at = from;; ++at) {
-        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
-        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
-        if (x != y) return x < y ? -1 : 1;
-        if (x == 0) break;
-    }
-    return std::strcmp(a, b);
-}
-
 // Eight bytes at once with 'a' to 'z' upper-cased: a byte below 0x80 whose low seven bits
 // reach 'a' but not past 'z' loses its 0x20 bit. Seven-bit sums cannot carry into the next byte.
 uint64_t FoldWord(uint64_t word) {
@@ -83,7 +70,7 @@ void SortListing(TListing& listing, std::vector<TListingSortKey>& keys) {
         if (a.High != b.High) return a.High < b.High;
         if (a.Low != b.Low) return a.Low < b.Low;
         // Sixteen bytes agree when the last of them is no NUL; otherwise both names ended alike.
-        return CompareListed(names + a.Start, names + b.Start, (a.Low & 0xFF) != 0 ? 16 : 0) < 0;
+        return CompareInWalkOrder(names + a.Start, names + b.Start, (a.Low & 0xFF) != 0 ? 16 : 0) < 0;
     });
     for (size_t i = 0; i < keys.size(); ++i) listing.Order[i] = keys[i].Start;
     if (!listing.Sizes.empty()) {
@@ -223,6 +210,32 @@ void DropListingsBeyondBounds(TKeptListings& store, const TListing* keep) {
 }
 
 }  // namespace
+
+int CompareInWalkOrder(const char* a, const char* b, size_t from) {
+    for (size_t at = from;; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) break;
+    }
+    return std::strcmp(a, b);
+}
+
+int CompareInWalkOrder(const char* a, size_t lengthA, const char* b, size_t lengthB, bool* equalFolded) {
+    size_t common = std::min(lengthA, lengthB);
+    for (size_t at = 0; at < common; ++at) {
+        unsigned char x = static_cast<unsigned char>(UpperAscii(a[at]));
+        unsigned char y = static_cast<unsigned char>(UpperAscii(b[at]));
+        if (x != y) {
+            if (equalFolded != nullptr) *equalFolded = false;
+            return x < y ? -1 : 1;
+        }
+    }
+    if (equalFolded != nullptr) *equalFolded = lengthA == lengthB;
+    if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
+    int plain = std::memcmp(a, b, common);
+    return plain < 0 ? -1 : plain > 0 ? 1 : 0;
+}
 
 int CompareFoldedTo(const char* listed, const char* name, size_t length) {
     for (size_t at = 0; at < length; ++at) {

@@ -125,6 +125,14 @@ TStatus ReadListingUnlessKept(TKeptListings& store, TFolderHandle folder, const 
 // NUL) in the walk's order, equals it under ASCII case folding, or comes after it.
 int CompareFoldedTo(const char* listed, const char* name, size_t length);
 
+// The walk's order: names ASCII upper-cased and compared byte by byte, a name that ends first
+// coming first; names equal so are ordered by their plain bytes. Below, at or above 0 as `a`
+// comes before `b`. For NUL-terminated names, from `from` on (the bytes before are known to
+// agree); for names of given lengths, `equalFolded` tells whether they are equal under ASCII
+// folding.
+int CompareInWalkOrder(const char* a, const char* b, size_t from = 0);
+int CompareInWalkOrder(const char* a, size_t lengthA, const char* b, size_t lengthB, bool* equalFolded = nullptr);
+
 // The position in the listing of `name` (`length` bytes, no NUL) as written; with `folded`,
 // when it is not there, of the first name in the walk's order that equals it under ASCII case
 // folding. -1 when none.

@@ -6,18 +6,15 @@
 #include "masks.h"
 
 #include "asciitext.h"
+#include "utf8text.h"
 
 namespace {
-
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // Where the character at `at` ends: past the byte and the continuation bytes after it, even
 // when the byte itself is one (a star may stop inside a character).
 size_t CharacterEnd(const std::string& s, size_t at) {
     size_t end = at + 1;
-    while (end < s.size() && IsContinuation(s[end])) ++end;
+    while (end < s.size() && IsUtf8Continuation(s[end])) ++end;
     return end;
 }
 

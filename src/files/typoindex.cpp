@@ -1,6 +1,7 @@
 #include "typoindex.h"
 
 #include "foldedtext.h"
+#include "utf8text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,7 +40,7 @@ bool ComesBefore(const char* folded, const TFoldedName& a, const TFoldedName& b)
 
 uint32_t CodePointsIn(const char* text, uint32_t bytes) {
     uint32_t codePoints = 0;
-    for (uint32_t k = 0; k < bytes; ++k) codePoints += (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80 ? 0 : 1;
+    for (uint32_t k = 0; k < bytes; ++k) codePoints += IsUtf8Continuation(text[k]) ? 0 : 1;
     return codePoints;
 }
 
@@ -64,10 +65,6 @@ uint32_t NextCodePoint(const unsigned char*& at) {
     uint32_t codePoint = lead & (0x3F >> continuations);
     for (int k = 0; k < continuations; ++k) codePoint = (codePoint << 6) | (*at++ & 0x3F);
     return codePoint;
-}
-
-bool IsContinuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 // The counts of the trie's row `depth` (the path's first `depth` code points against every
@@ -150,7 +147,7 @@ void BuildTypoIndex(const TListing& listing, bool (*takes)(const TListing& listi
         uint32_t most = static_cast<uint32_t>(std::min<size_t>(beforeBytes, bytes));
         while (shared < most && folded[beforeStart + shared] == text[shared]) ++shared;
         // Where they part inside a code point, its first bytes are not shared.
-        while (shared > 0 && shared < bytes && IsContinuation(text[shared])) --shared;
+        while (shared > 0 && shared < bytes && IsUtf8Continuation(text[shared])) --shared;
         uint32_t sharedPoints = CodePointsIn(text, shared);
         index.Longest = std::max(index.Longest, sharedPoints + CodePointsIn(text + shared, bytes - shared));
         beforeStart = names[i].Start;

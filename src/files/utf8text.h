@@ -11,5 +11,11 @@
 // overlong form, a surrogate or a value past U+10FFFF.
 size_t Utf8CharacterAt(const char* bytes, size_t size, size_t at, uint32_t& codePoint);
 
+// Whether `byte` continues a character, as no byte that starts one does: where a character's
+// bytes end is told without decoding them.
+constexpr bool IsUtf8Continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 // Whether the bytes from `at` to the end begin a well-formed character that the end cuts.
 bool IsCutUtf8Character(const char* bytes, size_t size, size_t at);

@@ -31,10 +31,6 @@ TEntryType NextPending(TIndexFrame& frame, std::string& name) {
     return static_cast<TEntryType>(frame.Pending[start]);
 }
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Puts the pending entries of a folder read as it came in the walk's order (listings.h), so
 // that the pass lists the folders below in the order the walk comes to them: the listings it
 // keeps are then the walk's next ones, and the walk drops those it has done with first.
@@ -45,17 +41,8 @@ void SortPending(TIndexFrame& frame) {
     for (size_t at = 0; at < frame.Pending.size(); at += std::strlen(frame.Pending.c_str() + at + 1) + 2)
         frame.Order.push_back(static_cast<uint32_t>(at));
     const char* pending = frame.Pending.c_str();
-    std::sort(frame.Order.begin(), frame.Order.end(), [pending](uint32_t a, uint32_t b) {
-        const char* x = pending + a + 1;
-        const char* y = pending + b + 1;
-        for (size_t at = 0;; ++at) {
-            unsigned char upperX = static_cast<unsigned char>(UpperAscii(x[at]));
-            unsigned char upperY = static_cast<unsigned char>(UpperAscii(y[at]));
-            if (upperX != upperY) return upperX < upperY;
-            if (upperX == 0) break;
-        }
-        return std::strcmp(x, y) < 0;
-    });
+    std::sort(frame.Order.begin(), frame.Order.end(),
+              [pending](uint32_t a, uint32_t b) { return CompareInWalkOrder(pending + a + 1, pending + b + 1) < 0; });
 }
 
 struct TPass {
