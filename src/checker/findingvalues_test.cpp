@@ -18,6 +18,34 @@ void Take(void* context, const TFinding& finding) {
     static_cast<std::vector<TFinding>*>(context)->push_back(finding);
 }
 
+struct TTaken {
+    std::vector<TFinding> Findings;
+    TRunTally Tally;
+};
+
+// Checks `name` in the fake's folder `folder` ("/t") with `options`, the findings taken by a
+// caller; with `hintTarget`, hints look under the folder.
+TTaken CheckTaking(const std::string& folder, const std::string& name, const TCheckOptions& options, bool hintTarget) {
+    StartOutput();
+    TKeptListings listings;
+    TFileFacts facts(listings);
+    THints hints(listings);
+    TChecker checker(facts, listings, hints);
+    checker.Options = options;
+    TTaken taken;
+    checker.TakeFinding = TFindingTaker{Take, &taken.Findings};
+    if (hintTarget) SetHintTarget(hints, folder + "/");
+    TPlaylistPlace place;
+    EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, folder, place.Folder).Outcome, OcOk);
+    place.FolderPath = folder + "/";
+    place.Name = name;
+    EXPECT_EQ(CheckPlaylist(checker, place, name.ends_with(".qpx")), VdContinue);
+    PlatformCloseFolder(place.Folder);
+    FinishOutput();
+    taken.Tally = checker.Tally;
+    return taken;
+}
+
 // Checks /t/list.m3u holding `text` in every-error mode with warnings, the hints' target /t;
 // the findings taken, and `output` what was written.
 std::vector<TFinding> TakenFindings(const std::string& text, std::string& output) {
@@ -26,26 +54,13 @@ std::vector<TFinding> TakenFindings(const std::string& text, std::string& output
     FakeSizedFile("/t/tracker/Intro.pt3", 100);
     FakeFile("/t/list.m3u", text);
     FakeSetClock(TNodeTime{FakeStartTime.Seconds + 60, 0});
-    StartOutput();
-    TKeptListings listings;
-    TFileFacts facts(listings);
-    THints hints(listings);
-    TChecker checker(facts, listings, hints);
-    checker.Options.KeepGoing = checker.Options.EveryError = true;
-    checker.Options.PortabilityWarnings = true;
-    std::vector<TFinding> taken;
-    checker.TakeFinding = TFindingTaker{Take, &taken};
-    SetHintTarget(hints, "/t/");
-    TPlaylistPlace place;
-    EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, "/t", place.Folder).Outcome, OcOk);
-    place.FolderPath = "/t/";
-    place.Name = "list.m3u";
-    EXPECT_EQ(CheckPlaylist(checker, place, false), VdContinue);
-    PlatformCloseFolder(place.Folder);
-    FinishOutput();
-    EXPECT_EQ(checker.Tally.ErrorCount, 2);
+    TCheckOptions options;
+    options.KeepGoing = options.EveryError = true;
+    options.PortabilityWarnings = true;
+    TTaken taken = CheckTaking("/t", "list.m3u", options, true);
+    EXPECT_EQ(taken.Tally.ErrorCount, 2);
     output = FakeOutput();
-    return taken;
+    return taken.Findings;
 }
 
 TEST(FindingValues, TakenWithTheirEntryPathAndHints) {
@@ -87,23 +102,10 @@ std::vector<TFinding> FindingsOf(const std::string& name, const std::string& byt
     FakeSizedFile("/p/t.pt3", 100);
     FakeSizedFile("/p/song.xyz", 100);
     FakeFile("/p/" + name, bytes);
-    StartOutput();
-    TKeptListings listings;
-    TFileFacts facts(listings);
-    THints hints(listings);
-    TChecker checker(facts, listings, hints);
-    checker.Options.KeepGoing = true;
-    checker.Options.OtherPlayers = otherPlayers;
-    std::vector<TFinding> taken;
-    checker.TakeFinding = TFindingTaker{Take, &taken};
-    TPlaylistPlace place;
-    EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, "/p", place.Folder).Outcome, OcOk);
-    place.FolderPath = "/p/";
-    place.Name = name;
-    EXPECT_EQ(CheckPlaylist(checker, place, name.ends_with(".qpx")), VdContinue);
-    PlatformCloseFolder(place.Folder);
-    FinishOutput();
-    return taken;
+    TCheckOptions options;
+    options.KeepGoing = true;
+    options.OtherPlayers = otherPlayers;
+    return CheckTaking("/p", name, options, false).Findings;
 }
 
 // Where a finding's line and entry lie is what a repair of the playlist needs: the bytes to
