@@ -187,20 +187,47 @@ TVerdict BreakOff(TRunTally& tally, const std::string& path, const TStatus& fail
 
 }  // namespace
 
+namespace {
+
+// Names resolve against the playlist's folder, as the walk names it: its listed name may hold
+// what a path would split at.
+void SetPlaylistFolder(TChecker& checker, const TPlaylistPlace& place) {
+    std::string folder = place.FolderPath;
+    if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
+    SetFactsBase(checker.Facts, place.Folder, folder, place.Listing, place.Lineage);
+}
+
+}  // namespace
+
+bool IsPassedOver(TRunTally& tally, const TPlaylistPlace& place, const TStatus& opened, int64_t size) {
+    return place.MayBeEmpty && PassedOver(tally, place, place.FolderPath + place.Name, opened, size);
+}
+
+TVerdict CheckPlaylistBytes(TChecker& checker, const TPlaylistPlace& place, bool isQpx, const std::string& bytes,
+                            TPlaylistEncoding& encoding) {
+    const std::string path = place.FolderPath + place.Name;
+    TPlaylistReader& reader = *checker.Reader;
+    OpenPlaylistBytes(reader, bytes, path);
+    ++checker.Tally.FoundCount;
+    SetPlaylistFolder(checker, place);
+    TPlaylistCheck check(checker, place, isQpx, path);
+    TVerdict verdict = CheckOpenPlaylist(check, checker.Options.OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
+    encoding = reader.Encoding;
+    ClosePlaylist(reader);
+    return verdict;
+}
+
 TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx) {
     const std::string path = place.FolderPath + place.Name;
     TPlaylistReader& reader = *checker.Reader;
     int64_t size = 0;
     TStatus opened = OpenPlaylist(reader, place.Folder, place.Name, path, size);
-    if (place.MayBeEmpty && PassedOver(checker.Tally, place, path, opened, size)) {
+    if (IsPassedOver(checker.Tally, place, opened, size)) {
         if (opened.Outcome == OcOk) ClosePlaylist(reader);
         return VdContinue;
     }
     ++checker.Tally.FoundCount;
-    // The folder as the walk names it: its listed name may hold what a path would split at.
-    std::string folder = place.FolderPath;
-    if (folder.size() > 1 && folder.back() == PlatformSeparator && folder[folder.size() - 2] != ':') folder.pop_back();
-    SetFactsBase(checker.Facts, place.Folder, folder, place.Listing, place.Lineage);
+    SetPlaylistFolder(checker, place);
     const TCheckOptions& options = checker.Options;
     TPlaylistCheck check(checker, place, isQpx, path);
     // The progress line's spelling is the output format's: scripts and stored logs match it.

@@ -15,3 +15,14 @@
 // could not be opened or read (said on the error stream after its progress line) or the
 // output written, which marks the tally BrokenOff; VdContinue otherwise.
 [[nodiscard]] TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx);
+
+// For a fixer, which reads the playlist whole and checks what it would write: whether the
+// playlist at `place`, whose open went as `opened` and found `size` bytes, is passed over as
+// CheckPlaylist passes it over (said on the error stream where the system cannot tell).
+bool IsPassedOver(TRunTally& tally, const TPlaylistPlace& place, const TStatus& opened, int64_t size);
+
+// Checks `bytes` as CheckPlaylist would check the playlist at `place` holding them, and writes
+// nothing of its own: no progress or closing line. The findings go to the checker's taker (or
+// are written), the counts to its tally; `encoding` receives the encoding the lines were read in.
+[[nodiscard]] TVerdict CheckPlaylistBytes(TChecker& checker, const TPlaylistPlace& place, bool isQpx,
+                                          const std::string& bytes, TPlaylistEncoding& encoding);

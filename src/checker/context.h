@@ -35,6 +35,9 @@ struct TCheckOptions {
     bool PortabilityWarnings = false;
     // "--strict": a run whose only findings are warnings ends with WarningsOnlyStatus.
     bool StrictWarnings = false;
+    // False for a check made again of bytes already checked (a fixer's): its failed looks were
+    // said the first time, and are only counted.
+    bool SayFailedLooks = true;
 };
 
 // What the run has found so far.

@@ -57,7 +57,7 @@ bool IsBrokenOff(const TPlaylistCheck& check) {
 
 void SayFailedLook(TPlaylistCheck& check, const std::string& name, const TStatus& look) {
     if (IsBrokenOff(check)) return;
-    WriteErrorLine(FailureLine(AbsolutePath(check.Facts.Folder, name), look.Code));
+    if (check.Options.SayFailedLooks) WriteErrorLine(FailureLine(AbsolutePath(check.Facts.Folder, name), look.Code));
     NoteFailure(check.Tally, IoFailureStatus);
 }
 
@@ -122,7 +122,9 @@ TVerdict ReportAboutEntry(TPlaylistCheck& check, TErrors kind, int64_t line, con
     }
     if (kind == ErFileNotFound) {
         finding.LookedFor = AbsolutePath(check.Facts.Folder, name);
-        if (check.Options.EveryError) HintsForMissing(check.Hints, check.Place, name, check.IsQpx, finding.Hints);
+        // Only an entry that is its own name, not a URL or escaped form of it, can take a hint in its place.
+        TBestHint* best = entry.Text == name ? &finding.Best : nullptr;
+        if (check.Options.EveryError) HintsForMissing(check.Hints, check.Place, name, check.IsQpx, finding.Hints, best);
     }
     return Report(check, finding, kind);
 }

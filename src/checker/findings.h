@@ -44,6 +44,8 @@ struct TFinding {
     // the entry most likely meant, best first, each of which is written after it as a note.
     std::string LookedFor;
     std::vector<std::string> Hints;
+    // The best of the hints, for a fixer; none where the entry is not its name as written.
+    TBestHint Best;
 };
 
 // Writes `finding` in the form `options` give, then a note for each of its hints. Plain form:

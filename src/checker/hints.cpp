@@ -151,15 +151,8 @@ uint32_t KeyedFile(TState& h, size_t at) {
 
 // --- Candidates ---
 
-enum THintClass {
-    HcCase,       // the same name but for the case of non-ASCII letters
-    HcExtension,  // another music extension
-    HcMoved,      // the same name in another folder
-    HcTypo,       // a typing mistake away
-};
-
 struct TCandidate {
-    THintClass Class;
+    THintKind Class;
     int Distance;  // edits for a typo, folders up and down for a moved file
     size_t Order;  // place in the listing, or the file in the index
 };
@@ -237,7 +230,7 @@ void AddFolderCandidates(TState& h, const TListing& listing, const std::string& 
     std::vector<TFolderHint> found;
     FindFolderHints(h.FolderIndexes, listing, query, found);
     for (const TFolderHint& hint : found) {
-        THintClass kind = hint.Kind == FhCase ? HcCase : hint.Kind == FhExtension ? HcExtension : HcTypo;
+        THintKind kind = hint.Kind == FhCase ? HkCase : hint.Kind == FhExtension ? HkExtension : HkTypo;
         candidates.push_back(TCandidate{kind, hint.Distance, hint.At});
     }
 }
@@ -278,7 +271,7 @@ void AddMovedCandidates(TState& h, const std::string& playlistFolder, const std:
         std::vector<std::string> to = PartsOf(folder);
         size_t common = CommonParts(from, to);
         int distance = static_cast<int>(from.size() - common + to.size() - common);
-        candidates.push_back(TCandidate{HcMoved, distance, at});
+        candidates.push_back(TCandidate{HkMoved, distance, at});
     }
 }
 
@@ -313,9 +306,10 @@ void SetHintTarget(THints& hints, const std::string& targetPath) {
 }
 
 void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::string& name, bool isQpx,
-                     std::vector<std::string>& hints) {
+                     std::vector<std::string>& hints, TBestHint* best) {
     TState& h = *index.State;
     hints.clear();
+    if (best != nullptr) *best = TBestHint{};
     if (h.HintTarget.empty() || name.empty() || name.find('\0') != std::string::npos) return;
     std::string translated;
     const std::string& system = SystemFormOf(name, translated);
@@ -344,7 +338,7 @@ void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::stri
     std::stable_sort(candidates.begin(), candidates.end(), [&h](const TCandidate& a, const TCandidate& b) {
         if (a.Class != b.Class) return a.Class < b.Class;
         if (a.Distance != b.Distance) return a.Distance < b.Distance;
-        if (a.Class != HcMoved) return a.Order < b.Order;
+        if (a.Class != HkMoved) return a.Order < b.Order;
         // Every moved candidate has the entry's name but for ASCII case: the walk's order is
         // the order of their folders, then of their names.
         uint32_t fileA = KeyedFile(h, a.Order), fileB = KeyedFile(h, b.Order);
@@ -355,17 +349,31 @@ void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::stri
     });
     char separator = HintSeparator(name, isQpx);
     const std::string written = name.substr(0, leafStart);
+    auto hintOf = [&](const TCandidate& candidate) {
+        if (candidate.Class == HkMoved) return MovedHint(h, playlistFolder, KeyedFile(h, candidate.Order), separator);
+        return written + ListedName(*listing, candidate.Order);
+    };
+    const TCandidate* first = nullptr;
     for (const TCandidate& candidate : candidates) {
         if (hints.size() == MostHints) break;
-        std::string hint;
-        switch (candidate.Class) {
-        case HcCase:
-        case HcExtension:
-        case HcTypo: hint = written + ListedName(*listing, candidate.Order); break;
-        case HcMoved: hint = MovedHint(h, playlistFolder, KeyedFile(h, candidate.Order), separator); break;
-        }
-        if (std::find(hints.begin(), hints.end(), hint) == hints.end()) hints.push_back(hint);
+        std::string hint = hintOf(candidate);
+        if (std::find(hints.begin(), hints.end(), hint) != hints.end()) continue;
+        hints.push_back(hint);
+        if (first == nullptr) first = &candidate;
     }
+    if (best == nullptr || first == nullptr) return;
+    best->Name = hints.front();
+    best->Kind = first->Class;
+    // The first other name found, among all of them: whether one stands alone, or nearest,
+    // needs the candidates past those shown too.
+    const TCandidate* second = nullptr;
+    for (const TCandidate& candidate : candidates)
+        if (&candidate != first && hintOf(candidate) != best->Name) {
+            second = &candidate;
+            break;
+        }
+    best->Alone = second == nullptr;
+    best->Nearest = best->Alone || first->Class != second->Class || first->Distance < second->Distance;
 }
 
 namespace {

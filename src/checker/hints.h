@@ -14,6 +14,23 @@
 // At most this many hints for one entry.
 const size_t MostHints = 3;
 
+// How a hint was found, in the order of the list above.
+enum THintKind {
+    HkCase,       // the same name but for the case of non-ASCII letters
+    HkExtension,  // another music extension
+    HkMoved,      // the same name in another folder
+    HkTypo,       // a typing mistake away
+};
+
+// The best of an entry's hints, and how sure it is: a fixer rewrites an entry without asking
+// only where one name alone was found, of a kind that cannot be a guess.
+struct TBestHint {
+    std::string Name;  // written as the hints are; empty when nothing was found
+    THintKind Kind = HkTypo;
+    bool Alone = false;    // no other name was found
+    bool Nearest = false;  // nearer than every other: of a better kind, or fewer edits or folders
+};
+
 // What the hints of a run know: the target, the index of the files under it, the folder of the
 // entries asked about last. The run makes one with its kept listings, which hints read too.
 struct THints {
@@ -49,8 +66,11 @@ void SetHintTarget(THints& hints, const std::string& targetPath);
 //    (edits as in namedistance.h, letters of either case taken as one as in foldedtext.h).
 // Hints keep the entry's folder part as written. A name the playlist could not write (holding
 // a backslash where the system's separator is '/') is never proposed.
+//
+// With `best`, it also receives what a fix may take of them: the best name, of every name found
+// and not only the first MostHints.
 void HintsForMissing(THints& index, const TPlaylistPlace& place, const std::string& name, bool isQpx,
-                     std::vector<std::string>& hints);
+                     std::vector<std::string>& hints, TBestHint* best = nullptr);
 
 // Files known under the whole target, for moved files: filled before the walk by the index
 // pass (../run/hintindex.h). `relativeFolder` is the folder's path below the target with a

@@ -20,7 +20,13 @@ const size_t Utf16Block = BufferSize / 2;
 // Reads up to `size` bytes of the file into `into`; the count read.
 size_t ReadFileInto(TPlaylistReader& text, char* into, size_t size) {
     size_t got = 0;
-    TStatus status = PlatformReadFile(text.Handle, into, size, got);
+    TStatus status;
+    if (text.Bytes != nullptr) {
+        got = std::min(size, text.Bytes->size() - static_cast<size_t>(text.Read));
+        std::memcpy(into, text.Bytes->data() + text.Read, got);
+    } else {
+        status = PlatformReadFile(text.Handle, into, size, got);
+    }
     if (status.Outcome != OcOk) {
         text.Failure = status;
         text.Exhausted = true;
@@ -225,8 +231,9 @@ std::string_view ReadLineInPieces(TPlaylistReader& text, size_t stop) {
 
 }  // namespace
 
-TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::string& name, const std::string& path,
-                     int64_t& size) {
+namespace {
+
+void StartReading(TPlaylistReader& text, const std::string& path) {
     text.Path = path;
     text.Position = text.Filled = 0;
     text.Read = 0;
@@ -240,13 +247,28 @@ TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::str
     text.Failure = TStatus{};
     text.OffsetsKnown = true;
     text.Size = 0;
+    text.Bytes = nullptr;
+}
+
+}  // namespace
+
+TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::string& name, const std::string& path,
+                     int64_t& size) {
+    StartReading(text, path);
     TStatus status = PlatformOpenFile(folder, name, text.Handle, &text.Size);
     size = text.Size;
     return status;
 }
 
+void OpenPlaylistBytes(TPlaylistReader& text, const std::string& bytes, const std::string& path) {
+    StartReading(text, path);
+    text.Bytes = &bytes;
+    text.Size = static_cast<int64_t>(bytes.size());
+}
+
 void ClosePlaylist(TPlaylistReader& text) {
-    PlatformCloseFile(text.Handle);
+    if (text.Bytes == nullptr) PlatformCloseFile(text.Handle);
+    text.Bytes = nullptr;
 }
 
 void SetPlaylistEncoding(TPlaylistReader& text, TPlaylistEncoding encoding) {

@@ -54,6 +54,7 @@ struct TPlaylistReader {
 
     std::string Path;
     TFileHandle Handle = 0;
+    const std::string* Bytes = nullptr;  // a playlist read from memory (OpenPlaylistBytes), not from Handle
     TPlaylistEncoding Encoding = PeUtf8;
     // Past the bytes read, an LF and room for a word: a line near the end of the buffer is
     // scanned in whole words as well, and what lies behind the LF is never taken.
@@ -100,6 +101,10 @@ struct TPlaylistReader {
 // reads as ended from there.
 TStatus OpenPlaylist(TPlaylistReader& text, TFolderHandle folder, const std::string& name, const std::string& path,
                      int64_t& size);
+
+// Reads the playlist from `bytes`, which must stay as they are until it is closed, as
+// OpenPlaylist would read a file holding them: a fixer checks what it would write.
+void OpenPlaylistBytes(TPlaylistReader& text, const std::string& bytes, const std::string& path);
 
 void ClosePlaylist(TPlaylistReader& text);
 
