@@ -28,27 +28,36 @@ namespace {
 
 enum TFakeNodeKind { FnFolder, FnFile, FnOther, FnLink };
 
+// A node is shared by its names: a file's hard links are one node under several paths.
 struct TFakeNode {
     TFakeNodeKind Kind = FnFolder;
-    std::shared_ptr<const std::string> Bytes;  // a file's content; null for a sized file
-    int64_t Size = 0;                          // a file's size in bytes
-    std::string Target;                        // a link's
+    std::shared_ptr<std::string> Bytes;  // a file's content; null for a sized file
+    int64_t Size = 0;                    // a file's size in bytes
+    std::string Target;                  // a link's
     uint64_t Id = 0;
     TNodeTime Modified;
     TNodeTime Changed;
+    uint32_t Permissions = 0644;
+    int64_t Links = 1;  // the paths naming it; 0 once unlinked while a handle holds it
 };
+
+using TNodeRef = std::shared_ptr<TFakeNode>;
 
 // A handle names the node it was opened on by path and id: a node removed since (even one
 // made again under the same path) answers ENOENT, as a folder unlinked under an open
-// descriptor finds no names. An open file reads what the file held at its opening.
+// descriptor finds no names. An open file reads what the file held at its opening, and holds
+// its node, whose facts it gives and to which a file created for writing writes, as a
+// descriptor does.
 struct THandle {
     bool Open = false;
     bool IsFolder = false;
+    bool Writing = false;  // made by PlatformCreateFile: written, never read
     std::string Path;
     uint64_t Id = 0;
     std::shared_ptr<const std::string> Bytes;
     int64_t Size = 0;
-    int64_t Position = 0;
+    int64_t Position = 0;  // of a file created, the bytes written through it
+    TNodeRef Node;
 };
 
 struct TFailure {
@@ -59,7 +68,12 @@ struct TFailure {
     int Passed;  // calls that went through, a missing name's too; for reads the count is per read instead
 };
 
-const int CallKinds = FcWillRead + 1;
+struct TBeforeCall {
+    void (*Action)(void* context) = nullptr;
+    void* Context = nullptr;
+};
+
+const int CallKinds = FcRemoveFile + 1;
 const uint64_t FakeVolume = 1;
 const int LinksMost = 40;           // Linux's MAXSYMLINKS
 const size_t NameBytesMost = 255;   // NAME_MAX
@@ -67,7 +81,7 @@ const size_t PathBytesMost = 4095;  // PATH_MAX, its NUL left out
 // Handles are numbered as descriptors are, after the three standard streams.
 const TFolderHandle FirstHandle = 3;
 
-std::map<std::string, TFakeNode> Nodes;
+std::map<std::string, TNodeRef> Nodes;
 std::vector<std::string> WillReads;
 uint64_t NextId = 1;
 TNodeTime Clock = FakeStartTime;
@@ -81,6 +95,7 @@ int HandlesMost = 0;
 std::vector<TFailure> Failures;
 std::map<std::string, size_t> ReadsAtMost;
 int64_t Calls[CallKinds] = {};
+TBeforeCall BeforeCalls[CallKinds];
 std::string Output;
 std::string Errors;
 bool Terminal[2] = {false, false};
@@ -140,9 +155,14 @@ std::string ControlPath(const std::string& path) {
     return Lexical(!path.empty() && path[0] == '/' ? "/" : WorkingPath, rest);
 }
 
+TNodeRef NodeRefAt(const std::string& path) {
+    auto found = Nodes.find(path);
+    return found == Nodes.end() ? nullptr : found->second;
+}
+
 TFakeNode* NodeAt(const std::string& path) {
     auto found = Nodes.find(path);
-    return found == Nodes.end() ? nullptr : &found->second;
+    return found == Nodes.end() ? nullptr : found->second.get();
 }
 
 TFakeNode* LiveFolder(const std::string& path, uint64_t id) {
@@ -225,6 +245,50 @@ TResolved ResolveFrom(TFolderHandle base, const std::string& name) {
     return Resolve(start, name);
 }
 
+// Where a name is reached by the calls that take its last part as it stands (open with
+// O_CREAT|O_EXCL|O_NOFOLLOW, rename, unlink): its folder looked up following links, the last
+// part never.
+struct TLeaf {
+    TStatus Status;
+    std::string Given;  // the name normalised as given, links not followed
+    std::string Path;   // the folder's links followed, where the folder was found
+};
+
+TLeaf ResolveLeaf(const std::string& name) {
+    TLeaf leaf;
+    leaf.Given = name.find('\0') == std::string::npos ? ControlPath(name) : name;
+    leaf.Path = leaf.Given;
+    size_t slash = name.rfind('/');
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string folderPart = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    if (name.find('\0') != std::string::npos) leaf.Status = StatusOf(ENOENT);
+    else if (name.size() > PathBytesMost || last.size() > NameBytesMost) leaf.Status = StatusOf(ENAMETOOLONG);
+    else if (last.empty() || last == "." || last == "..") leaf.Status = StatusOf(EISDIR);  // a folder's own name
+    if (leaf.Status.Outcome != OcOk) return leaf;
+    TResolved folder = ResolveFrom(FromWorkingFolder, folderPart);
+    if (folder.Status.Outcome != OcOk) {
+        leaf.Status = folder.Status;
+        return leaf;
+    }
+    if (folder.Node->Kind != FnFolder) {
+        leaf.Status = StatusOf(ENOTDIR);
+        return leaf;
+    }
+    leaf.Path = Join(folder.Path, last);
+    return leaf;
+}
+
+// A folder of `path` with a slash after it, as FakeFail keeps a failure for every file created there.
+std::string FolderKey(const std::string& path) {
+    std::string folder = Parent(path);
+    return folder == "/" ? folder : folder + "/";
+}
+
+bool MayChangeEntriesOf(const std::string& path) {
+    const TFakeNode* folder = NodeAt(Parent(path));
+    return folder != nullptr && (folder->Permissions & 0200) != 0;
+}
+
 TFailure* FailureFor(TFakeCall call, const std::string& path) {
     for (TFailure& failure : Failures)
         if (failure.Call == call && failure.Path == path) return &failure;
@@ -233,12 +297,23 @@ TFailure* FailureFor(TFakeCall call, const std::string& path) {
 
 // The outcome of a call counted by calls: the injected failure once its `after` calls have
 // gone through, the call's own outcome before.
-TStatus Counted(TFakeCall call, const std::string& path, TStatus natural) {
-    TFailure* failure = FailureFor(call, path);
+TStatus CountedBy(TFailure* failure, TStatus natural) {
     if (failure == nullptr) return natural;
     if (failure->Passed >= failure->After) return StatusOf(failure->Code);
     if (natural.Outcome != OcFailed) ++failure->Passed;
     return natural;
+}
+
+TStatus Counted(TFakeCall call, const std::string& path, TStatus natural) {
+    return CountedBy(FailureFor(call, path), natural);
+}
+
+// Every call starts here: counted, then the test's action for it, if one waits.
+void Enter(TFakeCall call) {
+    ++Calls[call];
+    TBeforeCall before = BeforeCalls[call];
+    BeforeCalls[call] = TBeforeCall{};
+    if (before.Action != nullptr) before.Action(before.Context);
 }
 
 intptr_t AddHandle(const THandle& handle) {
@@ -299,7 +374,8 @@ void MakeFolders(const std::string& path) {
     folder.Id = NextId++;
     folder.Modified = Clock;
     folder.Changed = Clock;
-    Nodes[path] = folder;
+    folder.Permissions = 0755;
+    Nodes[path] = std::make_shared<TFakeNode>(folder);
     StampFolderOf(path);
 }
 
@@ -310,10 +386,11 @@ void Place(const std::string& given, TFakeNode node) {
     MakeFolders(Parent(path));
     TFakeNode* old = NodeAt(path);
     if (old != nullptr && old->Kind == FnFolder) Misuse("a folder stands there", given);
+    if (old != nullptr) --old->Links;  // another name of it keeps it
     node.Id = NextId++;
     node.Modified = Clock;
     node.Changed = Clock;
-    Nodes[path] = std::move(node);
+    Nodes[path] = std::make_shared<TFakeNode>(std::move(node));
     StampFolderOf(path);
 }
 
@@ -370,7 +447,9 @@ const TErrorText ErrorTexts[] = {
     {ENOTDIR, "Not a directory"},         {EISDIR, "Is a directory"},
     {EINVAL, "Invalid argument"},         {EMFILE, "Too many open files"},
     {ENAMETOOLONG, "File name too long"}, {ELOOP, "Too many levels of symbolic links"},
-    {ENOTSUP, "Operation not supported"},
+    {ENOTSUP, "Operation not supported"}, {EEXIST, "File exists"},
+    {ENOSPC, "No space left on device"},  {EROFS, "Read-only file system"},
+    {EXDEV, "Invalid cross-device link"},
 };
 
 }  // namespace
@@ -386,7 +465,8 @@ void FakeReset() {
     root.Id = NextId++;
     root.Modified = Clock;
     root.Changed = Clock;
-    Nodes["/"] = root;
+    root.Permissions = 0755;
+    Nodes["/"] = std::make_shared<TFakeNode>(root);
     WorkingPath.assign(1, '/');
     WorkingId = root.Id;
     WorkingFailure = 0;
@@ -397,6 +477,7 @@ void FakeReset() {
     Failures.clear();
     ReadsAtMost.clear();
     for (int64_t& count : Calls) count = 0;
+    for (TBeforeCall& before : BeforeCalls) before = TBeforeCall{};
     WillReads.clear();
     Output.clear();
     Errors.clear();
@@ -412,7 +493,7 @@ void FakeFolder(const std::string& path) {
 void FakeFile(const std::string& path, const std::string& bytes) {
     TFakeNode node;
     node.Kind = FnFile;
-    node.Bytes = std::make_shared<const std::string>(bytes);
+    node.Bytes = std::make_shared<std::string>(bytes);
     node.Size = static_cast<int64_t>(bytes.size());
     Place(path, std::move(node));
 }
@@ -434,16 +515,26 @@ void FakeLink(const std::string& path, const std::string& target) {
     TFakeNode node;
     node.Kind = FnLink;
     node.Target = target;
+    node.Permissions = 0777;
     Place(path, std::move(node));
 }
 
 void FakeRemove(const std::string& given) {
     std::string path = ControlPath(given);
     std::string below = path == "/" ? "/" : path + "/";
-    for (auto at = Nodes.lower_bound(below); at != Nodes.end() && at->first.compare(0, below.size(), below) == 0;)
-        at = at->first == "/" ? std::next(at) : Nodes.erase(at);
+    for (auto at = Nodes.lower_bound(below); at != Nodes.end() && at->first.compare(0, below.size(), below) == 0;) {
+        if (at->first == "/") {
+            ++at;
+            continue;
+        }
+        --at->second->Links;
+        at = Nodes.erase(at);
+    }
     if (path == "/") return;
-    if (Nodes.erase(path) == 0) Misuse("nothing to remove", given);
+    auto found = Nodes.find(path);
+    if (found == Nodes.end()) Misuse("nothing to remove", given);
+    --found->second->Links;
+    Nodes.erase(found);
     StampFolderOf(path);
 }
 
@@ -471,12 +562,63 @@ void FakeSetClock(TNodeTime now) {
 
 void FakeFail(TFakeCall call, const std::string& path, int code, int after) {
     std::string normalised = call == FcWrite ? path : ControlPath(path);
+    if (call == FcCreateFile && !path.empty() && path.back() == '/' && normalised != "/") normalised += '/';
     TFailure* failure = FailureFor(call, normalised);
     if (failure == nullptr) {
         Failures.push_back(TFailure{call, normalised, code, after, 0});
     } else {
         *failure = TFailure{call, normalised, code, after, 0};
     }
+}
+
+void FakeBeforeCall(TFakeCall call, void (*action)(void* context), void* context) {
+    BeforeCalls[call] = TBeforeCall{action, context};
+}
+
+void FakeHardLink(const std::string& given, const std::string& existingPath) {
+    std::string path = ControlPath(given);
+    TNodeRef existing = NodeRefAt(ControlPath(existingPath));
+    if (existing == nullptr || existing->Kind != FnFile) Misuse("no file to link to", existingPath);
+    if (NodeAt(path) != nullptr) Misuse("something stands there", given);
+    MakeFolders(Parent(path));
+    ++existing->Links;
+    existing->Changed = Clock;
+    Nodes[path] = existing;
+    StampFolderOf(path);
+}
+
+namespace {
+
+// The node a control's `path` names, links followed.
+TFakeNode& ControlNode(const std::string& path, const char* misuse) {
+    TResolved resolved = ResolveFrom(FromWorkingFolder, path);
+    if (resolved.Status.Outcome != OcOk) Misuse(misuse, path);
+    return *resolved.Node;
+}
+
+}  // namespace
+
+void FakeSetPermissions(const std::string& path, uint32_t mode) {
+    TFakeNode& node = ControlNode(path, "no node to set the permissions of");
+    node.Permissions = mode & 07777;
+    node.Changed = Clock;
+}
+
+uint32_t FakePermissionsOf(const std::string& path) {
+    return ControlNode(path, "no node to tell the permissions of").Permissions;
+}
+
+std::string FakeFileBytes(const std::string& path) {
+    const TFakeNode& node = ControlNode(path, "no file to read");
+    if (node.Kind != FnFile) Misuse("not a file", path);
+    return node.Bytes != nullptr ? *node.Bytes : std::string(static_cast<size_t>(node.Size), ' ');
+}
+
+std::vector<std::string> FakePaths() {
+    std::vector<std::string> paths;
+    for (const auto& entry : Nodes)
+        if (entry.first != "/") paths.push_back(entry.first);
+    return paths;
 }
 
 void FakeReadAtMost(const std::string& path, size_t most) {
@@ -571,7 +713,7 @@ TStatus PlatformDriveFolder(char, std::string& folder) {
 }
 
 TStatus PlatformQueryName(TFolderHandle base, const std::string& name, TNodeFacts& facts) {
-    ++Calls[FcQueryName];
+    Enter(FcQueryName);
     if (name.empty()) return StatusOf(ENOENT);
     TResolved resolved = ResolveFrom(base, name);
     TStatus status = Counted(FcQueryName, resolved.Path, resolved.Status);
@@ -580,7 +722,7 @@ TStatus PlatformQueryName(TFolderHandle base, const std::string& name, TNodeFact
 }
 
 TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderHandle& folder) {
-    ++Calls[FcOpenFolder];
+    Enter(FcOpenFolder);
     if (HandlesExhausted()) return StatusOf(EMFILE);
     TResolved resolved;
     if (name.empty()) {
@@ -606,7 +748,7 @@ TStatus PlatformOpenFolder(TFolderHandle base, const std::string& name, TFolderH
 }
 
 TStatus PlatformFolderFacts(TFolderHandle folder, TNodeFacts& facts) {
-    ++Calls[FcFolderFacts];
+    Enter(FcFolderFacts);
     const THandle* handle = HandleOf(folder, true);
     if (handle == nullptr) return StatusOf(EBADF);
     const TFakeNode* node = LiveFolder(handle->Path, handle->Id);
@@ -620,7 +762,7 @@ void PlatformCloseFolder(TFolderHandle folder) {
 }
 
 TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisitor visit, void* context) {
-    ++Calls[FcReadFolder];
+    Enter(FcReadFolder);
     const THandle* handle = HandleOf(folder, true);
     if (handle == nullptr) return StatusOf(EBADF);
     if (LiveFolder(handle->Path, handle->Id) == nullptr) return StatusOf(ENOENT);
@@ -638,7 +780,7 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
         std::string name = at->first.substr(below.size());
         if (name.empty() || name.find('/') != std::string::npos) continue;
         TEntryType type = EtUnknown;
-        switch (at->second.Kind) {
+        switch (at->second->Kind) {
         case FnFolder: type = EtFolder; break;
         case FnFile: type = EtFile; break;
         case FnOther: type = EtUnknown; break;
@@ -655,7 +797,7 @@ TStatus PlatformReadFolder(TFolderHandle folder, const std::string&, TEntryVisit
 }
 
 TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandle& file, int64_t* size) {
-    ++Calls[FcOpenFile];
+    Enter(FcOpenFile);
     if (HandlesExhausted()) return StatusOf(EMFILE);
     TResolved resolved = name.empty() ? Failed(ENOENT, "") : ResolveFrom(base, name);
     if (resolved.Status.Outcome == OcOk) {
@@ -673,13 +815,14 @@ TStatus PlatformOpenFile(TFolderHandle base, const std::string& name, TFileHandl
     handle.Id = resolved.Node->Id;
     handle.Bytes = resolved.Node->Bytes;
     handle.Size = resolved.Node->Size;
+    handle.Node = NodeRefAt(resolved.Path);
     if (size != nullptr) *size = handle.Size;
     file = AddHandle(handle);
     return status;
 }
 
 void PlatformWillRead(TFolderHandle base, const std::string& name) {
-    ++Calls[FcWillRead];
+    Enter(FcWillRead);
     TResolved resolved = name.empty() ? Failed(ENOENT, "") : ResolveFrom(base, name);
     WillReads.push_back(resolved.Status.Outcome == OcOk ? resolved.Path : name);
 }
@@ -695,10 +838,10 @@ bool PlatformStartThread(void (*)(void*), void*, TThreadHandle&) {
 void PlatformJoinThread(TThreadHandle) {}
 
 TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& got) {
-    ++Calls[FcReadFile];
+    Enter(FcReadFile);
     got = 0;
     THandle* handle = HandleOf(file, false);
-    if (handle == nullptr) return StatusOf(EBADF);
+    if (handle == nullptr || handle->Writing) return StatusOf(EBADF);
     int64_t end = handle->Size;
     const TFailure* failure = FailureFor(FcReadFile, handle->Path);
     if (failure != nullptr) {
@@ -756,9 +899,159 @@ void PlatformEncodeOutput(const std::string& utf8, std::string& bytes) {
 }
 
 TStatus PlatformWrite(TStream stream, const char* data, size_t size) {
-    ++Calls[FcWrite];
+    Enter(FcWrite);
     TStatus status = Counted(FcWrite, stream == SmOutput ? "stdout" : "stderr", TStatus{});
     if (status.Outcome != OcOk) return status;
     (stream == SmOutput ? Output : Errors).append(data, size);
+    return status;
+}
+
+TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& rights) {
+    Enter(FcOpenFileFacts);
+    const THandle* handle = HandleOf(file, false);
+    if (handle == nullptr) return StatusOf(EBADF);
+    TStatus status = Counted(FcOpenFileFacts, handle->Path, TStatus{});
+    if (status.Outcome != OcOk) return status;
+    const TFakeNode& node = *handle->Node;
+    facts = FactsOf(node);
+    rights.Permissions = node.Permissions;
+    rights.Links = node.Links;
+    rights.Writable = (node.Permissions & 0222) != 0;
+    return status;
+}
+
+TStatus PlatformFinalPath(TFolderHandle base, const std::string& name, std::string& path) {
+    Enter(FcFinalPath);
+    if (name.empty()) return StatusOf(ENOENT);
+    TResolved resolved = ResolveFrom(base, name);
+    TStatus status = Counted(FcFinalPath, resolved.Path, resolved.Status);
+    if (status.Outcome == OcOk) path = resolved.Path;
+    return status;
+}
+
+TStatus PlatformCreateFile(const std::string& path, uint32_t permissions, TFileHandle& file) {
+    Enter(FcCreateFile);
+    if (HandlesExhausted()) return StatusOf(EMFILE);
+    TLeaf leaf = ResolveLeaf(path);
+    if (leaf.Status.Outcome == OcOk) {
+        if (NodeAt(leaf.Path) != nullptr) leaf.Status = StatusOf(EEXIST);
+        else if (!MayChangeEntriesOf(leaf.Path)) leaf.Status = StatusOf(EACCES);
+    }
+    TFailure* failure = FailureFor(FcCreateFile, leaf.Given);
+    if (failure == nullptr) failure = FailureFor(FcCreateFile, leaf.Path);
+    if (failure == nullptr) failure = FailureFor(FcCreateFile, FolderKey(leaf.Given));
+    if (failure == nullptr) failure = FailureFor(FcCreateFile, FolderKey(leaf.Path));
+    TStatus status = CountedBy(failure, leaf.Status);
+    if (status.Outcome != OcOk) return status;
+    TFakeNode node;
+    node.Kind = FnFile;
+    node.Bytes = std::make_shared<std::string>();
+    node.Id = NextId++;
+    node.Modified = Clock;
+    node.Changed = Clock;
+    node.Permissions = permissions & 07777;
+    THandle handle;
+    handle.Writing = true;
+    handle.Path = leaf.Path;
+    handle.Id = node.Id;
+    handle.Node = std::make_shared<TFakeNode>(std::move(node));
+    Nodes[leaf.Path] = handle.Node;
+    StampFolderOf(leaf.Path);
+    file = AddHandle(handle);
+    return status;
+}
+
+TStatus PlatformWriteFile(TFileHandle file, const char* data, size_t size) {
+    Enter(FcWriteFile);
+    THandle* handle = HandleOf(file, false);
+    if (handle == nullptr || !handle->Writing) return StatusOf(EBADF);
+    size_t count = size;
+    const TFailure* failure = FailureFor(FcWriteFile, handle->Path);
+    if (failure != nullptr) {
+        int64_t room = std::max<int64_t>(0, failure->After - handle->Position);
+        if (static_cast<uint64_t>(room) < size) count = static_cast<size_t>(room);
+    }
+    TFakeNode& node = *handle->Node;
+    if (count > 0) {
+        // A reader's handle keeps the bytes it opened.
+        if (node.Bytes == nullptr) node.Bytes = std::make_shared<std::string>(static_cast<size_t>(node.Size), ' ');
+        else if (node.Bytes.use_count() > 1) node.Bytes = std::make_shared<std::string>(*node.Bytes);
+        node.Bytes->append(data, count);
+        node.Size = static_cast<int64_t>(node.Bytes->size());
+        node.Modified = Clock;
+        node.Changed = Clock;
+        handle->Position += static_cast<int64_t>(count);
+    }
+    return count < size ? StatusOf(failure->Code) : TStatus{};
+}
+
+TStatus PlatformFlushFile(TFileHandle file) {
+    Enter(FcFlushFile);
+    const THandle* handle = HandleOf(file, false);
+    if (handle == nullptr) return StatusOf(EBADF);
+    return Counted(FcFlushFile, handle->Path, TStatus{});
+}
+
+namespace {
+
+// The failure injected for a call that takes the last name as it stands.
+TFailure* LeafFailure(TFakeCall call, const TLeaf& leaf) {
+    TFailure* failure = FailureFor(call, leaf.Given);
+    return failure != nullptr ? failure : FailureFor(call, leaf.Path);
+}
+
+// Why rename(from, to) would be refused; ok when it would not.
+TStatus ReplaceRefusal(const TLeaf& source, const TLeaf& target, const TFakeNode* moved, const TFakeNode* replaced) {
+    if (source.Status.Outcome != OcOk) return source.Status;
+    if (target.Status.Outcome != OcOk) return target.Status;
+    if (moved == nullptr) return StatusOf(ENOENT);
+    // The fake moves no folders.
+    if (moved->Kind == FnFolder || (replaced != nullptr && replaced->Kind == FnFolder)) return StatusOf(EISDIR);
+    if (!MayChangeEntriesOf(source.Path) || !MayChangeEntriesOf(target.Path)) return StatusOf(EACCES);
+    return TStatus{};
+}
+
+// Why unlink(path) would be refused; ok when it would not.
+TStatus RemoveRefusal(const TLeaf& leaf, const TFakeNode* node) {
+    if (leaf.Status.Outcome != OcOk) return leaf.Status;
+    if (node == nullptr) return StatusOf(ENOENT);
+    if (node->Kind == FnFolder) return StatusOf(EISDIR);
+    if (!MayChangeEntriesOf(leaf.Path)) return StatusOf(EACCES);
+    return TStatus{};
+}
+
+}  // namespace
+
+TStatus PlatformReplaceFile(const std::string& from, const std::string& to) {
+    Enter(FcReplaceFile);
+    TLeaf source = ResolveLeaf(from), target = ResolveLeaf(to);
+    TNodeRef moved = source.Status.Outcome == OcOk ? NodeRefAt(source.Path) : nullptr;
+    TNodeRef replaced = target.Status.Outcome == OcOk ? NodeRefAt(target.Path) : nullptr;
+    TStatus natural = ReplaceRefusal(source, target, moved.get(), replaced.get());
+    TStatus status = CountedBy(LeafFailure(FcReplaceFile, source), natural);
+    // Two names of one node: rename leaves both, as POSIX says.
+    if (status.Outcome != OcOk || moved == replaced) return status;
+    if (replaced != nullptr) {
+        --replaced->Links;
+        replaced->Changed = Clock;
+    }
+    Nodes[target.Path] = moved;
+    Nodes.erase(source.Path);
+    moved->Changed = Clock;
+    StampFolderOf(source.Path);
+    StampFolderOf(target.Path);
+    return status;
+}
+
+TStatus PlatformRemoveFile(const std::string& path) {
+    Enter(FcRemoveFile);
+    TLeaf leaf = ResolveLeaf(path);
+    TNodeRef node = leaf.Status.Outcome == OcOk ? NodeRefAt(leaf.Path) : nullptr;
+    TStatus status = CountedBy(LeafFailure(FcRemoveFile, leaf), RemoveRefusal(leaf, node.get()));
+    if (status.Outcome != OcOk) return status;
+    --node->Links;
+    node->Changed = Clock;
+    Nodes.erase(leaf.Path);
+    StampFolderOf(leaf.Path);
     return status;
 }

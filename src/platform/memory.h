@@ -2,11 +2,15 @@
 // real system. It behaves as POSIX does (slash separator, case-sensitive names, no drives, LF
 // line endings, masks left to the portable matcher): a tree of folders, files and other
 // nodes, each with its size, bytes and times, under absolute paths such as "/music/a.m3u",
-// with symbolic links and failures injected by call and name.
+// with symbolic links, hard links, permission bits and failures injected by call and name.
 //
 // Names are resolved as the system would: relative to the working folder or an open folder,
 // "." and ".." taken as they come, links followed (at most 40 in one lookup: ELOOP), a NUL
-// byte missing. Codes are the POSIX errno values, which the fake uses as its own on every
+// byte missing. Writing follows POSIX too: a file is created exclusively in a folder whose
+// owner write bit is set, renamed over another name, unlinked; an open file goes on naming its
+// node (its facts, and the bytes written through it) whatever happens to its names; folders
+// are never renamed (EISDIR), which the program never asks. Codes are
+// the POSIX errno values, which the fake uses as its own on every
 // build, Windows included.
 #pragma once
 
@@ -17,7 +21,7 @@
 #include <vector>
 
 // Empties the tree (only the root "/" is left, also the working folder), the streams, the
-// failures and the counts; the clock is set to FakeStartTime.
+// failures, the actions before calls and the counts; the clock is set to FakeStartTime.
 void FakeReset();
 
 // Makes the folder `path` and every folder on its way.
@@ -41,6 +45,26 @@ void FakeRemove(const std::string& path);
 // Sets the times of the node at `path` (not following a link). New nodes get the clock's time.
 void FakeSetTimes(const std::string& path, TNodeTime modified, TNodeTime changed);
 
+// Makes `path` a second name (a hard link) of the file at `existingPath` (not following a
+// link there): one node under both names, with one Id, one set of bytes and Links 2; what is
+// written through one is read through the other. Nothing may stand at `path` yet.
+void FakeHardLink(const std::string& path, const std::string& existingPath);
+
+// The permission bits (07777) of the node `path` names, links followed as chmod and stat
+// follow them; setting them stamps its Changed with the clock. New files get 0644, folders
+// 0755. A file without any write bit (mode & 0222 == 0) is not Writable in its TFileRights; a
+// folder without its owner write bit (mode & 0200 == 0) refuses (EACCES) the creation,
+// replacement and removal of its entries. Reading is never refused.
+void FakeSetPermissions(const std::string& path, uint32_t mode);
+uint32_t FakePermissionsOf(const std::string& path);
+
+// The bytes of the file `path` names, links followed (a sized file's are spaces).
+std::string FakeFileBytes(const std::string& path);
+
+// Every path in the tree but the root, sorted by their bytes: folders, files, links and other
+// nodes alike, so that a test sees what a run left behind.
+std::vector<std::string> FakePaths();
+
 // The working folder; FakeWorkingFolderFails makes PlatformWorkingFolder fail with `code`
 // (the folder itself still serves relative names).
 void FakeSetWorkingFolder(const std::string& path);
@@ -53,22 +77,44 @@ void FakeSetClock(TNodeTime now);
 
 // The calls a failure can be injected into.
 enum TFakeCall {
-    FcQueryName,    // PlatformQueryName
-    FcOpenFolder,   // PlatformOpenFolder
-    FcFolderFacts,  // PlatformFolderFacts
-    FcReadFolder,   // PlatformReadFolder
-    FcOpenFile,     // PlatformOpenFile
-    FcReadFile,     // PlatformReadFile
-    FcWrite,        // PlatformWrite (the path is "stdout" or "stderr")
-    FcWillRead,     // PlatformWillRead: an injected failure changes nothing, as for the system
+    FcQueryName,      // PlatformQueryName
+    FcOpenFolder,     // PlatformOpenFolder
+    FcFolderFacts,    // PlatformFolderFacts
+    FcReadFolder,     // PlatformReadFolder
+    FcOpenFile,       // PlatformOpenFile
+    FcReadFile,       // PlatformReadFile
+    FcWrite,          // PlatformWrite (the path is "stdout" or "stderr")
+    FcWillRead,       // PlatformWillRead: an injected failure changes nothing, as for the system
+    FcOpenFileFacts,  // PlatformOpenFileFacts (the path the file was opened or created at)
+    FcFinalPath,      // PlatformFinalPath
+    FcCreateFile,     // PlatformCreateFile (the name to be created; see FakeFail)
+    FcWriteFile,      // PlatformWriteFile (the path the file was created at)
+    FcFlushFile,      // PlatformFlushFile (the path the file was opened or created at)
+    FcReplaceFile,    // PlatformReplaceFile (the path `from`)
+    FcRemoveFile,     // PlatformRemoveFile (the name removed)
 };
 
 // From now on, `call` fails with `code` for the object at the absolute, normalised `path` (as
 // the fake resolves the name, links followed), after `after` calls for it that went through
 // (answering ok or missing: a name looked up again after it was found missing). For
 // FcReadFolder `after` counts entries: that many are given, then the read fails part way. For
-// FcReadFile it counts bytes. An injected ENOENT or ENOTDIR comes back as missing.
+// FcReadFile it counts bytes, and for FcWriteFile bytes written through the handle: that many
+// are written, then the call fails (a write that fails part way; none of the bytes after
+// them are written). An injected ENOENT or ENOTDIR comes back as missing.
+//
+// The calls that take the last name as it stands, never following a link there
+// (FcCreateFile, FcReplaceFile, FcRemoveFile), match `path` against the name normalised as
+// given and against it with the links of its folders followed. For FcCreateFile, a `path` with
+// a trailing slash names a folder instead: every file created in it fails
+// (FakeFail(FcCreateFile, "/music/", ENOSPC)). An injected failure makes nothing and changes
+// nothing.
 void FakeFail(TFakeCall call, const std::string& path, int code, int after = 0);
+
+// Runs `action(context)` once, just before the next call of `call` does anything (counted
+// already, nothing looked up yet), and forgets it: so that a test changes the tree between the
+// program's read of a file and its replacement. A second one for the same call before that
+// takes the first one's place; FakeReset forgets them all. The action may use every control.
+void FakeBeforeCall(TFakeCall call, void (*action)(void* context), void* context);
 
 // From now on, PlatformReadFile gives at most `most` bytes per call for the file at the absolute,
 // normalised `path` (as FakeFail takes it), as a read on a network or FUSE file system, or of a

@@ -72,12 +72,15 @@ void MakeTree() {
     FakeOther("/m/pipe");
 }
 
-// One call of `call` on the object the failure table injects into.
+// One call of `call` on the object the failure table injects into, the tree made again as it
+// was for the next attempt.
 TStatus Attempt(TFakeCall call) {
     TNodeFacts facts;
+    TFileRights rights;
     TFolderHandle folder = 0;
     TFileHandle file = 0;
     TStatus status;
+    std::string path;
     switch (call) {
     case FcQueryName: return PlatformQueryName(FromWorkingFolder, "/m/a.m3u", facts);
     case FcOpenFolder:
@@ -97,6 +100,35 @@ TStatus Attempt(TFakeCall call) {
         return status;
     case FcWrite: return PlatformWrite(SmErrors, "x", 1);
     case FcWillRead: break;  // a hint reports nothing
+    case FcOpenFileFacts:
+        EXPECT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/a.m3u", file).Outcome, OcOk);
+        status = PlatformOpenFileFacts(file, facts, rights);
+        PlatformCloseFile(file);
+        return status;
+    case FcFinalPath: return PlatformFinalPath(FromWorkingFolder, "/m/a.m3u", path);
+    case FcCreateFile:
+        status = PlatformCreateFile("/m/new", 0644, file);
+        if (status.Outcome != OcOk) return status;
+        PlatformCloseFile(file);
+        FakeRemove("/m/new");
+        return status;
+    case FcWriteFile: break;  // counted by bytes: tested on its own
+    case FcFlushFile:
+        EXPECT_EQ(PlatformCreateFile("/m/new", 0644, file).Outcome, OcOk);
+        status = PlatformFlushFile(file);
+        PlatformCloseFile(file);
+        FakeRemove("/m/new");
+        return status;
+    case FcReplaceFile:
+        FakeFile("/m/new", "new");
+        status = PlatformReplaceFile("/m/new", "/m/b.m3u");
+        if (status.Outcome != OcOk) FakeRemove("/m/new");
+        return status;
+    case FcRemoveFile:
+        FakeFile("/m/c.m3u", "c");
+        status = PlatformRemoveFile("/m/c.m3u");
+        if (status.Outcome != OcOk) FakeRemove("/m/c.m3u");
+        return status;
     }
     ADD_FAILURE() << "no attempt for call " << call;
     return TStatus{OcFailed, -1};
@@ -118,6 +150,13 @@ TEST(FakePlatform, InjectedFailuresComeAfterTheirCalls) {
         {FcFolderFacts, "/m/sub", EIO, 3, OcFailed},
         {FcOpenFile, "/m/a.m3u", EACCES, 1, OcFailed},
         {FcWrite, "stderr", EIO, 2, OcFailed},
+        {FcOpenFileFacts, "/m/a.m3u", EIO, 1, OcFailed},
+        {FcFinalPath, "/m/a.m3u", ENOENT, 1, OcMissing},
+        {FcCreateFile, "/m/new", ENOSPC, 2, OcFailed},  // a name not there yet
+        {FcCreateFile, "/m/", EROFS, 1, OcFailed},      // any name in the folder
+        {FcFlushFile, "/m/new", EIO, 1, OcFailed},
+        {FcReplaceFile, "/m/new", EXDEV, 1, OcFailed},
+        {FcRemoveFile, "/m/c.m3u", EBUSY, 1, OcFailed},
     };
     for (const TCase& row : cases) {
         MakeTree();
@@ -129,8 +168,12 @@ TEST(FakePlatform, InjectedFailuresComeAfterTheirCalls) {
         }
         EXPECT_EQ(FakeCalls(row.Call), row.After + 2) << row.Call;
         EXPECT_EQ(FakeOpenHandles(), 0) << row.Call;
+        EXPECT_EQ(FakePaths(), (std::vector<std::string>{"/m", "/m/a.m3u", "/m/b.m3u", "/m/pipe", "/m/sub"}))
+            << row.Call << ": a failed call changes nothing";
+        if (row.Call == FcWrite) {
+            EXPECT_EQ(FakeErrors(), "xx") << "a failed write writes nothing";
+        }
     }
-    EXPECT_EQ(FakeErrors(), "xx") << "a failed write writes nothing";
 }
 
 TEST(FakePlatform, FailuresFollowTheResolvedPath) {
@@ -562,6 +605,349 @@ TEST(FakePlatform, ProcessCalls) {
     PlatformSetOutOfMemoryHandler(NoMemory);
     EXPECT_EQ(std::get_new_handler(), &NoMemory);
     std::set_new_handler(before);
+}
+
+// --- Writing ---
+
+// Makes `path` with `bytes` as the run that fixes a playlist does, the handle closed.
+TStatus CreateWith(const std::string& path, uint32_t permissions, const std::string& bytes) {
+    TFileHandle file = 0;
+    TStatus status = PlatformCreateFile(path, permissions, file);
+    if (status.Outcome != OcOk) return status;
+    status = PlatformWriteFile(file, bytes.data(), bytes.size());
+    if (status.Outcome == OcOk) status = PlatformFlushFile(file);
+    PlatformCloseFile(file);
+    return status;
+}
+
+TStatus OpenFacts(const std::string& path, TNodeFacts& facts, TFileRights& rights) {
+    TFileHandle file = 0;
+    TStatus status = PlatformOpenFile(FromWorkingFolder, path, file);
+    if (status.Outcome != OcOk) return status;
+    status = PlatformOpenFileFacts(file, facts, rights);
+    PlatformCloseFile(file);
+    return status;
+}
+
+TEST(FakePlatform, ReplacementTakesTheNameInOneStep) {
+    MakeTree();
+    FakeSetClock(TNodeTime{1700000500, 7});
+    TFileHandle reader = 0;
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/a.m3u", reader).Outcome, OcOk);
+    TFileHandle file = 0;
+    ASSERT_EQ(PlatformCreateFile("/m/a.m3u.new", 0640, file).Outcome, OcOk);
+    ASSERT_EQ(PlatformWriteFile(file, "new ", 4).Outcome, OcOk);
+    ASSERT_EQ(PlatformWriteFile(file, "bytes", 5).Outcome, OcOk);
+    ASSERT_EQ(PlatformFlushFile(file).Outcome, OcOk);
+    TNodeFacts created;
+    TFileRights rights;
+    ASSERT_EQ(PlatformOpenFileFacts(file, created, rights).Outcome, OcOk);
+    EXPECT_EQ(created.Size, 9);
+    EXPECT_TRUE(SameTime(created.Modified, TNodeTime{1700000500, 7})) << "a write stamps the clock";
+    EXPECT_EQ(rights.Permissions, 0640u) << "exactly as asked, no umask";
+    PlatformCloseFile(file);
+
+    ASSERT_EQ(PlatformReplaceFile("/m/a.m3u.new", "/m/a.m3u").Outcome, OcOk);
+    EXPECT_EQ(FakeFileBytes("/m/a.m3u"), "new bytes");
+    EXPECT_EQ(FakePermissionsOf("/m/a.m3u"), 0640u);
+    EXPECT_EQ(FakePaths(), (std::vector<std::string>{"/m", "/m/a.m3u", "/m/b.m3u", "/m/pipe", "/m/sub"}));
+    TNodeFacts now;
+    ASSERT_EQ(Query("/m/a.m3u", now).Outcome, OcOk);
+    EXPECT_EQ(now.Id, created.Id) << "the name holds the new node";
+    // The reader goes on with the old node, now without a name, as a descriptor does.
+    TNodeFacts old;
+    ASSERT_EQ(PlatformOpenFileFacts(reader, old, rights).Outcome, OcOk);
+    EXPECT_NE(old.Id, created.Id);
+    EXPECT_EQ(old.Size, 10);
+    EXPECT_EQ(rights.Links, 0);
+    std::string bytes;
+    EXPECT_EQ(ReadAll(reader, bytes, 64).Outcome, OcOk);
+    EXPECT_EQ(bytes, "0123456789");
+    PlatformCloseFile(reader);
+    EXPECT_EQ(FakeOpenHandles(), 0);
+}
+
+TEST(FakePlatform, WritesFailAfterTheirBytes) {
+    struct TCase {
+        int After;
+        const char* Kept;
+        TOutcome Second;  // of a second write of one byte
+    };
+    const TCase cases[] = {
+        {0, "", OcFailed},
+        {4, "0123", OcFailed},
+        {10, "0123456789", OcFailed},  // all of the first, none of the next
+        {11, "0123456789x", OcOk},
+    };
+    for (const TCase& row : cases) {
+        MakeTree();
+        FakeFail(FcWriteFile, "/m/new", ENOSPC, row.After);
+        TFileHandle file = 0;
+        ASSERT_EQ(PlatformCreateFile("/m/new", 0644, file).Outcome, OcOk);
+        TOutcome first = row.After >= 10 ? OcOk : OcFailed;
+        ExpectStatus(PlatformWriteFile(file, "0123456789", 10), first, first == OcOk ? 0 : ENOSPC,
+                     std::to_string(row.After));
+        TStatus second = PlatformWriteFile(file, "x", 1);
+        EXPECT_EQ(second.Outcome, row.Second) << row.After;
+        PlatformCloseFile(file);
+        EXPECT_EQ(FakeFileBytes("/m/new"), row.Kept) << row.After;
+    }
+    // Other files are written whole; a file opened for reading is never written, nor one
+    // created read.
+    MakeTree();
+    FakeFail(FcWriteFile, "/m/new", ENOSPC);
+    EXPECT_EQ(CreateWith("/m/other", 0644, "all").Outcome, OcOk);
+    EXPECT_EQ(FakeFileBytes("/m/other"), "all");
+    TFileHandle file = 0;
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/b.m3u", file).Outcome, OcOk);
+    ExpectStatus(PlatformWriteFile(file, "x", 1), OcFailed, EBADF, "a reader's handle");
+    PlatformCloseFile(file);
+    ASSERT_EQ(PlatformCreateFile("/m/created", 0644, file).Outcome, OcOk);
+    char buffer[4];
+    size_t got = 0;
+    ExpectStatus(PlatformReadFile(file, buffer, sizeof buffer, got), OcFailed, EBADF, "a writer's handle");
+    PlatformCloseFile(file);
+    EXPECT_EQ(FakeFileBytes("/m/b.m3u"), "b");
+}
+
+// Creation never goes through what stands under the name, whatever it is.
+TEST(FakePlatform, CreationIsExclusive) {
+    struct TCase {
+        const char* Path;
+        TOutcome Outcome;
+        int Code;
+    };
+    const TCase cases[] = {
+        {"/m/a.m3u", OcFailed, EEXIST},   {"/m/sub", OcFailed, EEXIST},
+        {"/m/pipe", OcFailed, EEXIST},    {"/m/dangling", OcFailed, EEXIST},  // its target is not made
+        {"/m/to-a", OcFailed, EEXIST},                                        // nor is its target written
+        {"/m/none/x", OcMissing, ENOENT}, {"/m/a.m3u/x", OcMissing, ENOTDIR},
+        {"/m/sub/", OcFailed, EISDIR},    {"/ro/x", OcFailed, EACCES},  // a folder without its owner's write bit
+        {"/m/to-ro/x", OcFailed, EACCES},
+    };
+    for (const TCase& row : cases) {
+        MakeTree();
+        FakeLink("/m/dangling", "gone.m3u");
+        FakeLink("/m/to-a", "a.m3u");
+        FakeFolder("/ro");
+        FakeSetPermissions("/ro", 0555);
+        FakeLink("/m/to-ro", "/ro");
+        const std::vector<std::string> before = FakePaths();
+        TFileHandle file = 0;
+        ExpectStatus(PlatformCreateFile(row.Path, 0644, file), row.Outcome, row.Code, row.Path);
+        EXPECT_EQ(FakePaths(), before) << row.Path;
+        EXPECT_EQ(FakeFileBytes("/m/a.m3u"), "0123456789") << row.Path;
+        EXPECT_EQ(FakeOpenHandles(), 0) << row.Path;
+    }
+    // Through a link to a folder, the name lands in the folder, and a failure injected under
+    // either spelling is met.
+    MakeTree();
+    FakeLink("/m/to-sub", "sub");
+    FakeFail(FcCreateFile, "/m/sub/y", EIO);
+    EXPECT_EQ(CreateWith("/m/to-sub/x", 0600, "x").Outcome, OcOk);
+    EXPECT_EQ(FakePermissionsOf("/m/sub/x"), 0600u);
+    TFileHandle file = 0;
+    ExpectStatus(PlatformCreateFile("/m/to-sub/y", 0644, file), OcFailed, EIO, "the folder's link followed");
+    FakeFail(FcCreateFile, "/m/to-sub/", EIO);
+    ExpectStatus(PlatformCreateFile("/m/to-sub/z", 0644, file), OcFailed, EIO, "the folder as given");
+    FakeFail(FcCreateFile, "/m/sub/", EIO);
+    ExpectStatus(PlatformCreateFile("/m/to-sub/w", 0644, file), OcFailed, EIO, "the folder's link followed");
+    EXPECT_EQ(CreateWith("/m/z", 0644, "z").Outcome, OcOk) << "another folder";
+}
+
+TEST(FakePlatform, HardLinksShareTheirNode) {
+    MakeTree();
+    TFileHandle file = 0;
+    ASSERT_EQ(PlatformCreateFile("/m/new", 0644, file).Outcome, OcOk);
+    ASSERT_EQ(PlatformWriteFile(file, "one", 3).Outcome, OcOk);
+    FakeHardLink("/m/sub/second", "/m/new");
+    ASSERT_EQ(PlatformWriteFile(file, " two", 4).Outcome, OcOk);
+    PlatformCloseFile(file);
+    EXPECT_EQ(FakeFileBytes("/m/sub/second"), "one two") << "written through one, read through the other";
+    TNodeFacts first, second;
+    TFileRights firstRights, secondRights;
+    ASSERT_EQ(OpenFacts("/m/new", first, firstRights).Outcome, OcOk);
+    ASSERT_EQ(OpenFacts("/m/sub/second", second, secondRights).Outcome, OcOk);
+    EXPECT_EQ(first.Id, second.Id);
+    EXPECT_EQ(first.Size, 7);
+    EXPECT_EQ(firstRights.Links, 2);
+    EXPECT_EQ(secondRights.Links, 2);
+    FakeSetPermissions("/m/new", 0600);
+    EXPECT_EQ(FakePermissionsOf("/m/sub/second"), 0600u);
+
+    // Renaming one name onto the other changes nothing, as rename does.
+    ASSERT_EQ(PlatformReplaceFile("/m/new", "/m/sub/second").Outcome, OcOk);
+    ASSERT_EQ(OpenFacts("/m/new", first, firstRights).Outcome, OcOk);
+    EXPECT_EQ(firstRights.Links, 2);
+    // Each name let go counts down, the other keeps the bytes.
+    ASSERT_EQ(CreateWith("/m/other", 0644, "other").Outcome, OcOk);
+    ASSERT_EQ(PlatformReplaceFile("/m/other", "/m/new").Outcome, OcOk);
+    ASSERT_EQ(OpenFacts("/m/sub/second", second, secondRights).Outcome, OcOk);
+    EXPECT_EQ(secondRights.Links, 1);
+    EXPECT_EQ(FakeFileBytes("/m/sub/second"), "one two");
+    FakeHardLink("/m/third", "/m/sub/second");
+    ASSERT_EQ(PlatformRemoveFile("/m/sub/second").Outcome, OcOk);
+    ASSERT_EQ(OpenFacts("/m/third", second, secondRights).Outcome, OcOk);
+    EXPECT_EQ(secondRights.Links, 1);
+    FakeHardLink("/m/fourth", "/m/third");
+    FakeFile("/m/fourth", "made again");  // a control that puts a new node there
+    ASSERT_EQ(OpenFacts("/m/third", second, secondRights).Outcome, OcOk);
+    EXPECT_EQ(secondRights.Links, 1);
+    EXPECT_EQ(FakeFileBytes("/m/third"), "one two");
+}
+
+TEST(FakePlatform, PermissionsDecideWhatMayChange) {
+    MakeTree();
+    FakeLink("/m/to-a", "a.m3u");
+    EXPECT_EQ(FakePermissionsOf("/m/a.m3u"), 0644u);
+    EXPECT_EQ(FakePermissionsOf("/m/sub"), 0755u);
+    EXPECT_EQ(FakePermissionsOf("/"), 0755u);
+    EXPECT_EQ(FakePermissionsOf("/m/to-a"), 0644u) << "links followed";
+    struct TCase {
+        uint32_t Mode;
+        bool Writable;
+    };
+    const TCase cases[] = {{0644, true}, {0444, false}, {0200, true}, {0002, true}, {04555, false}};
+    for (const TCase& row : cases) {
+        FakeSetPermissions("/m/to-a", row.Mode);
+        TNodeFacts facts;
+        TFileRights rights;
+        ASSERT_EQ(OpenFacts("/m/a.m3u", facts, rights).Outcome, OcOk);
+        EXPECT_EQ(rights.Permissions, row.Mode) << row.Mode;
+        EXPECT_EQ(rights.Writable, row.Writable) << row.Mode;
+        EXPECT_EQ(rights.Links, 1) << row.Mode;
+    }
+    // A folder without its owner's write bit keeps its entries; reading them goes on.
+    FakeFile("/m/sub/x.m3u", "x");
+    FakeFile("/m/sub/y.m3u", "y");
+    FakeFile("/m/new", "new");
+    FakeSetPermissions("/m/sub", 0577);
+    const std::vector<std::string> before = FakePaths();
+    TFileHandle file = 0;
+    ExpectStatus(PlatformCreateFile("/m/sub/z", 0644, file), OcFailed, EACCES, "create");
+    ExpectStatus(PlatformReplaceFile("/m/sub/x.m3u", "/m/sub/y.m3u"), OcFailed, EACCES, "rename within");
+    ExpectStatus(PlatformReplaceFile("/m/new", "/m/sub/x.m3u"), OcFailed, EACCES, "rename into");
+    ExpectStatus(PlatformReplaceFile("/m/sub/x.m3u", "/m/b.m3u"), OcFailed, EACCES, "rename out of");
+    ExpectStatus(PlatformRemoveFile("/m/sub/x.m3u"), OcFailed, EACCES, "remove");
+    EXPECT_EQ(FakePaths(), before);
+    EXPECT_EQ(FakeFileBytes("/m/sub/x.m3u"), "x");
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/sub/x.m3u", file).Outcome, OcOk);
+    PlatformCloseFile(file);
+    FakeSetPermissions("/m/sub", 0200);
+    EXPECT_EQ(PlatformRemoveFile("/m/sub/x.m3u").Outcome, OcOk) << "the owner's write bit is enough";
+}
+
+TEST(FakePlatform, ReplaceAndRemoveTakeTheLastNameAsItStands) {
+    MakeTree();
+    FakeLink("/m/to-a", "a.m3u");
+    FakeLink("/m/dangling", "gone");
+    FakeFile("/m/new", "new");
+    // A link at `to` is itself replaced; its target stays.
+    ASSERT_EQ(PlatformReplaceFile("/m/new", "/m/to-a").Outcome, OcOk);
+    std::string path;
+    ASSERT_EQ(PlatformFinalPath(FromWorkingFolder, "/m/to-a", path).Outcome, OcOk);
+    EXPECT_EQ(path, "/m/to-a") << "a file now";
+    EXPECT_EQ(FakeFileBytes("/m/a.m3u"), "0123456789");
+    // A link removed, not what it names; a dangling one too.
+    FakeLink("/m/to-b", "b.m3u");
+    ASSERT_EQ(PlatformRemoveFile("/m/to-b").Outcome, OcOk);
+    ASSERT_EQ(PlatformRemoveFile("/m/dangling").Outcome, OcOk);
+    EXPECT_EQ(FakePaths(), (std::vector<std::string>{"/m", "/m/a.m3u", "/m/b.m3u", "/m/pipe", "/m/sub", "/m/to-a"}));
+    struct TCase {
+        const char* From;
+        const char* To;
+        TOutcome Outcome;
+        int Code;
+    };
+    const TCase cases[] = {
+        {"/m/none", "/m/b.m3u", OcMissing, ENOENT}, {"/m/b.m3u", "/m/none/x", OcMissing, ENOENT},
+        {"/m/b.m3u", "/m/sub", OcFailed, EISDIR},   {"/m/sub", "/m/x", OcFailed, EISDIR},
+        {"/m/b.m3u/", "/m/x", OcFailed, EISDIR},
+    };
+    for (const TCase& row : cases)
+        ExpectStatus(PlatformReplaceFile(row.From, row.To), row.Outcome, row.Code,
+                     row.From + std::string(" ") + row.To);
+    ExpectStatus(PlatformRemoveFile("/m/none"), OcMissing, ENOENT, "remove nothing");
+    ExpectStatus(PlatformRemoveFile("/m/sub"), OcFailed, EISDIR, "remove a folder");
+    ExpectStatus(PlatformRemoveFile("/m/b.m3u/x"), OcMissing, ENOTDIR, "remove below a file");
+    EXPECT_EQ(FakePaths(), (std::vector<std::string>{"/m", "/m/a.m3u", "/m/b.m3u", "/m/pipe", "/m/sub", "/m/to-a"}));
+    EXPECT_EQ(FakeOpenHandles(), 0);
+}
+
+TEST(FakePlatform, FinalPathsFollowLinks) {
+    MakeTree();
+    FakeFolder("/m/sub/deep");
+    FakeFile("/m/sub/deep/x.m3u", "x");
+    FakeLink("/m/deep", "sub/deep");
+    FakeLink("/m/x", "deep/x.m3u");  // a link through a link
+    FakeLink("/m/dangling", "gone");
+    FakeLink("/m/loop", "loop");
+    FakeSetWorkingFolder("/m/sub");
+    TFolderHandle sub = 0;
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/m/sub", sub).Outcome, OcOk);
+    struct TCase {
+        TFolderHandle Base;
+        const char* Name;
+        TOutcome Outcome;
+        int Code;
+        const char* Path;
+    };
+    const TCase cases[] = {
+        {FromWorkingFolder, "/m/x", OcOk, 0, "/m/sub/deep/x.m3u"},
+        {FromWorkingFolder, "../x", OcOk, 0, "/m/sub/deep/x.m3u"},
+        {sub, "../deep/../../b.m3u", OcOk, 0, "/m/b.m3u"},  // '..' after a link: the target's parent
+        {sub, "deep", OcOk, 0, "/m/sub/deep"},
+        {FromWorkingFolder, "/m/dangling", OcMissing, ENOENT, ""},
+        {FromWorkingFolder, "/m/loop", OcMissing, ELOOP, ""},
+        {FromWorkingFolder, "", OcMissing, ENOENT, ""},
+    };
+    for (const TCase& row : cases) {
+        std::string path = "";
+        TStatus status = PlatformFinalPath(row.Base, row.Name, path);
+        ExpectStatus(status, row.Outcome, row.Code, row.Name);
+        EXPECT_EQ(path, row.Path) << row.Name;
+    }
+    PlatformCloseFolder(sub);
+}
+
+// A test's action waits for its call, runs once before it does anything, and is forgotten.
+struct TAction {
+    int Runs = 0;
+    int64_t CallsSeen = 0;
+};
+
+void ChangeThePlaylist(void* context) {
+    TAction& action = *static_cast<TAction*>(context);
+    ++action.Runs;
+    action.CallsSeen = FakeCalls(FcReplaceFile);
+    FakeRemove("/m/new");
+}
+
+TEST(FakePlatform, ActionsRunBeforeTheirCall) {
+    MakeTree();
+    TAction action;
+    FakeBeforeCall(FcReplaceFile, ChangeThePlaylist, &action);
+    FakeFile("/m/new", "new");
+    TNodeFacts facts;
+    EXPECT_EQ(Query("/m/new", facts).Outcome, OcOk) << "another call does not run it";
+    EXPECT_EQ(action.Runs, 0);
+    ExpectStatus(PlatformReplaceFile("/m/new", "/m/a.m3u"), OcMissing, ENOENT, "the source gone before the call");
+    EXPECT_EQ(action.Runs, 1);
+    EXPECT_EQ(action.CallsSeen, 1) << "counted before it";
+    FakeFile("/m/new", "new");
+    EXPECT_EQ(PlatformReplaceFile("/m/new", "/m/a.m3u").Outcome, OcOk) << "once only";
+    EXPECT_EQ(action.Runs, 1);
+    EXPECT_EQ(FakeFileBytes("/m/a.m3u"), "new");
+
+    FakeBeforeCall(FcOpenFileFacts, ChangeThePlaylist, &action);
+    FakeReset();
+    FakeFile("/m/new", "new");
+    TFileHandle file = 0;
+    TFileRights rights;
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, "/m/new", file).Outcome, OcOk);
+    EXPECT_EQ(PlatformOpenFileFacts(file, facts, rights).Outcome, OcOk);
+    PlatformCloseFile(file);
+    EXPECT_EQ(action.Runs, 1) << "forgotten by FakeReset";
 }
 
 }  // namespace

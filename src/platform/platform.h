@@ -202,13 +202,64 @@ using TPieceVisitor = void (*)(void* context, const char* bytes, size_t count);
 bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit,
                          TPieceVisitor seen = nullptr, void* context = nullptr);
 
+// --- Writing ---
+//
+// Only a run that fixes playlists in place writes, and only the playlist it fixes: the new
+// bytes go to a new file in the playlist's folder, which then takes the playlist's name in one
+// step, so that a failure at any point leaves the playlist whole. Every other run makes none of
+// these calls.
+
+// What a file's replacement keeps, and what tells whether the file may be replaced.
+struct TFileRights {
+    uint32_t Permissions = 0;  // POSIX: the mode's permission bits (07777); unused on Windows
+    int64_t Links = 1;         // names (hard links) of the file
+    bool Writable = true;      // POSIX: some write bit is set and the program may write it
+                               // (faccessat W_OK with AT_EACCESS); Windows: not read-only
+};
+
+// The facts of an open file (from PlatformOpenFile or PlatformCreateFile), Id, Size, Modified
+// and Changed always given (fstat; GetFileInformationByHandle), and its rights: what the file
+// is now, however it was renamed or unlinked since it was opened.
+TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& rights);
+
+// The absolute path, in the system's form, of the file `name` relative to `base` unless
+// absolute, links followed to the file itself (realpath; on Windows GetFinalPathNameByHandleW,
+// given without its \\?\ prefix where the path does not need it). Missing as PlatformQueryName.
+TStatus PlatformFinalPath(TFolderHandle base, const std::string& name, std::string& path);
+
+// Creates the file at the absolute `path` for writing, exclusively: it fails (EEXIST,
+// ERROR_FILE_EXISTS) when anything stands under the name, a link too, which is never followed
+// (O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC; CREATE_NEW), so that nothing the program did not make
+// is ever written. On POSIX the file gets exactly `permissions` (fchmod after the open, the
+// umask not applied); unused on Windows. Closed with PlatformCloseFile.
+TStatus PlatformCreateFile(const std::string& path, uint32_t permissions, TFileHandle& file);
+
+// Writes all of `size` bytes at the end of a file from PlatformCreateFile, writing again after
+// a short write; a write that gives nothing fails with ENOSPC / ERROR_DISK_FULL. A failure may
+// come after some of the bytes were written.
+TStatus PlatformWriteFile(TFileHandle file, const char* data, size_t size);
+
+// Flushes the file's bytes and size to the disk (fsync; FlushFileBuffers), so that the name
+// never holds a file whose bytes a crash could still take.
+TStatus PlatformFlushFile(TFileHandle file);
+
+// Puts the file at `from` in place of the file at `to`, both absolute and in one folder, in one
+// step: POSIX rename, then the folder flushed (open O_DIRECTORY|O_RDONLY, fsync; a file system
+// that refuses fsync of a folder with EINVAL counts as done); Windows ReplaceFileW (which keeps
+// `to`'s attributes, security and creation time), `from` gone after it. A link at `to` is
+// itself replaced, as rename does: callers pass the final path. On a failure `to` is as it was.
+TStatus PlatformReplaceFile(const std::string& from, const std::string& to);
+
+// Removes the file (or link, not what it names) at the absolute `path` (unlink; DeleteFileW).
+TStatus PlatformRemoveFile(const std::string& path);
+
 // --- Threads ---
 //
 // Only the read-ahead of the walk runs threads. Besides PlatformReadThrough, the calls it makes
 // from them are PlatformOpenFolder with an absolute name from FromWorkingFolder,
 // PlatformReadFolder and PlatformCloseFolder of the folders so opened, and PlatformQueryName
 // relative to such a folder: the system layers keep these safe while the walk's own thread
-// calls anything else.
+// calls anything else. The writing calls are never made from them.
 
 using TThreadHandle = intptr_t;
 
