@@ -247,7 +247,9 @@ TStatus PlatformFlushFile(TFileHandle file);
 // step: POSIX rename, then the folder flushed (open O_DIRECTORY|O_RDONLY, fsync; a file system
 // that refuses fsync of a folder with EINVAL counts as done); Windows ReplaceFileW (which keeps
 // `to`'s attributes, security and creation time), `from` gone after it. A link at `to` is
-// itself replaced, as rename does: callers pass the final path. On a failure `to` is as it was.
+// itself replaced, as rename does: callers pass the final path. Neither file may be open
+// (Windows refuses to replace a file open for reading). When the rename fails `to` is as it
+// was; when only the folder's flush fails, `to` holds the new file and the failure is given.
 TStatus PlatformReplaceFile(const std::string& from, const std::string& to);
 
 // Removes the file (or link, not what it names) at the absolute `path` (unlink; DeleteFileW).

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -406,6 +408,145 @@ TStatus PlatformReadFile(TFileHandle file, char* buffer, size_t size, size_t& go
 
 void PlatformCloseFile(TFileHandle file) {
     close(static_cast<int>(file));
+}
+
+namespace {
+
+// The folder part of an absolute path, its root kept.
+std::string FolderPartOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool InGroup(gid_t group) {
+    if (group == getegid()) return true;
+    int count = getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    count = getgroups(count, groups.data());
+    for (int i = 0; i < count; ++i)
+        if (groups[static_cast<size_t>(i)] == group) return true;
+    return false;
+}
+
+// Whether this process may write the open file. No write bit at all says no, also for the
+// superuser, whom the system would let through: a file made read-only is left so on purpose.
+bool MayWrite(int fd, const struct stat& info) {
+    if ((info.st_mode & 0222) == 0) return false;
+#if defined(AT_EMPTY_PATH)
+    // The system's own answer, which knows of ACLs and read-only mounts too.
+    if (faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return true;
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) return false;
+#else
+    static_cast<void>(fd);
+#endif
+    // A system that cannot be asked about a descriptor: the bits for this process's user.
+    if (geteuid() == 0) return true;
+    if (info.st_uid == geteuid()) return (info.st_mode & S_IWUSR) != 0;
+    if (InGroup(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+    return (info.st_mode & S_IWOTH) != 0;
+}
+
+// The absolute path `name` names, with every link followed; missing as a query.
+TStatus RealPathOf(const std::string& name, std::string& path) {
+    char* real = realpath(name.c_str(), nullptr);
+    if (real == nullptr) return Failure(errno);
+    path = real;
+    std::free(real);
+    return TStatus{};
+}
+
+}  // namespace
+
+TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& rights) {
+    int fd = static_cast<int>(file);
+    struct stat info;
+    if (fstat(fd, &info) != 0) return TStatus{OcFailed, errno};
+    facts = FactsOf(info);
+    rights.Permissions = static_cast<uint32_t>(info.st_mode & 07777);
+    rights.Links = static_cast<int64_t>(info.st_nlink);
+    rights.Writable = MayWrite(fd, info);
+    return TStatus{};
+}
+
+TStatus PlatformFinalPath(TFolderHandle base, const std::string& name, std::string& path) {
+    if (name.empty() || HoldsNul(name)) return TStatus{OcMissing, ENOENT};
+    if (name[0] == '/' || base == FromWorkingFolder) return RealPathOf(name, path);
+#if defined(F_GETPATH)
+    // macOS names an open folder itself.
+    std::string folder(PATH_MAX + 1, '\0');
+    if (fcntl(static_cast<int>(base), F_GETPATH, folder.data()) != 0) return TStatus{OcFailed, errno};
+    folder.resize(std::strlen(folder.c_str()));
+    return RealPathOf(folder + "/" + name, path);
+#else
+    // Linux: the folder's descriptor is a link to it, which realpath follows like any other.
+    return RealPathOf("/proc/self/fd/" + std::to_string(base) + "/" + name, path);
+#endif
+}
+
+TStatus PlatformCreateFile(const std::string& path, uint32_t permissions, TFileHandle& file) {
+    if (path.empty() || HoldsNul(path)) return TStatus{OcMissing, ENOENT};
+    // Only the owner may open it until it has its permissions.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return Failure(errno);
+    if (fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0) {
+        int code = errno;
+        close(fd);
+        unlink(path.c_str());
+        return TStatus{OcFailed, code};
+    }
+    file = fd;
+    return TStatus{};
+}
+
+TStatus PlatformWriteFile(TFileHandle file, const char* data, size_t size) {
+    int fd = static_cast<int>(file);
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return TStatus{OcFailed, errno};
+        if (written == 0) return TStatus{OcFailed, ENOSPC};
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return TStatus{};
+}
+
+namespace {
+
+int FlushDescriptor(int fd) {
+#if defined(F_FULLFSYNC)
+    // macOS's fsync leaves the bytes in the drive's cache.
+    if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+    while (fsync(fd) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+}  // namespace
+
+TStatus PlatformFlushFile(TFileHandle file) {
+    int code = FlushDescriptor(static_cast<int>(file));
+    return code == 0 ? TStatus{} : TStatus{OcFailed, code};
+}
+
+TStatus PlatformReplaceFile(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || HoldsNul(from) || HoldsNul(to)) return TStatus{OcMissing, ENOENT};
+    if (rename(from.c_str(), to.c_str()) != 0) return Failure(errno);
+    // The new name is lasting only once the folder is on the disk too.
+    int folder = open(FolderPartOf(to).c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    if (folder < 0) return TStatus{OcFailed, errno};
+    int code = FlushDescriptor(folder);
+    close(folder);
+    return code == 0 || code == EINVAL ? TStatus{} : TStatus{OcFailed, code};
+}
+
+TStatus PlatformRemoveFile(const std::string& path) {
+    if (path.empty() || HoldsNul(path)) return TStatus{OcMissing, ENOENT};
+    if (unlink(path.c_str()) != 0) return Failure(errno);
+    return TStatus{};
 }
 
 TFileHandle PlatformStandardInput() {

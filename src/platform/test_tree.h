@@ -37,6 +37,19 @@ bool TreeLink(const std::string& relative, const std::string& target, bool toFol
 // Makes a FIFO at `relative`. False where the system has none.
 bool TreeFifo(const std::string& relative);
 
+// Makes `relative` a second name (a hard link) of the file `existing`. False where the file
+// system has none.
+bool TreeHardLink(const std::string& relative, const std::string& existing);
+
+// Sets the permission bits of the file `relative` (on Windows a mode without a write bit
+// makes it read-only), until TreeDrop.
+void TreeSetPermissions(const std::string& relative, uint32_t mode);
+
+// Takes the right to add, rename and remove the entries of the folder `relative` away (its
+// write bits), until TreeDrop. False when that has no effect here (the superuser; Windows,
+// whose read-only attribute of a folder refuses nothing).
+bool TreeDenyWriting(const std::string& relative);
+
 // Takes every right on the folder `relative` away, until TreeDrop. False when refusing has
 // no effect here (the superuser; the layer in memory, whose failures are injected instead).
 bool TreeDenyAccess(const std::string& relative);

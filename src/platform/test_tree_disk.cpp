@@ -120,6 +120,40 @@ bool TreeFifo(const std::string& relative) {
 #endif
 }
 
+bool TreeHardLink(const std::string& relative, const std::string& existing) {
+    std::error_code error;
+    fs::create_hard_link(SystemForm(At(existing)), SystemForm(At(relative)), error);
+    return !error;
+}
+
+void TreeSetPermissions(const std::string& relative, uint32_t mode) {
+    fs::path path = At(relative);
+    std::error_code error;
+    fs::permissions(SystemForm(path), static_cast<fs::perms>(mode), error);
+    ASSERT_FALSE(error) << relative << ": " << error.message();
+    Denied.push_back(path);  // made writable again, so that it can be removed
+}
+
+bool TreeDenyWriting(const std::string& relative) {
+#ifdef _WIN32
+    (void)relative;
+    return false;
+#else
+    fs::path path = At(relative);
+    std::error_code error;
+    fs::permissions(path, static_cast<fs::perms>(0555), error);
+    if (error) return false;
+    Denied.push_back(path);
+    // The superuser writes there all the same.
+    fs::path probe = path / "qpxlint-probe";
+    std::ofstream out(probe, std::ios::binary);
+    if (!out.is_open()) return true;
+    out.close();
+    fs::remove(probe, error);
+    return false;
+#endif
+}
+
 bool TreeDenyAccess(const std::string& relative) {
     fs::path path = At(relative);
     std::error_code error;

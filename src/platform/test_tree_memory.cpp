@@ -50,6 +50,20 @@ bool TreeFifo(const std::string& relative) {
     return true;
 }
 
+bool TreeHardLink(const std::string& relative, const std::string& existing) {
+    FakeHardLink(TreePath(relative), TreePath(existing));
+    return true;
+}
+
+void TreeSetPermissions(const std::string& relative, uint32_t mode) {
+    FakeSetPermissions(TreePath(relative), mode);
+}
+
+bool TreeDenyWriting(const std::string& relative) {
+    FakeSetPermissions(TreePath(relative), 0555);
+    return true;
+}
+
 bool TreeDenyAccess(const std::string&) {
     return false;
 }
