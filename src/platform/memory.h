@@ -9,9 +9,8 @@
 // byte missing. Writing follows POSIX too: a file is created exclusively in a folder whose
 // owner write bit is set, renamed over another name, unlinked; an open file goes on naming its
 // node (its facts, and the bytes written through it) whatever happens to its names; folders
-// are never renamed (EISDIR), which the program never asks. Codes are
-// the POSIX errno values, which the fake uses as its own on every
-// build, Windows included.
+// are never renamed (EISDIR), which the program never asks. Codes are the POSIX errno
+// values, which the fake uses as its own on every build, Windows included.
 #pragma once
 
 #include "platform.h"

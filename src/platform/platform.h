@@ -224,7 +224,9 @@ TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& 
 
 // The absolute path, in the system's form, of the file `name` relative to `base` unless
 // absolute, links followed to the file itself (realpath; on Windows GetFinalPathNameByHandleW,
-// given without its \\?\ prefix where the path does not need it). Missing as PlatformQueryName.
+// given without its \\?\ prefix where Win32 reads the path back as it is; a path the system
+// gives that does not name the same object again fails, ERROR_BAD_PATHNAME). Missing as
+// PlatformQueryName.
 TStatus PlatformFinalPath(TFolderHandle base, const std::string& name, std::string& path);
 
 // Creates the file at the absolute `path` for writing, exclusively: it fails (EEXIST,
@@ -247,9 +249,12 @@ TStatus PlatformFlushFile(TFileHandle file);
 // step: POSIX rename, then the folder flushed (open O_DIRECTORY|O_RDONLY, fsync; a file system
 // that refuses fsync of a folder with EINVAL counts as done); Windows ReplaceFileW (which keeps
 // `to`'s attributes, security and creation time), `from` gone after it. A link at `to` is
-// itself replaced, as rename does: callers pass the final path. Neither file may be open
-// (Windows refuses to replace a file open for reading). When the rename fails `to` is as it
-// was; when only the folder's flush fails, `to` holds the new file and the failure is given.
+// itself replaced, as rename does: callers pass the final path. Neither file may be open:
+// Windows refuses to replace a file PlatformOpenFile holds (ERROR_SHARING_VIOLATION), and a
+// read-only file (ERROR_ACCESS_DENIED). When the rename fails `to` is as it was; when only
+// the folder's flush fails, `to` holds the new file and the failure is given. On Windows the
+// old file passes through a backup name beside it ('~qpxlint-' and 16 hexadecimal digits),
+// removed once the new file stands: ReplaceFileW without one can fail with the old file gone.
 TStatus PlatformReplaceFile(const std::string& from, const std::string& to);
 
 // Removes the file (or link, not what it names) at the absolute `path` (unlink; DeleteFileW).

@@ -376,22 +376,29 @@ HANDLE OpenForAttributes(const std::wstring& path) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The identity and times of an open object. ReFS needs the 128-bit id; where FileIdInfo is
-// not known (older systems, some file systems) the 64-bit index stands in.
-TStatus ReadIdentity(HANDLE handle, TNodeFacts& facts) {
+// The identity of an open object. ReFS needs the 128-bit id; where FileIdInfo is not known
+// (older systems, some file systems) the 64-bit index stands in.
+TStatus ReadId(HANDLE handle, TNodeId& node) {
     FILE_ID_INFO id;
     if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
         uint64_t low = 0;
         uint64_t high = 0;
         std::memcpy(&low, id.FileId.Identifier, sizeof low);
         std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
-        facts.Id = TNodeId{id.VolumeSerialNumber, high, low};
-    } else {
-        BY_HANDLE_FILE_INFORMATION information;
-        if (!GetFileInformationByHandle(handle, &information)) return Failed(GetLastError());
-        facts.Id = TNodeId{information.dwVolumeSerialNumber, 0,
-                           static_cast<uint64_t>(SizeOf(information.nFileIndexHigh, information.nFileIndexLow))};
+        node = TNodeId{id.VolumeSerialNumber, high, low};
+        return Ok();
     }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return Failed(GetLastError());
+    node = TNodeId{information.dwVolumeSerialNumber, 0,
+                   static_cast<uint64_t>(SizeOf(information.nFileIndexHigh, information.nFileIndexLow))};
+    return Ok();
+}
+
+// The identity and times of an open object.
+TStatus ReadIdentity(HANDLE handle, TNodeFacts& facts) {
+    TStatus status = ReadId(handle, facts.Id);
+    if (status.Outcome != OcOk) return status;
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return Failed(GetLastError());
     facts.Modified = TimeOf(basic.LastWriteTime.QuadPart);
@@ -801,6 +808,177 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
         return Ok();
     });
     return false;
+}
+
+// --- Writing ---
+
+namespace {
+
+// The one path a writing call's absolute name stands for, in the program's form.
+TStatus WritingTarget(const std::string& name, std::wstring& path) {
+    if (name.empty()) return TStatus{OcMissing, ERROR_PATH_NOT_FOUND};
+    TTarget target;
+    TStatus status = Resolve(FromWorkingFolder, name, target);
+    if (status.Outcome == OcOk) path = target.First;
+    return status;
+}
+
+// The system's final path of an open object, in its '\\?\' form.
+TStatus FinalPathOf(HANDLE handle, std::wstring& path) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return Failure(GetLastError());
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(length);
+    }
+    path = buffer;
+    return Ok();
+}
+
+// A name beside `path` that nothing stands under, for the old file while it is replaced;
+// empty when every one tried is taken.
+std::wstring BackupBeside(const std::wstring& path) {
+    const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
+    const wchar_t digits[] = L"0123456789abcdef";
+    uint64_t tag = GetTickCount64() ^ (uint64_t{GetCurrentProcessId()} << 32);
+    for (int tries = 0; tries < 64; ++tries, ++tag) {
+        std::wstring backup = folder + L"~qpxlint-";
+        for (int shift = 60; shift >= 0; shift -= 4) backup += digits[(tag >> shift) & 0xF];
+        if (GetFileAttributesW(SystemForm(backup).c_str()) == INVALID_FILE_ATTRIBUTES) return backup;
+    }
+    return std::wstring();
+}
+
+bool IsThere(const std::wstring& path) {
+    return GetFileAttributesW(SystemForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& rights) {
+    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return Failed(GetLastError());
+    TNodeFacts found;
+    found.Kind = NkFile;
+    found.Size = SizeOf(information.nFileSizeHigh, information.nFileSizeLow);
+    // The identity a folder gets, so that one object has one Id whichever call gives it.
+    TStatus status = ReadId(handle, found.Id);
+    if (status.Outcome != OcOk) return status;
+    found.Modified = TimeOf(TicksOf(information.ftLastWriteTime));
+    FILE_BASIC_INFO basic;
+    bool changeKnown =
+        GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) && basic.ChangeTime.QuadPart != 0;
+    found.Changed = changeKnown ? TimeOf(basic.ChangeTime.QuadPart) : found.Modified;
+    facts = found;
+    rights.Permissions = 0;
+    rights.Links = static_cast<int64_t>(information.nNumberOfLinks);
+    rights.Writable = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    return Ok();
+}
+
+// The path is given without the '\\?\' prefix when Win32 would read it back as the same path;
+// a name that it would change (a trailing dot or space) keeps the prefix that reaches it.
+TStatus PlatformFinalPath(TFolderHandle base, const std::string& name, std::string& path) {
+    if (name.empty()) return TStatus{OcMissing, ERROR_PATH_NOT_FOUND};
+    TTarget target;
+    TStatus status = Resolve(base, name, target);
+    if (status.Outcome != OcOk) return status;
+    std::wstring final;
+    TNodeId id;
+    status = OnTarget(target, [&](const std::wstring& candidate) {
+        HANDLE handle = OpenForAttributes(candidate);
+        if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
+        TStatus found = FinalPathOf(handle, final);
+        if (found.Outcome == OcOk) found = ReadId(handle, id);
+        CloseHandle(handle);
+        return found;
+    });
+    if (status.Outcome != OcOk) return status;
+    // The path given must name the object itself: a file put there in its place under it, or
+    // a system whose answer lost part of a name (Wine drops a trailing dot), would have the
+    // program replace another file.
+    std::wstring kept = Kept(final);
+    HANDLE named = OpenForAttributes(kept);
+    if (named == INVALID_HANDLE_VALUE) return Failed(ERROR_BAD_PATHNAME);
+    TNodeId found;
+    status = ReadId(named, found);
+    CloseHandle(named);
+    if (status.Outcome != OcOk) return status;
+    if (!(found == id)) return Failed(ERROR_BAD_PATHNAME);
+    TTarget again;
+    bool plain = !IsDeviceNamespace(kept) && Resolve(FromWorkingFolder, Narrow(kept), again).Outcome == OcOk &&
+                 again.First == kept;
+    path = Narrow(plain ? kept : WithoutTrailingSeparator(final));
+    return Ok();
+}
+
+// Opened for writing and for its facts; others may read it meanwhile, nobody else write it.
+// A link standing under the name is never followed (FILE_FLAG_OPEN_REPARSE_POINT): CREATE_NEW
+// finds the name taken.
+TStatus PlatformCreateFile(const std::string& path, uint32_t, TFileHandle& file) {
+    std::wstring target;
+    TStatus status = WritingTarget(path, target);
+    if (status.Outcome != OcOk) return status;
+    HANDLE handle = CreateFileW(SystemForm(target).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
+    file = reinterpret_cast<TFileHandle>(handle);
+    return Ok();
+}
+
+TStatus PlatformWriteFile(TFileHandle file, const char* data, size_t size) {
+    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    while (size > 0) {
+        DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, data, chunk, &written, nullptr)) return Failed(GetLastError());
+        if (written == 0) return Failed(ERROR_DISK_FULL);
+        data += written;
+        size -= written;
+    }
+    return Ok();
+}
+
+TStatus PlatformFlushFile(TFileHandle file) {
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(file))) return Failed(GetLastError());
+    return Ok();
+}
+
+// The old file passes through a backup name beside it: without one, ReplaceFileW may fail
+// after the old file is gone (ERROR_UNABLE_TO_MOVE_REPLACEMENT). With one, a failure leaves
+// both files under their names, or the old one under the backup name
+// (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), whence it goes back. The backup is removed once the
+// new file stands.
+TStatus PlatformReplaceFile(const std::string& from, const std::string& to) {
+    std::wstring source, target;
+    TStatus status = WritingTarget(from, source);
+    if (status.Outcome == OcOk) status = WritingTarget(to, target);
+    if (status.Outcome != OcOk) return status;
+    std::wstring backup = BackupBeside(target);
+    if (backup.empty()) return Failed(ERROR_FILE_EXISTS);
+    const std::wstring backupForm = SystemForm(backup);
+    if (!ReplaceFileW(SystemForm(target).c_str(), SystemForm(source).c_str(), backupForm.c_str(), 0, nullptr,
+                      nullptr)) {
+        DWORD code = GetLastError();
+        if (IsThere(backup) && !IsThere(target)) MoveFileExW(backupForm.c_str(), SystemForm(target).c_str(), 0);
+        return Failure(code);
+    }
+    if (!DeleteFileW(backupForm.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return Failed(GetLastError());
+    return Ok();
+}
+
+TStatus PlatformRemoveFile(const std::string& path) {
+    std::wstring target;
+    TStatus status = WritingTarget(path, target);
+    if (status.Outcome != OcOk) return status;
+    if (!DeleteFileW(SystemForm(target).c_str())) return Failure(GetLastError());
+    return Ok();
 }
 
 namespace {

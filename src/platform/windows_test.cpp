@@ -480,4 +480,78 @@ TEST(WindowsLayer, CodePagesAndOutput) {
     EXPECT_EQ(bytes, "a?b");
 }
 
+// Wine's own answers where they fall short of Windows'.
+bool UnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// ReplaceFileW keeps the replaced file's attributes, and the old file's pass through a backup
+// name leaves nothing behind. A final path is given as Win32 reads it back, with the literal
+// prefix only where a name needs it, and never names another file.
+TEST(WindowsLayer, ReplacementAndFinalPaths) {
+    TScratch scratch;
+    scratch.File(L"list.m3u", 3);
+    ASSERT_TRUE(SetFileAttributesW(Literal(scratch.At(L"list.m3u")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const std::string to = scratch.Text() + "\\list.m3u", from = to + ".new";
+    TFileHandle file = 0;
+    ASSERT_EQ(PlatformCreateFile(from, 0, file).Outcome, OcOk);
+    ASSERT_EQ(PlatformWriteFile(file, "new!", 4).Outcome, OcOk);
+    ASSERT_EQ(PlatformFlushFile(file).Outcome, OcOk);
+    PlatformCloseFile(file);
+    // Not while the old file is open: the reader's handle does not share its deletion.
+    TFileHandle reader = 0;
+    ASSERT_EQ(PlatformOpenFile(FromWorkingFolder, to, reader).Outcome, OcOk);
+    TStatus refused = PlatformReplaceFile(from, to);
+    EXPECT_EQ(refused.Outcome, OcFailed);
+    EXPECT_EQ(refused.Code, static_cast<int>(ERROR_SHARING_VIOLATION));
+    PlatformCloseFile(reader);
+    TStatus replaced = PlatformReplaceFile(from, to);
+    ASSERT_EQ(replaced.Outcome, OcOk) << "code " << replaced.Code;
+    DWORD attributes = GetFileAttributesW(Literal(scratch.At(L"list.m3u")).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    if (!UnderWine()) {
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << "the replaced file's attribute";  // Wine's carries none
+    }
+    TFolderHandle folder = Opened(FromWorkingFolder, scratch.Text());
+    EXPECT_EQ(BytesIn(folder, "list.m3u"), 4);
+    std::vector<TListed> entries;
+    ASSERT_EQ(Listing(folder, "*", entries).Outcome, OcOk);
+    EXPECT_EQ(NamesOf(entries), std::set<std::string>{"list.m3u"}) << "nothing left behind";
+
+    scratch.File(L"dot.", 1);
+    std::wstring deep = L"d";
+    for (int level = 0; level < 5; ++level) {
+        deep += std::wstring(60, L'x');
+        scratch.Folder(deep);
+        deep += L"\\";
+    }
+    scratch.File(deep + L"deep.m3u", 1);
+    // Wine gives no final path longer than MAX_PATH (ERROR_MORE_DATA), and loses the trailing
+    // dot of 'dot.', which the layer tells: there a row may fail, never name another file.
+    struct TCase {
+        std::string Name;
+        std::string Path;
+        bool WineFails;
+    };
+    const TCase cases[] = {
+        {"list.m3u", to, false},
+        {"LIST.M3U", to, false},                                                // the name as the folder holds it
+        {"dot.", "\\\\?\\" + scratch.Text() + "\\dot.", true},                  // Win32 would drop the dot
+        {Utf8(deep + L"deep.m3u"), Utf8(scratch.At(deep)) + "deep.m3u", true},  // long, and still plain
+    };
+    for (const TCase& row : cases) {
+        std::string path = "untouched";
+        TStatus status = PlatformFinalPath(folder, row.Name, path);
+        if (status.Outcome != OcOk && row.WineFails && UnderWine()) {
+            EXPECT_EQ(status.Outcome, OcFailed) << row.Name;
+            EXPECT_EQ(path, "untouched") << row.Name;
+            continue;
+        }
+        ASSERT_EQ(status.Outcome, OcOk) << row.Name << " (code " << status.Code << ")";
+        EXPECT_EQ(path, row.Path) << row.Name;
+    }
+    PlatformCloseFolder(folder);
+}
+
 }  // namespace

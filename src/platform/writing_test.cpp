@@ -32,18 +32,26 @@ std::string Shown(const TStatus& status) {
     return text;
 }
 
-// The bytes of the file, or "<status>" when it cannot be read.
+// "<status>", for a file that cannot be read.
+std::string Unread(const TStatus& status) {
+    std::string text(1, '<');
+    text += Shown(status);
+    text += '>';
+    return text;
+}
+
+// The bytes of the file, or Unread when it cannot be read.
 std::string BytesOf(const std::string& path) {
     TFileHandle file = 0;
     TStatus status = PlatformOpenFile(FromWorkingFolder, path, file);
-    if (status.Outcome != OcOk) return "<" + Shown(status) + ">";
+    if (status.Outcome != OcOk) return Unread(status);
     std::string bytes;
     char buffer[4096];
     size_t got = 0;
     while ((status = PlatformReadFile(file, buffer, sizeof buffer, got)).Outcome == OcOk && got > 0)
         bytes.append(buffer, got);
     PlatformCloseFile(file);
-    return status.Outcome == OcOk ? bytes : "<" + Shown(status) + ">";
+    return status.Outcome == OcOk ? bytes : Unread(status);
 }
 
 bool Exists(const std::string& path) {
@@ -177,9 +185,10 @@ TEST(WritingContract, PermissionsAreThoseGiven) {
     }
 }
 
-// Windows: the replaced file's attributes pass to its replacement.
-TEST(WritingContract, ReplacementKeepsTheReadOnlyAttribute) {
-    if (Posix) GTEST_SKIP() << "POSIX keeps the new file's bits";
+// Windows refuses to replace a read-only file (the attribute the replacement would keep):
+// both files stay as they were, and no backup name is left behind.
+TEST(WritingContract, ReadOnlyFileStaysOnWindows) {
+    if (Posix) GTEST_SKIP() << "POSIX replaces a file whatever its own bits";
     TScratch scratch;
     TreeFile("list.m3u", "old");
     TreeSetPermissions("list.m3u", 0444);
@@ -189,13 +198,15 @@ TEST(WritingContract, ReplacementKeepsTheReadOnlyAttribute) {
     ASSERT_EQ(PlatformWriteFile(file, "new", 3).Outcome, OcOk);
     PlatformCloseFile(file);
     TStatus replaced = PlatformReplaceFile(from, to);
-    ASSERT_EQ(replaced.Outcome, OcOk) << Shown(replaced);
+    EXPECT_EQ(replaced.Outcome, OcFailed);
+    EXPECT_TRUE(PlatformDeniesAccess(replaced.Code)) << Shown(replaced);
     TNodeFacts facts;
     TFileRights rights;
     ASSERT_EQ(FactsOf(to, facts, rights).Outcome, OcOk);
     EXPECT_FALSE(rights.Writable);
-    EXPECT_EQ(BytesOf(to), "new");
-    EXPECT_EQ(RootNames(), std::set<std::string>{"list.m3u"});
+    EXPECT_EQ(BytesOf(to), "old");
+    EXPECT_EQ(BytesOf(from), "new");
+    EXPECT_EQ(RootNames(), (std::set<std::string>{"list.m3u", "list.m3u.new"}));
 }
 
 TEST(WritingContract, FactsOfAnOpenFile) {
