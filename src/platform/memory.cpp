@@ -289,9 +289,19 @@ bool MayChangeEntriesOf(const std::string& path) {
     return folder != nullptr && (folder->Permissions & 0200) != 0;
 }
 
+bool WritesFiles(TFakeCall call) {
+    return call == FcCreateFile || call == FcWriteFile || call == FcFlushFile || call == FcReplaceFile ||
+           call == FcRemoveFile;
+}
+
 TFailure* FailureFor(TFakeCall call, const std::string& path) {
     for (TFailure& failure : Failures)
         if (failure.Call == call && failure.Path == path) return &failure;
+    // A failure injected for a folder holds for the files a writing call makes in it, whose
+    // names a test cannot know.
+    if (WritesFiles(call) && !path.empty() && path.back() != '/')
+        for (TFailure& failure : Failures)
+            if (failure.Call == call && failure.Path == FolderKey(path)) return &failure;
     return nullptr;
 }
 
@@ -562,7 +572,7 @@ void FakeSetClock(TNodeTime now) {
 
 void FakeFail(TFakeCall call, const std::string& path, int code, int after) {
     std::string normalised = call == FcWrite ? path : ControlPath(path);
-    if (call == FcCreateFile && !path.empty() && path.back() == '/' && normalised != "/") normalised += '/';
+    if (WritesFiles(call) && !path.empty() && path.back() == '/' && normalised != "/") normalised += '/';
     TFailure* failure = FailureFor(call, normalised);
     if (failure == nullptr) {
         Failures.push_back(TFailure{call, normalised, code, after, 0});
@@ -671,6 +681,10 @@ int FakeRun(int (*entry)(void* context), void* context) {
 }
 
 // --- The platform ---
+
+bool PlatformMeansExists(int code) {
+    return code == EEXIST;
+}
 
 bool PlatformDeniesAccess(int code) {
     return code == EACCES || code == EPERM;

@@ -105,7 +105,8 @@ enum TFakeCall {
 // (FcCreateFile, FcReplaceFile, FcRemoveFile), match `path` against the name normalised as
 // given and against it with the links of its folders followed. For FcCreateFile, a `path` with
 // a trailing slash names a folder instead: every file created in it fails
-// (FakeFail(FcCreateFile, "/music/", ENOSPC)). An injected failure makes nothing and changes
+// (FakeFail(FcCreateFile, "/music/", ENOSPC)); so for the other writing calls (FcWriteFile,
+// FcFlushFile, FcReplaceFile, FcRemoveFile): each fails for every file of that folder. An injected failure makes nothing and changes
 // nothing.
 void FakeFail(TFakeCall call, const std::string& path, int code, int after = 0);
 

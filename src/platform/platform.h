@@ -260,6 +260,10 @@ TStatus PlatformReplaceFile(const std::string& from, const std::string& to);
 // Removes the file (or link, not what it names) at the absolute `path` (unlink; DeleteFileW).
 TStatus PlatformRemoveFile(const std::string& path);
 
+// True when `code` means that a name was there already (EEXIST; ERROR_FILE_EXISTS,
+// ERROR_ALREADY_EXISTS): PlatformCreateFile may then try another name.
+bool PlatformMeansExists(int code);
+
 // --- Threads ---
 //
 // Only the read-ahead of the walk runs threads. Besides PlatformReadThrough, the calls it makes

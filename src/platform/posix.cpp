@@ -176,6 +176,10 @@ int DescriptorOf(TStream stream) {
 
 }  // namespace
 
+bool PlatformMeansExists(int code) {
+    return code == EEXIST;
+}
+
 bool PlatformDeniesAccess(int code) {
     return code == EACCES || code == EPERM;
 }

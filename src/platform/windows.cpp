@@ -552,6 +552,10 @@ TOutputStream& StreamOf(TStream stream) {
 
 // --- Results ---
 
+bool PlatformMeansExists(int code) {
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
 bool PlatformDeniesAccess(int code) {
     return code == ERROR_ACCESS_DENIED;
 }
