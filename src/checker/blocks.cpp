@@ -154,7 +154,7 @@ TVerdict HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
         }
         entry.Missing = entry.RulesSkipped = true;
     } else if (first) {
-        WarnOfLetterCase(check, CurrentLine, check.LineNumber - 1);
+        WarnOfLetterCase(check, CurrentLine, check.LineNumber - 1, TWrittenEntry{entry.WrittenName, &entry.NameSpan});
     }
     entry.TypeIndex = 0;
     entry.FullName = AbsolutePath(check.Facts.Folder, CurrentLine);

@@ -116,7 +116,7 @@ TVerdict RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
             // A name that names nothing has no type to tell.
             verdict = ReportAboutEntry(check, ErFileNotFound, nameLine, WrittenAt(check, CurrentLine, nameLine), *name);
         } else {
-            WarnOfLetterCase(check, *name, nameLine);
+            WarnOfLetterCase(check, *name, nameLine, WrittenAt(check, CurrentLine, nameLine));
             entry.TypeIndex = LookupExtensionOf(*name);
             if (entry.TypeIndex == 0)
                 verdict = ReportAboutEntry(check, ErUnkType, nameLine, WrittenAt(check, CurrentLine, nameLine), *name);
@@ -211,7 +211,8 @@ TVerdict CheckPlaylistBytes(TChecker& checker, const TPlaylistPlace& place, bool
     ++checker.Tally.FoundCount;
     SetPlaylistFolder(checker, place);
     TPlaylistCheck check(checker, place, isQpx, path);
-    TVerdict verdict = CheckOpenPlaylist(check, checker.Options.OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
+    TVerdict verdict =
+        CheckOpenPlaylist(check, checker.Options.OtherPlayers && !isQpx && HasExtension(place.Name, ".M3U8"));
     encoding = reader.Encoding;
     ClosePlaylist(reader);
     return verdict;

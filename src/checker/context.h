@@ -38,6 +38,8 @@ struct TCheckOptions {
     // False for a check made again of bytes already checked (a fixer's): its failed looks were
     // said the first time, and are only counted.
     bool SayFailedLooks = true;
+    // A letter-case warning carries the name as the disk spells it, for a fixer ("--fix /w").
+    bool SpellingsOnDisk = false;
 };
 
 // What the run has found so far.
@@ -86,6 +88,7 @@ struct TPlaylistCheck {
           Tally(checker.Tally),
           Reader(*checker.Reader),
           Facts(checker.Facts),
+          Listings(checker.Listings),
           Hints(checker.Hints),
           Place(place),
           IsQpx(isQpx),
@@ -96,6 +99,7 @@ struct TPlaylistCheck {
     TRunTally& Tally;
     TPlaylistReader& Reader;
     TFileFacts& Facts;
+    TKeptListings& Listings;
     THints& Hints;
     const TPlaylistPlace& Place;
     const bool IsQpx;

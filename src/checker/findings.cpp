@@ -1,8 +1,11 @@
 #include "findings.h"
 
+#include "../files/asciitext.h"
 #include "../files/jsontext.h"
 #include "../files/output.h"
 #include "../files/utf8text.h"
+
+#include <string_view>
 
 namespace {
 
@@ -40,8 +43,27 @@ const char* SeverityName(TSeverity severity) {
     case SvError: return "error";
     case SvWarning: return "warning";
     case SvNote: return "note";
+    case SvFix: return "fix";
     }
     return "error";
+}
+
+bool IsHint(const TFinding& finding) {
+    return std::string_view(finding.Kind) == "hint";
+}
+
+std::string Capitalized(const std::string& text) {
+    std::string result = text;
+    if (!result.empty()) result[0] = UpperAscii(result[0]);
+    return result;
+}
+
+std::string FixKindText(const TFinding& finding) {
+    return std::string(finding.Kind) + (finding.Unsafe ? ", unsafe" : "");
+}
+
+std::string FixText(const TFinding& finding) {
+    return finding.Entry + " -> " + finding.Hint;
 }
 
 void WritePlain(const TCheckOptions& options, const TFinding& finding, const std::string& line) {
@@ -51,7 +73,11 @@ void WritePlain(const TCheckOptions& options, const TFinding& finding, const std
         if (!options.EveryError) WriteLine("Analizing is stopped.");
         break;
     case SvWarning: WriteLine("Warning in line " + line + ": " + finding.Message + "."); break;
-    case SvNote: WriteLine("Did you mean: " + finding.Hint); break;
+    case SvNote:
+        if (IsHint(finding)) WriteLine("Did you mean: " + finding.Hint);
+        else WriteLine(Capitalized(finding.Message));
+        break;
+    case SvFix: WriteLine("Fixed in line " + line + " (" + FixKindText(finding) + "): " + FixText(finding)); break;
     }
 }
 
@@ -61,6 +87,7 @@ void WriteGnu(const std::string& path, const TFinding& finding, const std::strin
     case SvError: WriteLine(head + finding.Message); break;
     case SvWarning:
     case SvNote: WriteLine(head + SeverityName(finding.Severity) + ": " + finding.Message); break;
+    case SvFix: WriteLine(head + "fixed (" + FixKindText(finding) + "): " + FixText(finding)); break;
     }
 }
 
@@ -85,6 +112,11 @@ void WriteJson(const std::string& path, const TFinding& finding, const std::stri
     if (!finding.LookedFor.empty()) {
         json += ",\"resolved\":";
         AppendJsonString(json, finding.LookedFor);
+    }
+    if (finding.Severity == SvFix) {
+        json += ",\"replacement\":";
+        AppendJsonString(json, finding.Hint);
+        json += finding.Unsafe ? ",\"unsafe\":true" : ",\"unsafe\":false";
     }
     json += '}';
     WriteRawLine(json);
@@ -115,13 +147,15 @@ void WriteFinding(const TCheckOptions& options, const TFinding& finding) {
     }
 }
 
-void WriteJsonSummary(const TRunTally& tally, int status, const std::string& version) {
+void WriteJsonSummary(const TRunTally& tally, int status, const std::string& version, int64_t fixed) {
     std::string json = "{\"kind\":\"summary\",\"playlists\":" + std::to_string(tally.FoundCount) +
                        ",\"with_errors\":" + std::to_string(tally.FailedCount) +
                        ",\"errors\":" + std::to_string(tally.ErrorCount) +
                        ",\"warnings\":" + std::to_string(tally.WarningCount) + ",\"status\":" + std::to_string(status);
     json += ",\"version\":";
     AppendJsonString(json, version);
-    json += ",\"schema\":" + std::to_string(JsonSchema) + "}";
+    json += ",\"schema\":" + std::to_string(JsonSchema);
+    if (fixed >= 0) json += ",\"fixed\":" + std::to_string(fixed);
+    json += "}";
     WriteRawLine(json);
 }

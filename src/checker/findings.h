@@ -7,12 +7,16 @@
 //   {"path":P,"line":N,"severity":"error","kind":K,"status":S,"message":M[,"entry":E[,"entry_bytes":B]][,"resolved":R]}
 //   {"path":P,"line":N,"severity":"warning","kind":K,"message":M}
 //   {"path":P,"line":N,"severity":"note","kind":"hint","message":M,"hint":H}
-//   {"kind":"summary","playlists":N,"with_errors":N,"errors":N,"warnings":N,"status":S,"version":V,"schema":J}
+//   {"path":P,"line":N,"severity":"note","kind":"not-fixed","message":M,"hint":H}
+//   {"path":P,"line":N,"severity":"fix","kind":F,"message":M,"entry":E[,"entry_bytes":B],"replacement":H,"unsafe":U}
+//   {"kind":"summary","playlists":N,"with_errors":N,"errors":N,"warnings":N,"status":S,"version":V,"schema":J[,"fixed":X]}
 // P is the playlist's path, N its line, K the kind's name (ErrorKindNames, WarningKindNames),
 // S an exit status, M the message without its final period, H a name to put in place of the
 // entry; E the entry as written (Entry), B its bytes in lowercase hex where E does not give
 // them back (EntryBytes: a code page's bytes, or bytes that are not UTF-8), R the path looked
-// for (LookedFor); V the program's version and J JsonSchema. Strings go through
+// for (LookedFor); V the program's version and J JsonSchema. Only a run that fixes (--fix) writes
+// fixes, F the kind of the fix (case, extension, moved, typo), U true for a guess, and X the
+// entries fixed. Strings go through
 // AppendJsonString (../files/jsontext.h).
 #pragma once
 
@@ -22,7 +26,8 @@
 #include <string>
 #include <vector>
 
-enum TSeverity { SvError, SvWarning, SvNote };
+// SvFix: an entry a fixer rewrote (--fix), at the line of the error it mended.
+enum TSeverity { SvError, SvWarning, SvNote, SvFix };
 
 struct TFinding {
     TSeverity Severity = SvError;
@@ -31,7 +36,7 @@ struct TFinding {
     std::string Path;  // the playlist's absolute path
     int64_t Line = 0;
     std::string Message;
-    std::string Hint;      // a note's name to put in place of the entry
+    std::string Hint;      // a note's name to put in place of the entry; a fix's new name
     TByteRange LineBytes;  // where the finding's line lies in the playlist, when known
     // For a finding about an entry's file (not found, of an unsupported type): the entry as
     // the playlist wrote it, as UTF-8 (Entry) and as its bytes stand in the playlist
@@ -46,6 +51,7 @@ struct TFinding {
     std::vector<std::string> Hints;
     // The best of the hints, for a fixer; none where the entry is not its name as written.
     TBestHint Best;
+    bool Unsafe = false;  // a fix that was a guess (--unsafe-fixes)
 };
 
 // Writes `finding` in the form `options` give, then a note for each of its hints. Plain form:
@@ -60,4 +66,5 @@ const int JsonSchema = 2;
 
 // The JSON form's last line: the run's counts, its exit status `status` and the program's
 // `version`.
-void WriteJsonSummary(const TRunTally& tally, int status, const std::string& version);
+// `fixed` is written only when not negative: by a run that fixes.
+void WriteJsonSummary(const TRunTally& tally, int status, const std::string& version, int64_t fixed = -1);

@@ -20,6 +20,7 @@ enum THintKind {
     HkExtension,  // another music extension
     HkMoved,      // the same name in another folder
     HkTypo,       // a typing mistake away
+    HkSpelling,   // not a hint: the entry's own file, spelled as on disk (a letter-case warning's)
 };
 
 // The best of an entry's hints, and how sure it is: a fixer rewrites an entry without asking

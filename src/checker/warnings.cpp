@@ -20,8 +20,7 @@ const char* const WarningKindNames[5] = {
 
 namespace {
 
-void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
-    if (IsBrokenOff(check)) return;
+TFinding WarningFinding(TPlaylistCheck& check, TWarnings kind, int64_t line) {
     TFinding finding;
     finding.Severity = SvWarning;
     finding.Kind = WarningKindNames[kind];
@@ -29,8 +28,17 @@ void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
     finding.Line = line;
     finding.Message = WarningMessages[kind];
     if (const TLineSpan* span = SpanOfLine(check, line)) finding.LineBytes = LineRange(*span);
+    return finding;
+}
+
+void HandWarning(TPlaylistCheck& check, const TFinding& finding) {
+    if (IsBrokenOff(check)) return;
     HandFinding(check, finding);
     ++check.Tally.WarningCount;
+}
+
+void Warn(TPlaylistCheck& check, TWarnings kind, int64_t line) {
+    HandWarning(check, WarningFinding(check, kind, line));
 }
 
 }  // namespace
@@ -42,11 +50,26 @@ void WarnOfNameForm(TPlaylistCheck& check, const std::string& name, int64_t line
     else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) Warn(check, WnAbsolutePath, line);
 }
 
-void WarnOfLetterCase(TPlaylistCheck& check, const std::string& name, int64_t line) {
+void WarnOfLetterCase(TPlaylistCheck& check, const std::string& name, int64_t line, const TWrittenEntry& entry) {
     if (!check.Options.PortabilityWarnings) return;
     TStatus look;
-    if (FoundUnderOtherCase(check.Facts, name, look)) Warn(check, WnLetterCase, line);
-    else if (look.Outcome == OcFailed) SayFailedLook(check, name, look);
+    if (!FoundUnderOtherCase(check.Facts, name, look)) {
+        if (look.Outcome == OcFailed) SayFailedLook(check, name, look);
+        return;
+    }
+    TFinding finding = WarningFinding(check, WnLetterCase, line);
+    // Only an entry that is its own name can be rewritten to the spelling on disk.
+    if (check.Options.SpellingsOnDisk && entry.Text == name && entry.Span != nullptr && entry.Span->Known &&
+        SpelledOnDisk(check.Facts, check.Listings, name, finding.Best.Name)) {
+        finding.Entry = entry.Text;
+        finding.EntryRange = TextRange(*entry.Span);
+        finding.EntryBytes = entry.Span->Converted ? entry.Span->Unconverted : entry.Text;
+        finding.Best.Kind = HkSpelling;
+        finding.Best.Alone = finding.Best.Nearest = true;
+    } else {
+        finding.Best.Name.clear();
+    }
+    HandWarning(check, finding);
 }
 
 void WarnOfExtinfForm(TPlaylistCheck& check, const std::string& text, bool commaLeftOut, int64_t line) {

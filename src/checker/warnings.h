@@ -4,6 +4,7 @@
 #pragma once
 
 #include "context.h"
+#include "errors.h"
 
 #include <cstdint>
 #include <string>
@@ -31,9 +32,11 @@ const int WarningsOnlyStatus = 9;
 // on `line`): a drive letter, else an absolute path.
 void WarnOfNameForm(TPlaylistCheck& check, const std::string& name, int64_t line);
 
-// With PortabilityWarnings, for the existing entry `name` on `line`: warns when the file is
-// there only under another letter case (see FoundUnderOtherCase, ../files/filefacts.h).
-void WarnOfLetterCase(TPlaylistCheck& check, const std::string& name, int64_t line);
+// With PortabilityWarnings, for the existing entry `name` on `line`, written as `entry`: warns
+// when the file is there only under another letter case (see FoundUnderOtherCase,
+// ../files/filefacts.h). With SpellingsOnDisk the warning carries the entry and, as its best
+// hint, the name spelled as on disk.
+void WarnOfLetterCase(TPlaylistCheck& check, const std::string& name, int64_t line, const TWrittenEntry& entry);
 
 // With PortabilityWarnings, for the "#EXTINF" line `text` (see IsCommonExtinf, otherplayers.h)
 // on `line`: warns when it is not of the common form.

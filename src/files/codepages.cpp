@@ -1,6 +1,7 @@
 #include "codepages.h"
 
 #include "../platform/platform.h"
+#include "utf8text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -108,4 +109,39 @@ void AnsiToUtf8(TAnsiPage& page, std::string_view bytes, std::string& utf8) {
         }
     }
     ReplaceC1Controls(utf8);
+}
+
+bool Utf8ToAnsi(TAnsiPage& page, TAnsiEncoder& encoder, const std::string& utf8, std::string& bytes) {
+    if (IsAscii(utf8)) {
+        bytes = utf8;
+        return true;
+    }
+    int chosen = AnsiCodePage(page);
+    if (encoder.Page != chosen || encoder.ByteText.empty()) {
+        encoder.Page = chosen;
+        encoder.ByteText.assign(128, std::string());
+        for (size_t byte = 0; byte < 128; ++byte)
+            AnsiToUtf8(page, std::string(1, static_cast<char>(0x80 + byte)), encoder.ByteText[byte]);
+    }
+    bytes.clear();
+    for (size_t at = 0; at < utf8.size();) {
+        uint32_t point = 0;
+        size_t length = Utf8CharacterAt(utf8.data(), utf8.size(), at, point);
+        if (length == 0 || point == 0xFFFD) return false;
+        if (length == 1) {
+            bytes += utf8[at];
+        } else {
+            std::string_view character(utf8.data() + at, length);
+            size_t byte = 0;
+            while (byte < 128 && encoder.ByteText[byte] != character) ++byte;
+            if (byte == 128) return false;
+            bytes += static_cast<char>(0x80 + byte);
+        }
+        at += length;
+    }
+    // A page of two-byte characters reads a lone byte otherwise than in a pair: what counts is
+    // that the bytes read back as the name.
+    std::string check;
+    AnsiToUtf8(page, bytes, check);
+    return check == utf8;
 }

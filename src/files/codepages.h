@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The ANSI code page a run converts from, chosen at its first use, and whether the platform
 // converts from it. The run's playlist reader holds one (reader.h), so that every run starts
@@ -39,3 +40,15 @@ void AnsiToUtf8(TAnsiPage& page, std::string_view bytes, std::string& utf8);
 // True when every byte of `text` is below 0x80: such text reads the same in every code page
 // the program meets, and needs no conversion.
 bool IsAscii(std::string_view text);
+
+// What Utf8ToAnsi has learnt of a page: the text of each of its bytes from 0x80 on.
+struct TAnsiEncoder {
+    int Page = 0;
+    std::vector<std::string> ByteText;
+};
+
+// Writes the UTF-8 text `utf8` in the ANSI code page of `page`, for a name put into a playlist:
+// true when `bytes` read back by AnsiToUtf8 give exactly `utf8`; false when the page cannot
+// hold one of its characters (then `bytes` means nothing). A character stands for one byte of
+// the page: a page's two-byte characters are never written.
+bool Utf8ToAnsi(TAnsiPage& page, TAnsiEncoder& encoder, const std::string& utf8, std::string& bytes);

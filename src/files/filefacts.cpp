@@ -4,6 +4,7 @@
 #include "paths.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -189,4 +190,46 @@ bool FoundUnderOtherCase(TFileFacts& facts, const std::string& name, TStatus& lo
 
 void ForgetFileFacts(TFileFacts& facts) {
     facts.Last.Valid = false;
+}
+
+bool SpelledOnDisk(TFileFacts& facts, TKeptListings& kept, const std::string& name, std::string& spelled) {
+    spelled.clear();
+    if (name.empty() || IsAbsolutePath(name) || name.find('\0') != std::string::npos) return false;
+    TFolderHandle folder = facts.Base;
+    bool own = false;  // whether `folder` was opened here
+    bool found = true;
+    size_t start = 0;
+    while (found && start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && name[end] != '/' && name[end] != '\\') ++end;
+        const std::string part = name.substr(start, end - start);
+        const bool last = end == name.size();
+        std::string listedPart = part;
+        if (part.empty() || part == "." || part == "..") {
+            found = !last && part != "";
+        } else {
+            std::unique_ptr<TListing> listing;
+            found = ReadListing(kept, folder, "*", listing).Outcome == OcOk;
+            int64_t at = found ? FindName(*listing, part.data(), part.size(), true) : -1;
+            found = at >= 0;
+            if (found) listedPart = ListedName(*listing, static_cast<size_t>(at));
+        }
+        spelled += listedPart;
+        if (found && !last) {
+            spelled += name[end];
+            TFolderHandle next = FromWorkingFolder;
+            found = PlatformOpenFolder(folder, listedPart, next).Outcome == OcOk;
+            if (own) PlatformCloseFolder(folder);
+            if (found) {
+                folder = next;
+                own = true;
+            } else {
+                own = false;
+            }
+        }
+        if (last) break;
+        start = end + 1;
+    }
+    if (own) PlatformCloseFolder(folder);
+    return found && spelled != name;
 }

@@ -69,5 +69,11 @@ int64_t FileSizeOf(TFileFacts& facts, const std::string& name, TStatus& look);
 // wildcards, and when the system could not tell.
 bool FoundUnderOtherCase(TFileFacts& facts, const std::string& name, TStatus& look);
 
+// For a relative name FoundUnderOtherCase found: the name with each part spelled as its folder
+// lists it, its separators and "." and ".." parts as written, for a playlist to be rewritten
+// so. Listings are read through `kept`. False when a part is not listed under a spelling that
+// differs in ASCII case only, or cannot be listed (then `spelled` means nothing).
+bool SpelledOnDisk(TFileFacts& facts, TKeptListings& kept, const std::string& name, std::string& spelled);
+
 // Forgets the facts remembered from the last query.
 void ForgetFileFacts(TFileFacts& facts);

@@ -124,6 +124,12 @@ void WriteRawLine(const std::string& utf8) {
     FlushWhenDue(false);
 }
 
+void WriteRawBytes(const std::string& bytes) {
+    if (Streams.OutputFailure != 0) return;
+    Streams.OutputBuffer += bytes;
+    FlushWhenDue(false);
+}
+
 void WriteErrorLine(const std::string& text) {
     if (Streams.OutputFailure == 0) WriteErrorBytes(text);
 }

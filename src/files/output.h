@@ -21,6 +21,10 @@ void WriteLine(const std::string& text);
 // neither the output conversion, nor the platform's line ending, nor TerminalSafe.
 void WriteRawLine(const std::string& utf8);
 
+// Writes `bytes` to standard output exactly as they are, in the same buffer: a patch, whose
+// lines are a playlist's own bytes and end as they end there.
+void WriteRawBytes(const std::string& bytes);
+
 // Writes one line to the error stream at once (as TerminalSafe shows it when the stream is a
 // terminal); a failure to do so is ignored, since there is nowhere left to say it. Nothing is
 // written once standard output has failed: the run is ending, and its one line is out.

@@ -34,6 +34,9 @@ const char* const NewSwitchLines[] = {
     "--json - findings as JSON Lines on standard output, then a summary object, nothing else",
     "--jobs=N - read ahead of the check with N threads, 1 to 64; 1, the default, starts none (-jN, /j:N)",
     "--codepage=N - read M3U and QPX before v1.6 in code page N (1250-1258, 866, 932, ...), not the ANSI one",
+    "--diff - write the repair of every fixable entry as a patch on standard output, change nothing; implies /e",
+    "--fix - repair every fixable entry in place; implies /e",
+    "--unsafe-fixes - with --diff or --fix, also take the nearest of several names, or a name a letter or two off",
     "/? - show this help (-h, --help)",
     "--version - show the version",
 };
@@ -67,6 +70,9 @@ constexpr TSwitchSpelling SwitchSpellings[] = {
     {"--warnings", SwWarnings},
     {"--strict", SwStrict},
     {"--json", SwJson},
+    {"--diff", SwDiff},
+    {"--fix", SwFix},
+    {"--unsafe-fixes", SwUnsafeFixes},
     {"/?", SwHelp},
     {"-h", SwHelp},
     {"--help", SwHelp},
@@ -195,6 +201,9 @@ void TakeSwitches(TCommandLine& line, const std::vector<std::string>& arguments,
         case SwWarnings: line.Warnings = true; break;
         case SwStrict: line.Strict = line.Warnings = true; break;
         case SwJson: line.Json = true; break;
+        case SwDiff: line.Diff = line.Every = line.KeepGoing = true; break;
+        case SwFix: line.Fix = line.Every = line.KeepGoing = true; break;
+        case SwUnsafeFixes: line.UnsafeFixes = true; break;
         case SwJobs: JobsOf(arguments[i], line.Jobs); break;
         case SwCodePage: CodePageOf(arguments[i], line.CodePage); break;
         case SwHelp:
@@ -205,10 +214,18 @@ void TakeSwitches(TCommandLine& line, const std::vector<std::string>& arguments,
     }
 }
 
-void RefuseGnuWithJson(TCommandLine& line) {
-    if (!line.Gnu || !line.Json) return;
+void Refuse(TCommandLine& line, const char* reason) {
     line.Valid = false;
-    if (line.Reason.empty()) line.Reason = "/g and --json cannot be combined";
+    if (line.Reason.empty()) line.Reason = reason;
+}
+
+// Switches that cannot go together, each asking for the whole of standard output or needing
+// another.
+void RefuseCombinations(TCommandLine& line) {
+    if (line.Gnu && line.Json) Refuse(line, "/g and --json cannot be combined");
+    if (line.Diff && line.Fix) Refuse(line, "--diff and --fix cannot be combined");
+    if (line.Diff && (line.Gnu || line.Json)) Refuse(line, "--diff writes the patch alone: not with /g or --json");
+    if (line.UnsafeFixes && !line.Diff && !line.Fix) Refuse(line, "--unsafe-fixes needs --diff or --fix");
 }
 
 const char FilesFromSwitch[] = "--files-from=";
@@ -248,7 +265,7 @@ TCommandLine ParseManyTargets(const std::vector<std::string>& arguments, size_t 
         line.Valid = false;
         line.Reason = "no target given";
     }
-    RefuseGnuWithJson(line);
+    RefuseCombinations(line);
     if (line.Valid) line.Reason.clear();
     return line;
 }
@@ -290,7 +307,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (looseArguments > 0) {
         line.Reason = "an option after the target: " + Quoted(arguments.back());
     }
-    RefuseGnuWithJson(line);
+    RefuseCombinations(line);
     if (line.Valid) line.Reason.clear();
     return line;
 }

@@ -17,6 +17,9 @@ enum TSwitch {
     SwJson,
     SwJobs,
     SwCodePage,
+    SwDiff,
+    SwFix,
+    SwUnsafeFixes,
     SwHelp,
     SwVersion,
 };
@@ -35,6 +38,11 @@ struct TCommandLine {
     bool Warnings = false;  // portability warnings (see ../checker/warnings.h)
     bool Strict = false;    // warnings change the status (implies Warnings)
     bool Json = false;      // findings as JSON Lines; not with Gnu
+    // "--diff": the repair of every fixable entry as a patch on standard output, nothing
+    // written; "--fix": made in place. Each implies Every; "--unsafe-fixes" needs one of them.
+    bool Diff = false;
+    bool Fix = false;
+    bool UnsafeFixes = false;
     size_t Jobs = 1;        // threads reading ahead of the walk (see readahead.h); 1: none
     TSwitch Info = SwNone;  // SwHelp or SwVersion, whichever was given first
     // The ANSI code page to read in (see ../files/codepages.h); 0: the locale's, or the

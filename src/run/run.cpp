@@ -11,12 +11,15 @@
 #include "../files/listings.h"
 #include "../files/output.h"
 #include "../files/paths.h"
+#include "../fix/fixer.h"
 #include "../platform/platform.h"
 #include "commandline.h"
 #include "hintindex.h"
 #include "readahead.h"
 #include "targetlist.h"
 #include "walk.h"
+
+#include <memory>
 
 namespace {
 
@@ -47,18 +50,20 @@ int FailTarget(const std::string& target, int code, bool quiet, bool json, const
     return 1;
 }
 
-// The closing line of a keep-going run: what was checked and found.
-std::string SummaryLine(const TCheckOptions& options, const TRunTally& tally) {
+// The closing line of a keep-going run: what was checked and found, and fixed.
+std::string SummaryLine(const TCheckOptions& options, const TRunTally& tally, const TFixer* fixer) {
     std::string line = "Checked " + std::to_string(tally.FoundCount) +
                        " playlists: " + std::to_string(tally.FailedCount) + " with errors";
     if (options.EveryError) line += ", " + std::to_string(tally.ErrorCount) + " errors";
     if (options.PortabilityWarnings) line += ", " + std::to_string(tally.WarningCount) + " warnings";
+    if (fixer != nullptr && fixer->Mode == FmFix) line += ", " + std::to_string(fixer->Fixes) + " fixed";
     return line;
 }
 
 // A file target names exactly that file: it is checked by its own name, in its own folder,
 // and needs no listing of that folder.
-void CheckFileTarget(TChecker& checker, TFolderHandle folder, const std::string& folderPath, const std::string& name) {
+void CheckFileTarget(TChecker& checker, TFixer* fixer, TFolderHandle folder, const std::string& folderPath,
+                     const std::string& name) {
     bool isQpx = false;
     if (!IsPlaylistName(name, checker.Options.OtherPlayers, isQpx)) return;
     TNodeFacts facts;
@@ -73,7 +78,7 @@ void CheckFileTarget(TChecker& checker, TFolderHandle folder, const std::string&
     place.Folder = folder;
     place.FolderPath = folderPath;
     place.Name = name;
-    static_cast<void>(CheckPlaylist(checker, place, isQpx));  // the last check: nothing is left to stop
+    static_cast<void>(CheckOrFixPlaylist(checker, fixer, place, isQpx));  // the last check: nothing is left to stop
 }
 
 }  // namespace
@@ -90,8 +95,9 @@ struct TRunObjects {
     TFileFacts FileFacts{Listings};
     THints Hints{Listings};
     TChecker Checker{FileFacts, Listings, Hints};
-    TStatus WorkingFolder;  // how the query of the working folder went
-    std::string Working;    // its name, when known
+    std::unique_ptr<TFixer> Fixer;  // only for "--diff" and "--fix"
+    TStatus WorkingFolder;          // how the query of the working folder went
+    std::string Working;            // its name, when known
 };
 
 // Checks one target with the run's objects. Ok once it was checked, whatever was found; the
@@ -131,6 +137,8 @@ TStatus CheckTarget(TRunObjects& run, const TCommandLine& line, const std::strin
     TWalkOptions walkOptions;
     walkOptions.Recurse = line.Recurse;
     walkOptions.FileMask = folderTarget ? "*.*" : namePart;
+    TFixer* fixer = run.Fixer.get();
+    walkOptions.Fixer = fixer;
     std::string folderPath = AbsolutePath(run.FileFacts.Folder, walked);
     // Hints look only inside the target; those for moved files may point anywhere under it,
     // the walk's later folders too. A single file target needs no index.
@@ -151,7 +159,7 @@ TStatus CheckTarget(TRunObjects& run, const TCommandLine& line, const std::strin
         StopReadAhead(ahead);
         if (status.Outcome != OcOk) return status;
     } else {
-        CheckFileTarget(checker, folder, WithTrailingSeparator(folderPath), namePart);
+        CheckFileTarget(checker, fixer, folder, WithTrailingSeparator(folderPath), namePart);
         PlatformCloseFolder(folder);
     }
     return TStatus{};
@@ -184,7 +192,9 @@ int RunOver(const std::vector<std::string>& arguments) {
     // as one.
     bool gnu = line.Valid && line.Info == SwNone && line.Gnu;
     bool json = line.Valid && line.Info == SwNone && line.Json;
-    bool quiet = gnu || json;
+    // With --diff standard output carries the patch alone.
+    bool diff = line.Valid && line.Info == SwNone && line.Diff;
+    bool quiet = gnu || json || diff;
     if (!quiet) WriteBanner();
     if (!line.Valid) {
         return ShowUsage(line.NamesNewSwitch, line.Reason);
@@ -207,6 +217,15 @@ int RunOver(const std::vector<std::string>& arguments) {
     options.StrictWarnings = line.Strict;
     options.ReportForm = json ? RfJson : gnu ? RfGnu : RfPlain;
     run.WorkingFolder = PlatformWorkingFolder(run.Working);
+    if (line.Diff || line.Fix) {
+        run.Fixer = std::make_unique<TFixer>(run.FileFacts, run.Listings, run.Hints);
+        TFixer& fixer = *run.Fixer;
+        fixer.Mode = line.Diff ? FmDiff : FmFix;
+        fixer.Unsafe = line.UnsafeFixes;
+        fixer.WorkingFolder = run.Working;
+        StartFixer(fixer, checker);
+    }
+    const TFixer* fixer = run.Fixer.get();
 
     const TRunTally& tally = checker.Tally;
     bool throughEveryTarget = true;
@@ -223,6 +242,10 @@ int RunOver(const std::vector<std::string>& arguments) {
         }
         throughEveryTarget = CheckEveryTarget(run, line, targets);
     }
+    if (fixer != nullptr && fixer->Mode == FmDiff && !OutputFailed()) {
+        FinishOutput();  // the patch stands whole before its count
+        WriteErrorLine(PatchCountLine(*fixer));
+    }
     if (tally.BrokenOff) {
         // After a failed write nothing more reaches standard output; after a playlist that
         // could not be read the stream still ends as a consumer expects.
@@ -230,9 +253,11 @@ int RunOver(const std::vector<std::string>& arguments) {
         return IoFailureStatus;
     }
     if (!quiet && tally.FoundCount == 0 && throughEveryTarget) WriteLine("No files are found");
-    if (!quiet && options.KeepGoing) WriteLine(SummaryLine(options, tally));
+    if (!quiet && options.KeepGoing) WriteLine(SummaryLine(options, tally, fixer));
     int finalStatus = StatusWithWarnings(options, tally, tally.FirstFailureStatus);
-    if (json) WriteJsonSummary(tally, finalStatus, ProgramVersion);
+    // A playlist that could not be replaced was not fixed as asked: no other status may hide it.
+    if (fixer != nullptr && fixer->ReplaceFailed) finalStatus = IoFailureStatus;
+    if (json) WriteJsonSummary(tally, finalStatus, ProgramVersion, fixer != nullptr ? fixer->Fixes : -1);
     return finalStatus;
 }
 

@@ -3,6 +3,7 @@
 #include "../checker/checker.h"
 #include "../checker/errors.h"
 #include "../checker/otherplayers.h"
+#include "../fix/fixer.h"
 #include "../files/listings.h"
 #include "../files/output.h"
 #include "../files/paths.h"
@@ -257,7 +258,7 @@ void VisitEntry(TWalk& walk, size_t index, size_t at) {
     place.Lineage = LineageOf(walk, index);
     place.MayBeEmpty = size < 0;
     // A check that ends the run ends the walk too: its folders are let go on the way out.
-    if (CheckPlaylist(walk.Checker, place, isQpx) == VdQuit) StopFolderWalk(walk.Walker);
+    if (CheckOrFixPlaylist(walk.Checker, walk.Options.Fixer, place, isQpx) == VdQuit) StopFolderWalk(walk.Walker);
 }
 
 bool VisitNextEntry(void* context, size_t index) {
@@ -269,6 +270,11 @@ bool VisitNextEntry(void* context, size_t index) {
 }
 
 }  // namespace
+
+TVerdict CheckOrFixPlaylist(TChecker& checker, TFixer* fixer, const TPlaylistPlace& place, bool isQpx) {
+    if (fixer != nullptr) return FixPlaylist(*fixer, checker, place, isQpx);
+    return CheckPlaylist(checker, place, isQpx);
+}
 
 bool IsPlaylistName(const std::string& name, bool otherPlayers) {
     bool isQpx = false;

@@ -4,17 +4,24 @@
 #pragma once
 
 #include "../checker/context.h"
+#include "../checker/errors.h"
 #include "../platform/platform.h"
 
 #include <string>
 
+struct TFixer;
 struct TReadAhead;
 
 struct TWalkOptions {
     bool Recurse = false;  // "/r"
     // The name mask of the walk: "*.*" for a folder target, otherwise the file target's name.
     std::string FileMask;
+    // In a run that fixes ("--diff", "--fix"), each playlist is checked and fixed through it.
+    TFixer* Fixer = nullptr;
 };
+
+// Checks the playlist at `place` as the run asks: through the fixer when there is one.
+[[nodiscard]] TVerdict CheckOrFixPlaylist(TChecker& checker, TFixer* fixer, const TPlaylistPlace& place, bool isQpx);
 
 // Walks the open folder `folder`, whose absolute path is `path`, and lets it go at the end;
 // each playlist found is checked by `checker`, and a check that ends the run ends the walk.

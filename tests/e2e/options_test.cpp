@@ -28,6 +28,11 @@ std::string FullUsage() {
                             "none (-jN, /j:N)",
                             "--codepage=N - read M3U and QPX before v1.6 in code page N (1250-1258, 866, 932, "
                             "...), not the ANSI one",
+                            "--diff - write the repair of every fixable entry as a patch on standard output, "
+                            "change nothing; implies /e",
+                            "--fix - repair every fixable entry in place; implies /e",
+                            "--unsafe-fixes - with --diff or --fix, also take the nearest of several names, or a "
+                            "name a letter or two off",
                             "/? - show this help (-h, --help)", "--version - show the version"});
 }
 

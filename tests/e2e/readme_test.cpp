@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -185,16 +187,25 @@ TEST(Readme, SampleRunsAreWhatTheProgramPrints) {
         fs::copy(fs::path(QPXLINT_SOURCE_DIR) / collection, fs::path(tree.Root) / collection,
                  fs::copy_options::recursive);
     for (const TSampleRun& run : runs) {
-        TRun actual = tree.Run(run.Arguments);
+        // A run that fixes changes its copy: it gets one of its own, and the others the
+        // collections as they are.
+        bool fixes = std::find(run.Arguments.begin(), run.Arguments.end(), "--fix") != run.Arguments.end();
+        TTempTree own;
+        if (fixes)
+            for (const char* collection : Collections)
+                fs::copy(fs::path(QPXLINT_SOURCE_DIR) / collection, fs::path(own.Root) / collection,
+                         fs::copy_options::recursive);
+        const TTempTree& where = fixes ? own : tree;
+        TRun actual = where.Run(run.Arguments);
         if (!run.Filter.empty()) {
             std::string filtered;
-            bool ran = RunJq(run.Filter, actual.Output, tree.Root, filtered);
+            bool ran = RunJq(run.Filter, actual.Output, where.Root, filtered);
             EXPECT_TRUE(ran) << "README.md:" << run.Line << ": jq (a package the tests need) failed: " << filtered;
             actual.Output = filtered;
         }
-        EXPECT_EQ(actual.Output, Replaced(run.Output, ShownRoot, tree.Root))
+        EXPECT_EQ(actual.Output, Replaced(run.Output, ShownRoot, where.Root))
             << "README.md:" << run.Line << ": " << run.Command << "\nThe program printed:\n"
-            << Replaced(actual.Output, tree.Root, ShownRoot);
+            << Replaced(actual.Output, where.Root, ShownRoot);
         if (run.Status >= 0) {
             EXPECT_EQ(actual.Status, run.Status) << "README.md:" << run.Line << ": " << run.Command;
         }
