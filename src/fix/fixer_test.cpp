@@ -301,6 +301,19 @@ TEST(Fix, FailuresLeaveThePlaylistWhole) {
     }
 }
 
+// The playlist keeps its owner, group and permissions: a fix run by root leaves it its owner's.
+TEST(Fix, APlaylistKeepsItsOwnerAndPermissions) {
+    FakeReset();
+    FakeSizedFile("/m/new/song.pt3", 10);
+    FakeFile("/m/a.m3u", "song.pt3\n");
+    FakeSetOwner("/m/a.m3u", 1000, 100);
+    FakeSetPermissions("/m/a.m3u", 0640);
+    TFakeResult run = RunFake({"--fix", "/r", "/m"});
+    EXPECT_EQ(FakeFileBytes("/m/a.m3u"), "new/song.pt3\n") << run.Output << run.Errors;
+    EXPECT_EQ(FakeOwnerOf("/m/a.m3u"), std::make_pair(1000u, 100u));
+    EXPECT_EQ(FakePermissionsOf("/m/a.m3u"), 0640u);
+}
+
 // Through a link the file it names is fixed, and the link stays a link.
 TEST(Fix, APlaylistReachedThroughALink) {
     FakeReset();

@@ -58,7 +58,8 @@ bool ReplacePlaylist(TFolderHandle folder, const std::string& name, const TReadF
         if (created.Outcome == OcOk || !PlatformMeansExists(created.Code) || attempt == 15) break;
     }
     if (created.Outcome != OcOk) return Fail(failure, newPath, created.Code);
-    TStatus step = PlatformWriteFile(file, bytes.data(), bytes.size());
+    TStatus step = PlatformKeepOwner(file, read.Rights);
+    if (step.Outcome == OcOk) step = PlatformWriteFile(file, bytes.data(), bytes.size());
     if (step.Outcome == OcOk) step = PlatformFlushFile(file);
     PlatformCloseFile(file);
     // Looked at again just before the rename: a change made while the new file was written is

@@ -38,6 +38,8 @@ struct TFakeNode {
     TNodeTime Modified;
     TNodeTime Changed;
     uint32_t Permissions = 0644;
+    uint32_t Owner = 0;  // the fake's process may give a file to anyone, as root may
+    uint32_t Group = 0;
     int64_t Links = 1;  // the paths naming it; 0 once unlinked while a handle holds it
 };
 
@@ -614,6 +616,18 @@ void FakeSetPermissions(const std::string& path, uint32_t mode) {
     node.Changed = Clock;
 }
 
+void FakeSetOwner(const std::string& path, uint32_t owner, uint32_t group) {
+    TFakeNode& node = ControlNode(path, "no node to set the owner of");
+    node.Owner = owner;
+    node.Group = group;
+    node.Changed = Clock;
+}
+
+std::pair<uint32_t, uint32_t> FakeOwnerOf(const std::string& path) {
+    const TFakeNode& node = ControlNode(path, "no node to tell the owner of");
+    return {node.Owner, node.Group};
+}
+
 uint32_t FakePermissionsOf(const std::string& path) {
     return ControlNode(path, "no node to tell the permissions of").Permissions;
 }
@@ -931,6 +945,8 @@ TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& 
     rights.Permissions = node.Permissions;
     rights.Links = node.Links;
     rights.Writable = (node.Permissions & 0222) != 0;
+    rights.Owner = node.Owner;
+    rights.Group = node.Group;
     return status;
 }
 
@@ -973,6 +989,14 @@ TStatus PlatformCreateFile(const std::string& path, uint32_t permissions, TFileH
     StampFolderOf(leaf.Path);
     file = AddHandle(handle);
     return status;
+}
+
+TStatus PlatformKeepOwner(TFileHandle file, const TFileRights& rights) {
+    THandle* handle = HandleOf(file, false);
+    if (handle == nullptr || !handle->Writing) return StatusOf(EBADF);
+    handle->Node->Owner = rights.Owner;
+    handle->Node->Group = rights.Group;
+    return TStatus{};
 }
 
 TStatus PlatformWriteFile(TFileHandle file, const char* data, size_t size) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Empties the tree (only the root "/" is left, also the working folder), the streams, the
@@ -56,6 +57,11 @@ void FakeHardLink(const std::string& path, const std::string& existingPath);
 // replacement and removal of its entries. Reading is never refused.
 void FakeSetPermissions(const std::string& path, uint32_t mode);
 uint32_t FakePermissionsOf(const std::string& path);
+
+// The user and group of the node `path` names, links followed (0 and 0 for new nodes); the
+// fake's process may give a file to anyone (PlatformKeepOwner), as root may.
+void FakeSetOwner(const std::string& path, uint32_t owner, uint32_t group);
+std::pair<uint32_t, uint32_t> FakeOwnerOf(const std::string& path);
 
 // The bytes of the file `path` names, links followed (a sized file's are spaces).
 std::string FakeFileBytes(const std::string& path);

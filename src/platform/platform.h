@@ -213,8 +213,10 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
 struct TFileRights {
     uint32_t Permissions = 0;  // POSIX: the mode's permission bits (07777); unused on Windows
     int64_t Links = 1;         // names (hard links) of the file
-    bool Writable = true;      // POSIX: some write bit is set and the program may write it
-                               // (faccessat W_OK with AT_EACCESS); Windows: not read-only
+    bool Writable = true;
+    uint32_t Owner = 0;  // POSIX: the file's user and group; unused on Windows
+    uint32_t Group = 0;  // POSIX: some write bit is set and the program may write it
+                         // (faccessat W_OK with AT_EACCESS); Windows: not read-only
 };
 
 // The facts of an open file (from PlatformOpenFile or PlatformCreateFile), Id, Size, Modified
@@ -235,6 +237,14 @@ TStatus PlatformFinalPath(TFolderHandle base, const std::string& name, std::stri
 // is ever written. On POSIX the file gets exactly `permissions` (fchmod after the open, the
 // umask not applied); unused on Windows. Closed with PlatformCloseFile.
 TStatus PlatformCreateFile(const std::string& path, uint32_t permissions, TFileHandle& file);
+
+// Gives a file from PlatformCreateFile the owner and group of `rights`, the file it is to
+// replace, where the process may (POSIX: fchown, then the permissions again, which a change of
+// owner may clear; a user who is not root keeps at least the group where it is theirs), so that
+// a playlist fixed by root stays its owner's. A refusal of the system is no failure: the file is
+// then the process's own, as any file it makes. Nothing on Windows, where the replacement keeps
+// the security of the file replaced.
+TStatus PlatformKeepOwner(TFileHandle file, const TFileRights& rights);
 
 // Writes all of `size` bytes at the end of a file from PlatformCreateFile, writing again after
 // a short write; a write that gives nothing fails with ENOSPC / ERROR_DISK_FULL. A failure may

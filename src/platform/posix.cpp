@@ -471,6 +471,8 @@ TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& 
     rights.Permissions = static_cast<uint32_t>(info.st_mode & 07777);
     rights.Links = static_cast<int64_t>(info.st_nlink);
     rights.Writable = MayWrite(fd, info);
+    rights.Owner = static_cast<uint32_t>(info.st_uid);
+    rights.Group = static_cast<uint32_t>(info.st_gid);
     return TStatus{};
 }
 
@@ -501,6 +503,20 @@ TStatus PlatformCreateFile(const std::string& path, uint32_t permissions, TFileH
         return TStatus{OcFailed, code};
     }
     file = fd;
+    return TStatus{};
+}
+
+TStatus PlatformKeepOwner(TFileHandle file, const TFileRights& rights) {
+    int fd = static_cast<int>(file);
+    struct stat info;
+    if (fstat(fd, &info) != 0) return TStatus{OcFailed, errno};
+    auto owner = static_cast<uid_t>(rights.Owner);
+    auto group = static_cast<gid_t>(rights.Group);
+    if (info.st_uid == owner && info.st_gid == group) return TStatus{};
+    if (fchown(fd, owner, group) != 0 && info.st_gid != group && fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+        // Neither root nor of the group: the file stays the process's own, as any it makes.
+    }
+    if (fchmod(fd, static_cast<mode_t>(rights.Permissions & 07777)) != 0) return TStatus{OcFailed, errno};
     return TStatus{};
 }
 

@@ -883,6 +883,7 @@ TStatus PlatformOpenFileFacts(TFileHandle file, TNodeFacts& facts, TFileRights& 
     rights.Permissions = 0;
     rights.Links = static_cast<int64_t>(information.nNumberOfLinks);
     rights.Writable = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    rights.Owner = rights.Group = 0;
     return Ok();
 }
 
@@ -933,6 +934,10 @@ TStatus PlatformCreateFile(const std::string& path, uint32_t, TFileHandle& file)
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
     file = reinterpret_cast<TFileHandle>(handle);
+    return Ok();
+}
+
+TStatus PlatformKeepOwner(TFileHandle, const TFileRights&) {
     return Ok();
 }
 

@@ -318,3 +318,29 @@ TEST(WritingContract, FolderWithoutRightsKeepsItsEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The new file takes the owner, group and permissions of the one it is to replace (here the
+// process's own, which every layer may give).
+TEST(WritingContract, NewFileKeepsTheOwnerOfTheOld) {
+    TScratch scratch;
+    TreeFile("list.m3u", "old");
+    TNodeFacts facts;
+    TFileRights old;
+    ASSERT_EQ(FactsOf(TreePath("list.m3u"), facts, old).Outcome, OcOk);
+    old.Permissions = 0640;
+    TFileHandle file = 0;
+    ASSERT_EQ(PlatformCreateFile(TreePath("list.m3u.new"), old.Permissions, file).Outcome, OcOk);
+    EXPECT_EQ(PlatformKeepOwner(file, old).Outcome, OcOk);
+    TFileRights rights;
+    EXPECT_EQ(PlatformOpenFileFacts(file, facts, rights).Outcome, OcOk);
+    PlatformCloseFile(file);
+    EXPECT_EQ(rights.Owner, old.Owner);
+    EXPECT_EQ(rights.Group, old.Group);
+    if (Posix) {
+        EXPECT_EQ(rights.Permissions, 0640u);
+    }
+}
+
+}  // namespace

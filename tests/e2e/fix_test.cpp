@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,36 @@ TEST(Fix, PatchTakesTheDiffToo) {
     EXPECT_EQ(std::system(apply.c_str()), 0) << patch.Output;
     std::filesystem::remove(patchFile);
     EXPECT_EQ(Files(patched.Root), Files(fixed.Root));
+}
+
+}  // namespace
+
+namespace {
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[256];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
+// Run by root, a fix leaves the playlist its owner's, with its permissions.
+TEST(Fix, RootLeavesThePlaylistItsOwners) {
+    if (TargetIsWindows()) GTEST_SKIP() << "owners are POSIX's";
+    if (CommandOutput("id -u") != "0\n") GTEST_SKIP() << "only root gives files away";
+    TTempTree tree;
+    tree.Sized("music/ay/Lazy.ay", 100);
+    tree.File("music/list.m3u", "Lazy.ay\n");
+    std::string list = tree.Root + "/music/list.m3u";
+    ASSERT_EQ(std::system(("chown 65534:65534 '" + list + "' && chmod 640 '" + list + "'").c_str()), 0);
+    TRun run = tree.Run({"--fix", "/r", "."});
+    EXPECT_EQ(run.Status, 0) << run.Output << run.Errors;
+    EXPECT_EQ(CommandOutput("cat '" + list + "'"), "ay/Lazy.ay\n");
+    EXPECT_EQ(CommandOutput("stat -c %u:%g:%a '" + list + "'"), "65534:65534:640\n");
 }
 
 }  // namespace
