@@ -254,9 +254,9 @@ TVerdict FixPlaylist(TFixer& fixer, TChecker& checker, const TPlaylistPlace& pla
     } else {
         TReplaceFailure replaceFailure;
         if (!edits.empty() && !ReplacePlaylist(place.Folder, place.Name, read, fixed, replaceFailure)) {
-            WriteErrorLine(replaceFailure.Reason.empty()
-                               ? FailureLine(replaceFailure.Subject, replaceFailure.Code)
-                               : "qpxlint: " + replaceFailure.Subject + ": " + replaceFailure.Reason);
+            // Said of the playlist, whichever step failed: the new file's name means nothing to a user.
+            WriteErrorLine(replaceFailure.Reason.empty() ? FailureLine(path, replaceFailure.Code)
+                                                         : "qpxlint: " + path + ": " + replaceFailure.Reason);
             NoteFailure(checker.Tally, IoFailureStatus);
             fixer.ReplaceFailed = true;
             edits.clear();

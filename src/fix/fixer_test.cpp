@@ -277,9 +277,10 @@ const TFault Faults[] = {
     {"the flush fails", [] { FakeFail(FcFlushFile, "/m/", EIO); }, "Input/output error"},
     {"the rename fails", [] { FakeFail(FcReplaceFile, "/m/", EIO); }, "Input/output error"},
     {"the playlist changed since it was read", [] { FakeBeforeCall(FcCreateFile, ChangeThePlaylist, nullptr); },
-     "changed since it was read", "song.pt3\nsong.pt3\n"},
-    {"it has another name", [] { FakeHardLink("/m/other.txt", "/m/b.m3u"); }, "more than one name"},
-    {"it is read-only", [] { FakeSetPermissions("/m/b.m3u", 0444); }, "read-only"},
+     "not fixed: it changed since it was read", "song.pt3\nsong.pt3\n"},
+    {"it has another name", [] { FakeHardLink("/m/other.txt", "/m/b.m3u"); },
+     "not fixed: it has more than one name (hard links)"},
+    {"it is read-only", [] { FakeSetPermissions("/m/b.m3u", 0444); }, "not fixed: it is read-only"},
     {"its folder is read-only", [] { FakeSetPermissions("/m", 0555); }, "Permission denied"},
 };
 
@@ -295,7 +296,9 @@ TEST(Fix, FailuresLeaveThePlaylistWhole) {
         TFakeResult run = RunFake({"--fix", "/r", "--", "/m", "/n"});
         EXPECT_EQ(FakeFileBytes("/m/b.m3u"), fault.Left) << fault.What;
         EXPECT_EQ(FakePaths(), before) << fault.What;
-        EXPECT_NE(run.Errors.find(fault.Said), std::string::npos) << fault.What << "\n" << run.Errors;
+        EXPECT_NE(run.Errors.find("qpxlint: /m/b.m3u: " + std::string(fault.Said) + "\n"), std::string::npos)
+            << fault.What << "\n"
+            << run.Errors;
         EXPECT_EQ(run.Status, 217) << fault.What;
         EXPECT_EQ(FakeFileBytes("/n/c.m3u"), "new/song.pt3\n") << fault.What;
     }

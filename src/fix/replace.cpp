@@ -17,8 +17,7 @@ bool SameFile(const TNodeFacts& a, const TNodeFacts& b) {
            a.Modified.Nanoseconds == b.Modified.Nanoseconds;
 }
 
-bool Fail(TReplaceFailure& failure, const std::string& subject, int code, const std::string& reason = "") {
-    failure.Subject = subject;
+bool Fail(TReplaceFailure& failure, int code, const std::string& reason = "") {
     failure.Code = code;
     failure.Reason = reason;
     return false;
@@ -28,15 +27,15 @@ bool Fail(TReplaceFailure& failure, const std::string& subject, int code, const 
 bool StillReplaceable(const std::string& path, const TReadFacts& read, TReplaceFailure& failure) {
     TFileHandle file = 0;
     TStatus opened = PlatformOpenFile(FromWorkingFolder, path, file);
-    if (opened.Outcome != OcOk) return Fail(failure, path, opened.Code);
+    if (opened.Outcome != OcOk) return Fail(failure, opened.Code);
     TNodeFacts facts;
     TFileRights rights;
     TStatus looked = PlatformOpenFileFacts(file, facts, rights);
     PlatformCloseFile(file);
-    if (looked.Outcome != OcOk) return Fail(failure, path, looked.Code);
-    if (!SameFile(facts, read.Facts)) return Fail(failure, path, 0, "not fixed: it changed since it was read");
-    if (rights.Links > 1) return Fail(failure, path, 0, "not fixed: it has more than one name (hard links)");
-    if (!rights.Writable) return Fail(failure, path, 0, "not fixed: it is read-only");
+    if (looked.Outcome != OcOk) return Fail(failure, looked.Code);
+    if (!SameFile(facts, read.Facts)) return Fail(failure, 0, "not fixed: it changed since it was read");
+    if (rights.Links > 1) return Fail(failure, 0, "not fixed: it has more than one name (hard links)");
+    if (!rights.Writable) return Fail(failure, 0, "not fixed: it is read-only");
     return true;
 }
 
@@ -46,7 +45,7 @@ bool ReplacePlaylist(TFolderHandle folder, const std::string& name, const TReadF
                      TReplaceFailure& failure) {
     std::string finalPath;
     TStatus resolved = PlatformFinalPath(folder, name, finalPath);
-    if (resolved.Outcome != OcOk) return Fail(failure, name, resolved.Code);
+    if (resolved.Outcome != OcOk) return Fail(failure, resolved.Code);
     if (!StillReplaceable(finalPath, read, failure)) return false;
 
     std::string newPath;
@@ -57,7 +56,7 @@ bool ReplacePlaylist(TFolderHandle folder, const std::string& name, const TReadF
         created = PlatformCreateFile(newPath, read.Rights.Permissions, file);
         if (created.Outcome == OcOk || !PlatformMeansExists(created.Code) || attempt == 15) break;
     }
-    if (created.Outcome != OcOk) return Fail(failure, newPath, created.Code);
+    if (created.Outcome != OcOk) return Fail(failure, created.Code);
     TStatus step = PlatformKeepOwner(file, read.Rights);
     if (step.Outcome == OcOk) step = PlatformWriteFile(file, bytes.data(), bytes.size());
     if (step.Outcome == OcOk) step = PlatformFlushFile(file);
@@ -71,7 +70,7 @@ bool ReplacePlaylist(TFolderHandle folder, const std::string& name, const TReadF
     if (step.Outcome == OcOk) step = PlatformReplaceFile(newPath, finalPath);
     if (step.Outcome != OcOk) {
         static_cast<void>(PlatformRemoveFile(newPath));
-        return Fail(failure, finalPath, step.Code);
+        return Fail(failure, step.Code);
     }
     return true;
 }

@@ -14,10 +14,8 @@ struct TReadFacts {
     TFileRights Rights;
 };
 
-// Why a replacement was not made: the system's failure (Code, with the path it was about), or
-// a reason of the fixer's own.
+// Why a replacement was not made: the system's failure (Code), or a reason of the fixer's own.
 struct TReplaceFailure {
-    std::string Subject;
     int Code = 0;
     std::string Reason;  // when not empty, said instead of the system's text
 };
