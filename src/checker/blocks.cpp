@@ -153,7 +153,7 @@ TVerdict HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
             if (verdict != VdContinue) return verdict;
         }
         entry.Missing = entry.RulesSkipped = true;
-    } else if (first) {
+    } else if (first && check.Options.PortabilityWarnings) {
         WarnOfLetterCase(check, CurrentLine, check.LineNumber - 1, TWrittenEntry{entry.WrittenName, &entry.NameSpan});
     }
     entry.TypeIndex = 0;

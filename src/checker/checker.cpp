@@ -116,7 +116,8 @@ TVerdict RunEntryLoop(TPlaylistCheck& check, TEntryState& entry) {
             // A name that names nothing has no type to tell.
             verdict = ReportAboutEntry(check, ErFileNotFound, nameLine, WrittenAt(check, CurrentLine, nameLine), *name);
         } else {
-            WarnOfLetterCase(check, *name, nameLine, WrittenAt(check, CurrentLine, nameLine));
+            if (check.Options.PortabilityWarnings)
+                WarnOfLetterCase(check, *name, nameLine, WrittenAt(check, CurrentLine, nameLine));
             entry.TypeIndex = LookupExtensionOf(*name);
             if (entry.TypeIndex == 0)
                 verdict = ReportAboutEntry(check, ErUnkType, nameLine, WrittenAt(check, CurrentLine, nameLine), *name);
@@ -199,8 +200,9 @@ void SetPlaylistFolder(TChecker& checker, const TPlaylistPlace& place) {
 
 }  // namespace
 
-bool IsPassedOver(TRunTally& tally, const TPlaylistPlace& place, const TStatus& opened, int64_t size) {
-    return place.MayBeEmpty && PassedOver(tally, place, place.FolderPath + place.Name, opened, size);
+bool IsPassedOver(TRunTally& tally, const TPlaylistPlace& place, const std::string& path, const TStatus& opened,
+                  int64_t size) {
+    return place.MayBeEmpty && PassedOver(tally, place, path, opened, size);
 }
 
 TVerdict CheckPlaylistBytes(TChecker& checker, const TPlaylistPlace& place, bool isQpx, const std::string& bytes,
@@ -223,7 +225,7 @@ TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQp
     TPlaylistReader& reader = *checker.Reader;
     int64_t size = 0;
     TStatus opened = OpenPlaylist(reader, place.Folder, place.Name, path, size);
-    if (IsPassedOver(checker.Tally, place, opened, size)) {
+    if (IsPassedOver(checker.Tally, place, path, opened, size)) {
         if (opened.Outcome == OcOk) ClosePlaylist(reader);
         return VdContinue;
     }

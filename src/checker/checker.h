@@ -17,9 +17,10 @@
 [[nodiscard]] TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx);
 
 // For a fixer, which reads the playlist whole and checks what it would write: whether the
-// playlist at `place`, whose open went as `opened` and found `size` bytes, is passed over as
-// CheckPlaylist passes it over (said on the error stream where the system cannot tell).
-bool IsPassedOver(TRunTally& tally, const TPlaylistPlace& place, const TStatus& opened, int64_t size);
+// playlist at `place` (`path`), whose open went as `opened` and found `size` bytes, is passed
+// over as CheckPlaylist passes it over (said on the error stream where the system cannot tell).
+bool IsPassedOver(TRunTally& tally, const TPlaylistPlace& place, const std::string& path, const TStatus& opened,
+                  int64_t size);
 
 // Checks `bytes` as CheckPlaylist would check the playlist at `place` holding them, and writes
 // nothing of its own: no progress or closing line. The findings go to the checker's taker (or

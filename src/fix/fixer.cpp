@@ -216,7 +216,7 @@ TVerdict FixPlaylist(TFixer& fixer, TChecker& checker, const TPlaylistPlace& pla
     TReadFacts read;
     TStatus failure;
     TStatus opened = ReadWhole(place, fixing, bytes, size, read, failure);
-    if (IsPassedOver(checker.Tally, place, opened, size)) return VdContinue;
+    if (IsPassedOver(checker.Tally, place, path, opened, size)) return VdContinue;
     ++checker.Tally.FoundCount;
     const bool plain = fixing && options.ReportForm == RfPlain;
     if (plain) WriteLine("Analizing " + path + "...");
