@@ -111,6 +111,31 @@ void AnsiToUtf8(TAnsiPage& page, std::string_view bytes, std::string& utf8) {
     ReplaceC1Controls(utf8);
 }
 
+namespace {
+
+// One character of UTF-8, nothing more, and none that stands for bytes the page left undefined.
+bool IsOneCharacter(const std::string& text) {
+    uint32_t point = 0;
+    size_t length = Utf8CharacterAt(text.data(), text.size(), 0, point);
+    return length > 0 && length == text.size() && point != 0xFFFD;
+}
+
+void MakePairs(TAnsiPage& page, TAnsiEncoder& encoder) {
+    encoder.PairsMade = true;
+    std::string pair(2, '\0'), text;
+    for (size_t lead = 0x81; lead <= 0xFE; ++lead) {
+        if (IsOneCharacter(encoder.ByteText[lead - 0x80])) continue;
+        pair[0] = static_cast<char>(lead);
+        for (size_t trail = 0x40; trail <= 0xFE; ++trail) {
+            pair[1] = static_cast<char>(trail);
+            AnsiToUtf8(page, pair, text);
+            if (IsOneCharacter(text)) encoder.PairOf.emplace(text, pair);
+        }
+    }
+}
+
+}  // namespace
+
 bool Utf8ToAnsi(TAnsiPage& page, TAnsiEncoder& encoder, const std::string& utf8, std::string& bytes) {
     if (IsAscii(utf8)) {
         bytes = utf8;
@@ -118,6 +143,7 @@ bool Utf8ToAnsi(TAnsiPage& page, TAnsiEncoder& encoder, const std::string& utf8,
     }
     int chosen = AnsiCodePage(page);
     if (encoder.Page != chosen || encoder.ByteText.empty()) {
+        encoder = TAnsiEncoder{};
         encoder.Page = chosen;
         encoder.ByteText.assign(128, std::string());
         for (size_t byte = 0; byte < 128; ++byte)
@@ -134,8 +160,14 @@ bool Utf8ToAnsi(TAnsiPage& page, TAnsiEncoder& encoder, const std::string& utf8,
             std::string_view character(utf8.data() + at, length);
             size_t byte = 0;
             while (byte < 128 && encoder.ByteText[byte] != character) ++byte;
-            if (byte == 128) return false;
-            bytes += static_cast<char>(0x80 + byte);
+            if (byte < 128) {
+                bytes += static_cast<char>(0x80 + byte);
+            } else {
+                if (!encoder.PairsMade) MakePairs(page, encoder);
+                auto pair = encoder.PairOf.find(character);
+                if (pair == encoder.PairOf.end()) return false;
+                bytes += pair->second;
+            }
         }
         at += length;
     }

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <functional>
+#include <map>
 #include <vector>
 
 // The ANSI code page a run converts from, chosen at its first use, and whether the platform
@@ -41,14 +43,19 @@ void AnsiToUtf8(TAnsiPage& page, std::string_view bytes, std::string& utf8);
 // the program meets, and needs no conversion.
 bool IsAscii(std::string_view text);
 
-// What Utf8ToAnsi has learnt of a page: the text of each of its bytes from 0x80 on.
+// What Utf8ToAnsi has learnt of a page: the text of each of its bytes from 0x80 on, and once a
+// character is not among them, the characters of its two-byte pairs (a lead byte that is no
+// character alone, then a trail byte from 0x40 on), each by its first pair.
 struct TAnsiEncoder {
     int Page = 0;
     std::vector<std::string> ByteText;
+    bool PairsMade = false;
+    std::map<std::string, std::string, std::less<>> PairOf;
 };
 
 // Writes the UTF-8 text `utf8` in the ANSI code page of `page`, for a name put into a playlist:
 // true when `bytes` read back by AnsiToUtf8 give exactly `utf8`; false when the page cannot
-// hold one of its characters (then `bytes` means nothing). A character stands for one byte of
-// the page: a page's two-byte characters are never written.
+// hold one of its characters (then `bytes` means nothing). A character is written as a byte of
+// the page where one reads as it, otherwise as a pair of a page of two-byte characters (932,
+// 936, 949, 950).
 bool Utf8ToAnsi(TAnsiPage& page, TAnsiEncoder& encoder, const std::string& utf8, std::string& bytes);

@@ -106,6 +106,19 @@ std::string CommandOutput(const std::string& command) {
     return output;
 }
 
+// A name of two-byte characters is written in a two-byte code page as its pairs.
+TEST(Fix, NamesInATwoBytePage) {
+    TTempTree tree;
+    tree.Sized("music/\xE6\x9B\xB2.pt3", 100);  // 曲, 0x8B 0xC8 in code page 932
+    tree.File("lists/a.qpx", std::string(Qpx10) + "\r\n..\\\x8B\xC8.pt3\r\n");
+    TRun run = tree.Run({"--fix", "--codepage=932", "/r", "."});
+    EXPECT_EQ(run.Status, 0) << run.Output << run.Errors;
+    std::ifstream in(tree.Root + "/lists/a.qpx", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), std::string(Qpx10) + "\r\n..\\music\\\x8B\xC8.pt3\r\n");
+}
+
 // Run by root, a fix leaves the playlist its owner's, with its permissions.
 TEST(Fix, RootLeavesThePlaylistItsOwners) {
     if (TargetIsWindows()) GTEST_SKIP() << "owners are POSIX's";
