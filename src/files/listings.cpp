@@ -262,8 +262,30 @@ bool IsAllMask(const std::string& mask) {
 
 namespace {
 
-TStatus ReadListingWithFacts(TKeptListings& store, TFolderHandle folder, const std::string& mask,
-                             const TNodeFacts& facts, std::unique_ptr<TListing>& listing) {
+// Gives a listing's entries to AddEntry: from the folder itself, or as recorded elsewhere.
+using TEntrySource = TStatus (*)(const void* source, const std::string& mask, TReading& reading);
+
+TStatus FromFolder(const void* source, const std::string& mask, TReading& reading) {
+    return PlatformReadFolder(*static_cast<const TFolderHandle*>(source), mask, AddEntry, &reading);
+}
+
+const size_t RecordHeader = 1 + 8 + 4;
+
+TStatus FromRecords(const void* source, const std::string&, TReading& reading) {
+    const std::string& records = static_cast<const TFolderEntries*>(source)->Records;
+    for (size_t at = 0; at + RecordHeader <= records.size();) {
+        int64_t size = 0;
+        uint32_t length = 0;
+        std::memcpy(&size, records.data() + at + 1, 8);
+        std::memcpy(&length, records.data() + at + 9, 4);
+        AddEntry(&reading, records.data() + at + RecordHeader, length, static_cast<TEntryType>(records[at]), size);
+        at += RecordHeader + length + 1;
+    }
+    return TStatus{};
+}
+
+TStatus ListEntries(TKeptListings& store, TEntrySource source, const void* from, const std::string& mask,
+                    const TNodeFacts& facts, const TNodeTime* readAt, std::unique_ptr<TListing>& listing) {
     TStatus status;
     listing->Serial = ++store.Reads;
     listing->Id = facts.Id;
@@ -274,8 +296,8 @@ TStatus ReadListingWithFacts(TKeptListings& store, TFolderHandle folder, const s
     listing->Names.reserve(1024);
     listing->Order.reserve(32);
     TReading reading{listing.get(), &mask, IsAllMask(mask), false};
-    status = PlatformReadFolder(folder, mask, AddEntry, &reading);
-    listing->Racy = IsRacy(listing->Stamp, PlatformNow());
+    status = source(from, mask, reading);
+    listing->Racy = IsRacy(listing->Stamp, readAt != nullptr ? *readAt : PlatformNow());
     // A small folder gives back what the start did not take: a deep walk holds the listing of
     // every folder above it, which at 5,000 levels kept 5 MiB unused.
     if (listing->Names.size() <= 512) listing->Names.shrink_to_fit();
@@ -286,7 +308,44 @@ TStatus ReadListingWithFacts(TKeptListings& store, TFolderHandle folder, const s
     return status;
 }
 
+TStatus ReadListingWithFacts(TKeptListings& store, TFolderHandle folder, const std::string& mask,
+                             const TNodeFacts& facts, std::unique_ptr<TListing>& listing) {
+    return ListEntries(store, FromFolder, &folder, mask, facts, nullptr, listing);
+}
+
 }  // namespace
+
+bool RecordEntry(TFolderEntries& entries, const char* name, size_t length, TEntryType type, int64_t size, size_t most) {
+    std::string& records = entries.Records;
+    size_t needed = records.size() + RecordHeader + length + 1;
+    if (length > UINT32_MAX || needed > most) return false;
+    // Grown by halves again, within `most`: capacity is what the memory costs.
+    if (needed > records.capacity()) {
+        size_t grown = records.capacity() + records.capacity() / 2;
+        records.reserve(grown < needed ? needed : grown > most ? most : grown);
+    }
+    char header[RecordHeader];
+    header[0] = static_cast<char>(type);
+    uint32_t length32 = static_cast<uint32_t>(length);
+    std::memcpy(header + 1, &size, 8);
+    std::memcpy(header + 9, &length32, 4);
+    records.append(header, RecordHeader);
+    records.append(name, length);
+    records.push_back('\0');
+    return true;
+}
+
+void ListingFromEntries(TKeptListings& store, const TFolderEntries& entries, const std::string& mask,
+                        std::unique_ptr<TListing>& listing, TListing*& kept) {
+    const TNodeFacts& facts = entries.Facts;
+    kept = IsAllMask(mask) ? KeptListing(store, facts.Id, TFolderStamp{facts.Modified, facts.Changed}) : nullptr;
+    if (kept != nullptr) {
+        listing.reset();
+        return;
+    }
+    listing = std::make_unique<TListing>();
+    ListEntries(store, FromRecords, &entries, mask, facts, &entries.ReadAt, listing);
+}
 
 TStatus ReadListing(TKeptListings& store, TFolderHandle folder, const std::string& mask,
                     std::unique_ptr<TListing>& listing) {

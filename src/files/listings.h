@@ -121,6 +121,26 @@ TStatus ReadListing(TKeptListings& store, TFolderHandle folder, const std::strin
 TStatus ReadListingUnlessKept(TKeptListings& store, TFolderHandle folder, const std::string& mask,
                               std::unique_ptr<TListing>& listing, TListing*& kept);
 
+// A folder's facts and entries as another thread read them, for a listing made later on the
+// run's own thread: the read-ahead's workers read folders so and hand them over.
+struct TFolderEntries {
+    TNodeFacts Facts;  // of the folder, read before its entries
+    TNodeTime ReadAt;  // the clock once the last entry was read
+    // Per entry, in the system's order: its type as one byte, its size as eight (-1 where the
+    // listing gives none), its length as four, then the name and a NUL.
+    std::string Records;
+};
+
+// Appends an entry as PlatformReadFolder gives it; false, with nothing appended, when that
+// would take Records past `most` bytes of memory.
+bool RecordEntry(TFolderEntries& entries, const char* name, size_t length, TEntryType type, int64_t size, size_t most);
+
+// What ReadListingUnlessKept gives for the folder whose facts and entries `entries` holds, read
+// with `mask`, without a call to the system: the kept listing when it answers, otherwise a new
+// listing of those entries.
+void ListingFromEntries(TKeptListings& store, const TFolderEntries& entries, const std::string& mask,
+                        std::unique_ptr<TListing>& listing, TListing*& kept);
+
 // Below, at or above 0 as the NUL-terminated `listed` comes before `name` (`length` bytes, no
 // NUL) in the walk's order, equals it under ASCII case folding, or comes after it.
 int CompareFoldedTo(const char* listed, const char* name, size_t length);

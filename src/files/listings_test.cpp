@@ -216,4 +216,74 @@ TEST(Listings, TheKeysOfALargeFolderAreGivenBack) {
     }
 }
 
+// A folder's entries as a worker records them, in the system's order.
+void Record(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
+    EXPECT_TRUE(RecordEntry(*static_cast<TFolderEntries*>(context), name, length, type, size, SIZE_MAX));
+}
+
+TFolderEntries EntriesOfFolder(const std::string& path) {
+    TFolderEntries entries;
+    TFolderHandle folder = FromWorkingFolder;
+    EXPECT_EQ(PlatformOpenFolder(FromWorkingFolder, path, folder).Outcome, OcOk);
+    EXPECT_EQ(PlatformFolderFacts(folder, entries.Facts).Outcome, OcOk);
+    EXPECT_EQ(PlatformReadFolder(folder, "*", Record, &entries).Outcome, OcOk);
+    entries.ReadAt = PlatformNow();
+    PlatformCloseFolder(folder);
+    return entries;
+}
+
+// The listing made of entries read elsewhere is the one the folder's own read makes: names,
+// order, types, sizes and stamp, with or without a mask, and a kept listing answers as it does
+// for ReadListingUnlessKept.
+TEST(Listings, EntriesReadElsewhereMakeTheSameListing) {
+    FakeReset();
+    for (const char* name : MixedNames) FakeSizedFile(std::string("/f/") + name, 1);
+    FakeFolder("/f/sub.m3u");
+    FakeFile("/f/a.M3U", "x");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 10, 0});
+    const TFolderEntries entries = EntriesOfFolder("/f");
+    for (const char* mask : {"*.*", "*.m3u"}) {
+        TKeptListings store;
+        TFolderHandle folder = FromWorkingFolder;
+        ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, "/f", folder).Outcome, OcOk);
+        std::unique_ptr<TListing> read, made;
+        TListing* kept = nullptr;
+        ASSERT_EQ(ReadListingUnlessKept(store, folder, mask, read, kept).Outcome, OcOk);
+        PlatformCloseFolder(folder);
+        ListingFromEntries(store, entries, mask, made, kept);
+        ASSERT_TRUE(made != nullptr && kept == nullptr) << mask;
+        EXPECT_EQ(made->Names, read->Names) << mask;
+        EXPECT_EQ(made->Order, read->Order) << mask;
+        EXPECT_EQ(made->Sizes, read->Sizes) << mask;
+        EXPECT_TRUE(made->Id == read->Id && SameStamp(made->Stamp, read->Stamp)) << mask;
+        EXPECT_EQ(made->Racy, read->Racy) << mask;
+        EXPECT_GT(made->Serial, read->Serial) << mask;
+        if (!IsAllMask(mask)) continue;
+        EXPECT_EQ(ListingSize(*made), std::size(MixedNames) + 2);
+        TListing* keptNow = KeepListing(store, read);
+        ASSERT_NE(keptNow, nullptr);
+        ListingFromEntries(store, entries, mask, made, kept);
+        EXPECT_EQ(kept, keptNow);
+        EXPECT_EQ(made, nullptr);
+    }
+}
+
+// A folder changed in the tick of its read is racy however its entries came, and a record that
+// would pass the bound is not made.
+TEST(Listings, EntriesReadElsewhereKeepTheirTimeAndBound) {
+    FakeReset();
+    FakeSizedFile("/f/a.pt3", 1);
+    TFolderEntries entries = EntriesOfFolder("/f");
+    FakeSetClock(TNodeTime{FakeStartTime.Seconds + 10, 0});
+    TKeptListings store;
+    std::unique_ptr<TListing> made;
+    TListing* kept = nullptr;
+    ListingFromEntries(store, entries, "*.*", made, kept);
+    EXPECT_TRUE(made->Racy);
+    const size_t before = entries.Records.size();
+    EXPECT_FALSE(RecordEntry(entries, "b.pt3", 5, EtFile, -1, before + 5));
+    EXPECT_EQ(entries.Records.size(), before);
+    EXPECT_TRUE(RecordEntry(entries, "b.pt3", 5, EtFile, -1, before + 32));
+}
+
 }  // namespace

@@ -1093,3 +1093,17 @@ TStatus PlatformRemoveFile(const std::string& path) {
     StampFolderOf(leaf.Path);
     return status;
 }
+// --- Limits ---
+
+void PlatformProcessLimits(TProcessLimits& limits) {
+    // The limit of FakeLimitHandles, counted as descriptors after the three standard streams.
+    limits = TProcessLimits{};
+    limits.DescriptorsInUse = static_cast<uint64_t>(FirstHandle + OpenHandles);
+    if (HandlesMost > 0) limits.Descriptors = static_cast<uint64_t>(FirstHandle + HandlesMost);
+}
+
+bool PlatformIsShortage(int code) {
+    return code == EMFILE || code == ENFILE || code == ENOMEM;
+}
+
+void PlatformShareOneHeap() {}

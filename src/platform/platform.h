@@ -326,3 +326,28 @@ void PlatformEncodeOutput(const std::string& utf8, std::string& bytes);
 
 // Writes all of `size` bytes, waiting while a pipe is full.
 TStatus PlatformWrite(TStream stream, const char* data, size_t size);
+
+// --- Limits ---
+
+// What the process may hold at once and what it holds now, as its limits tell: open files and
+// folders, and bytes of address space. A count of 0 is no limit (or none the system tells), and
+// what is held now is 0 where the system cannot tell it.
+struct TProcessLimits {
+    uint64_t Descriptors = 0;
+    uint64_t DescriptorsInUse = 0;
+    uint64_t AddressSpace = 0;
+    uint64_t AddressSpaceInUse = 0;
+};
+
+// The process's limits now (getrlimit; on Windows none). Counting the descriptors in use looks
+// at each descriptor below the first 1,024 at most, without opening anything.
+void PlatformProcessLimits(TProcessLimits& limits);
+
+// True when `code` says the process or the system ran out of descriptors or memory (EMFILE,
+// ENFILE, ENOMEM; ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY).
+bool PlatformIsShortage(int code);
+
+// Where the C library gives every thread a heap of its own, reserving address space for each
+// (glibc: 64 MiB a heap), makes all threads share the one heap from now on, so that threads
+// started under a limit of address space take no more of it than they use. Nothing elsewhere.
+void PlatformShareOneHeap();

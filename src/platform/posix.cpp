@@ -753,3 +753,76 @@ TStatus PlatformWrite(TStream stream, const char* data, size_t size) {
     }
     return TStatus{};
 }
+
+// --- Limits ---
+
+#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// A soft limit as a count, 0 for none.
+uint64_t SoftLimit(int resource) {
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+// The pages of the process's address space and of its data, from /proc/self/statm (Linux);
+// false where there is no such file.
+bool ReadMemoryInUse(uint64_t& pages, uint64_t& dataPages) {
+    int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[256];
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return false;
+    text[got] = '\0';
+    uint64_t fields[6] = {};
+    const char* at = text;
+    for (uint64_t& field : fields) {
+        while (*at == ' ') ++at;
+        if (*at < '0' || *at > '9') return false;
+        while (*at >= '0' && *at <= '9') field = field * 10 + static_cast<uint64_t>(*at++ - '0');
+    }
+    pages = fields[0];
+    dataPages = fields[5];
+    return true;
+}
+
+}  // namespace
+
+void PlatformProcessLimits(TProcessLimits& limits) {
+    limits = TProcessLimits{};
+    limits.Descriptors = SoftLimit(RLIMIT_NOFILE);
+    uint64_t probed = limits.Descriptors == 0 || limits.Descriptors > 1024 ? 1024 : limits.Descriptors;
+    for (uint64_t fd = 0; fd < probed; ++fd)
+        if (fcntl(static_cast<int>(fd), F_GETFD) != -1) ++limits.DescriptorsInUse;
+    uint64_t space = SoftLimit(RLIMIT_AS), data = SoftLimit(RLIMIT_DATA);
+    if (space == 0 && data == 0) return;
+    uint64_t pages = 0, dataPages = 0;
+    bool known = ReadMemoryInUse(pages, dataPages);
+    uint64_t pageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    // The tighter of the two, as room left: data counts the heap and private mappings only.
+    uint64_t spaceLeft = space == 0 ? UINT64_MAX : (space > pages * pageSize ? space - pages * pageSize : 0);
+    uint64_t dataLeft = data == 0 ? UINT64_MAX : (data > dataPages * pageSize ? data - dataPages * pageSize : 0);
+    if (spaceLeft <= dataLeft) {
+        limits.AddressSpace = space;
+        limits.AddressSpaceInUse = known ? pages * pageSize : 0;
+    } else {
+        limits.AddressSpace = data;
+        limits.AddressSpaceInUse = known ? dataPages * pageSize : 0;
+    }
+}
+
+bool PlatformIsShortage(int code) {
+    return code == EMFILE || code == ENFILE || code == ENOMEM;
+}
+
+void PlatformShareOneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}

@@ -1088,3 +1088,17 @@ TStatus PlatformWrite(TStream stream, const char* data, size_t size) {
     }
     return Ok();
 }
+
+// --- Limits ---
+
+void PlatformProcessLimits(TProcessLimits& limits) {
+    // Handles are bounded by the system's memory only, and address space by the job the
+    // process may run in, which the read-ahead does not ask about.
+    limits = TProcessLimits{};
+}
+
+bool PlatformIsShortage(int code) {
+    return code == ERROR_TOO_MANY_OPEN_FILES || code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY;
+}
+
+void PlatformShareOneHeap() {}

@@ -1,8 +1,12 @@
-// The names a playlist's entries give, picked out roughly from its bytes for the read-ahead's
-// workers, which ask the system about them so that their records are in its cache when the
-// walk asks. A guess only: a line taken wrongly costs the worker one needless question, and a
-// name left out costs the walk a wait, never a changed result. Nothing here allocates after
-// StartNameScan, so that a worker can scan any number of playlists with what it holds.
+// The names whose sizes a playlist's check will ask the system for, picked out roughly from its
+// bytes for the read-ahead's workers, which ask about them first, so that the answers are in
+// the system's cache when the check asks. Only the entries that a size rule judges are given:
+// a QPX entry whose block gives a Length, or that a second block follows (a TS-link); every
+// other name is answered from a folder listing, and asking about it would cost the system a
+// call the check never makes. A guess only: a name taken wrongly costs the worker one needless
+// question, and a name left out costs the check a wait, never a changed result. Nothing here
+// allocates after StartNameScan, so that a worker can scan any number of playlists with what
+// it holds.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +20,15 @@ const size_t MostAheadNamesPerPlaylist = 256;
 
 using TNameVisitor = void (*)(void* context, const std::string& name);
 
-// One playlist's scan. Line holds the line under way, its room reserved once.
+// One playlist's scan. Line holds the line under way and Name the last name outside a block,
+// their room reserved once.
 struct TNameScan {
     std::string Line;
-    bool InBlock = false;   // between a line starting with '<' and one starting with '>'
-    bool Overlong = false;  // the line under way has passed LongestAheadName
+    std::string Name;
+    bool HaveName = false;    // Name is the entry the blocks after it belong to
+    bool InBlock = false;     // between a line starting with '<' and one starting with '>'
+    bool AfterBlock = false;  // the line before was the end of Name's block
+    bool Overlong = false;    // the line under way has passed LongestAheadName
     size_t Given = 0;
     char Separator = '/';
     TNameVisitor Visit = nullptr;
@@ -28,13 +36,14 @@ struct TNameScan {
 };
 
 // Prepares `scan` for a new playlist: its names go to `visit`, with every backslash turned
-// into `separator`. Reserves the line's room the first time.
+// into `separator`. Reserves the rooms the first time.
 void StartNameScan(TNameScan& scan, char separator, TNameVisitor visit, void* context);
 
 // Takes the next `count` bytes of the playlist. A line is a name unless it is empty (a CR
-// before its LF aside), starts with '<', '>' or '#', or lies inside a block; lines past the
+// before its LF aside), starts with '<', '>' or '#', or lies inside a block; a name is given,
+// once, at a "Length=" line of its block or at the start of a second block. Lines past the
 // bound of names, and overlong lines, are passed over.
 void ScanNames(TNameScan& scan, const char* bytes, size_t count);
 
-// Ends the playlist: its last line, when it has no line end, is given too.
+// Ends the playlist.
 void EndNameScan(TNameScan& scan);

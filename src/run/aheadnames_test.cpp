@@ -1,4 +1,4 @@
-// The names the read-ahead takes from a playlist's bytes. Every row is scanned whole and again
+// The names whose sizes the read-ahead asks for, taken from a playlist's bytes. Every row is scanned whole and again
 // byte by byte, since the workers hand the bytes over in pieces that split lines anywhere.
 #include "aheadnames.h"
 
@@ -34,60 +34,64 @@ std::vector<std::string> NamesOf(std::string_view text) {
 
 using TNames = std::vector<std::string>;
 
-TEST(AheadNames, TakesTheLinesThatLookLikeNames) {
+TEST(AheadNames, GivesTheEntriesASizeRuleJudges) {
     const struct {
         std::string_view Text;
         TNames Names;
     } cases[] = {
-        // A header line is taken too: the guess costs one question.
-        {"Header v1.6\n<\nChipType=AY\n>\na.pt3\n<\nLength=9\n>\nb\\c.stc\n", {"Header v1.6", "a.pt3", "b/c.stc"}},
-        // CR LF lines, comments and empty lines.
-        {"#EXTM3U\r\n#EXTINF:1,x\r\n..\\Artist\\tune.pt3\r\n\r\n\r\nnext.ay\r\n", {"../Artist/tune.pt3", "next.ay"}},
-        // The last line without a line end.
-        {"one\ntwo", {"one", "two"}},
-        // A TS-link's two blocks, and a block never closed hides what follows.
-        {"a\n<\nLength=1\n>\n<\nOffset=1\n>\nb\n<\nc\n", {"a", "b"}},
-        // A '=' outside a block is a name like any other; nothing is trimmed.
-        {" x=y \n", {" x=y "}},
+        // A Length in the entry's block; the header and a block without one are not given.
+        {"Header v1.6\n<\nChipType=AY\n>\na.pt3\n<\nLength=9\n>\nb\\c.stc\n<\nLength=1\n>\nd.ay\n<\nOffset=2\n>\n",
+         {"a.pt3", "b/c.stc"}},
+        // M3U lines, CR LF, comments and empty lines: the listing answers for them.
+        {"#EXTM3U\r\n#EXTINF:1,x\r\n..\\Artist\\tune.pt3\r\n\r\nnext.ay\r\n", {}},
+        // A TS-link's two blocks give it once, Length or not; a block never closed hides what follows.
+        {"a\n<\nOffset=1\n>\n<\nLength=1\n>\nb\n<\nc\nLength=2\n", {"a", "b"}},
+        {"a\n<\nLength=1\n>\n<\nLength=1\n>\n", {"a"}},
+        // CR LF around a block; the keyword is the format's spelling, nothing else.
+        {"x.pt3\r\n<\r\nLength=5\r\n>\r\ny.pt3\r\n<\r\nlength=5\r\n>\r\n", {"x.pt3"}},
+        // A block after a comment belongs to the name before it; one after an empty line too.
+        {"a\n#c\n<\nLength=1\n>\n", {"a"}},
         // Nothing but structure.
-        {"\n\r\n<\n>\n#\n", {}},
+        {"\n\r\n<\nLength=1\n>\n#\n", {}},
     };
     for (const auto& row : cases)
         EXPECT_EQ(NamesOf(row.Text), row.Names) << testing::PrintToString(std::string(row.Text));
 }
 
 TEST(AheadNames, TurnsBackslashesIntoTheSeparatorGiven) {
-    EXPECT_EQ(NamesOf("a\\b/c\n", 3, '\\'), TNames{"a\\b/c"});
-    EXPECT_EQ(NamesOf("a\\b/c\n", 3, '/'), TNames{"a/b/c"});
+    EXPECT_EQ(NamesOf("a\\b/c\n<\nLength=1\n", 3, '\\'), TNames{"a\\b/c"});
+    EXPECT_EQ(NamesOf("a\\b/c\n<\nLength=1\n", 3, '/'), TNames{"a/b/c"});
 }
 
 TEST(AheadNames, PassesOverOverlongLines) {
     std::string longest(LongestAheadName, 'x');
+    const std::string block = "\n<\nLength=1\n>\n";
     const struct {
         std::string Text;
         TNames Names;
     } cases[] = {
-        {longest + "\nz\n", {longest, "z"}},     // the longest name
-        {longest + "\r\nz\n", {longest, "z"}},   // its CR is no part of it
-        {longest + "x\nz\n", {"z"}},             // one byte too long
-        {longest + longest + "\r\nz\n", {"z"}},  // far too long
-        {longest + "x", {}},                     // too long, without a line end
+        {longest + block + "z" + block, {longest, "z"}},  // the longest name
+        {longest + "\r" + block, {longest}},              // its CR is no part of it
+        {longest + "x" + block + "z" + block, {"z"}},     // one byte too long
+        {longest + longest + "\r" + block, {}},           // far too long
+        {"z\n" + longest + "x" + block, {}},              // the block is the overlong name's
     };
     for (const auto& row : cases) EXPECT_EQ(NamesOf(row.Text), row.Names) << row.Text.size() << " bytes";
 }
 
 TEST(AheadNames, GivesABoundedNumberPerPlaylistWithoutAllocating) {
     std::string text;
-    for (size_t i = 0; i < MostAheadNamesPerPlaylist + 50; ++i) text += "name" + std::to_string(i) + "\n";
+    for (size_t i = 0; i < MostAheadNamesPerPlaylist + 50; ++i)
+        text += "name" + std::to_string(i) + "\n<\nLength=1\n>\n";
     std::vector<std::string> names;
     TNameScan scan;
     for (int playlist = 0; playlist < 2; ++playlist) {
         names.clear();
         StartNameScan(scan, '/', Keep, &names);
-        const char* room = scan.Line.data();
+        const char* rooms[2] = {scan.Line.data(), scan.Name.data()};
         ScanNames(scan, text.data(), text.size());
         EndNameScan(scan);
-        EXPECT_EQ(scan.Line.data(), room);
+        for (const char* room : {scan.Line.data(), scan.Name.data()}) EXPECT_TRUE(room == rooms[0] || room == rooms[1]);
         ASSERT_EQ(names.size(), MostAheadNamesPerPlaylist);
         EXPECT_EQ(names.back(), "name" + std::to_string(MostAheadNamesPerPlaylist - 1));
     }

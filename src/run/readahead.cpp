@@ -2,7 +2,6 @@
 
 #include "aheadnames.h"
 #include "../files/output.h"
-#include "../platform/platform.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,26 +27,48 @@ const size_t FirstPlaylistsOfFolder = 2;
 // Queued work at most, whatever the depth.
 const size_t MostQueued = 256;
 
+// A read-through holds the playlist and the folder its names are asked about in.
+const size_t DescriptorsPerReadThrough = 2;
+
+// What a folder's job costs beside its entries: the record and its path.
+const size_t BytesPerFolderJob = 512;
+
 using TJob = TAheadWork;
 
 // How many playlists found in the cache one after another make an archive warm.
 const size_t WarmAfter = 32;
 
+enum TFolderJobState { FsListing, FsListed };
+
+// A folder a worker lists for the walk, from the moment it takes the job until the walk takes
+// the folder, the walk leaves the folder above it, or the listing fails.
+struct TFolderJob {
+    std::string Path;
+    size_t Depth = 0;
+    TFolderJobState State = FsListing;
+    bool Dropped = false;  // the walk will not take it: the worker lets it go when done
+    TFolderAhead Folder;
+    size_t Charged = 0;  // bytes taken from the budget for it
+};
+
 struct TWorker {
     TReadAhead::TState* Shared = nullptr;
     std::unique_ptr<char[]> Buffer;
-    std::string Name;  // a listed name, kept here so that reading it needs no allocation
-    size_t PlaylistsLeft = 0;
-    TFolderHandle Folder = FromWorkingFolder;
+    // The first playlists of a folder listed, by their absolute paths, read through once the
+    // folder is handed over; their room reserved once.
+    std::string FirstPlaylists[FirstPlaylistsOfFolder];
+    size_t PlaylistsFound = 0;
+    std::string Name;               // a listed name, kept here so that telling a playlist needs no allocation
+    TFolderJob* Listing = nullptr;  // the job whose folder is read now
+    bool OverBudget = false;        // its entries would take more memory than is left
     TThreadHandle Thread = 0;
-    // The names of the playlist being read through, and the folder they are relative to: open
-    // already (NamesBaseOpen), or opened at the first name from NamesFolder and closed after
-    // the playlist, so that a playlist found in the cache or naming nothing costs no opening.
+    // The names of the playlist being read through, and the folder they are relative to:
+    // opened at the first name from NamesFolder and closed after the playlist, so that a
+    // playlist found in the cache or naming nothing costs no opening.
     TNameScan Scan;
     std::string NamesFolder;
     TFolderHandle NamesBase = FromWorkingFolder;
     bool NamesBaseOpen = false;
-    bool NamesBaseOwned = false;
 };
 
 }  // namespace
@@ -57,13 +78,21 @@ struct TWorker {
 struct TReadAhead::TState {
     // Behind Lock.
     std::mutex Lock;
-    std::condition_variable Wake;
+    std::condition_variable Wake;      // work queued, or stopping
+    std::condition_variable Finished;  // a folder's job ended
     std::vector<TJob> Queue;
+    std::vector<std::unique_ptr<TFolderJob>> Folders;
     bool Stopping = false;
     // Set before the workers start.
     std::string Mask;
     bool (*IsPlaylist)(const std::string&, bool) = nullptr;
     bool OtherPlayers = false;  // the argument of IsPlaylist
+    // What is left of the budget: taken before a worker opens or keeps anything, given back
+    // when it lets go or the walk takes the folder.
+    std::atomic<size_t> DescriptorsLeft{0};
+    std::atomic<size_t> BytesLeft{0};
+    // A worker met a shortage: no more work is done.
+    std::atomic<bool> Yielded{false};
     // Playlists found in the cache one after another by the workers; a hint, so unordered.
     std::atomic<size_t> WarmStreak{0};
     // The walk's thread's alone.
@@ -75,33 +104,95 @@ namespace {
 using TShared = TReadAhead::TState;
 
 // Whether this thread is a worker, or the walk's thread making the workers or their shared
-// state: an allocation that fails there ends the worker, or the making of workers, and never
-// the run. Per thread, since the new-handler that reads them is one for the process.
+// state: an allocation that fails there ends the worker's work, or the making of workers, and
+// never the run. Per thread, since the new-handler that reads them is one for the process.
 thread_local bool InWorker = false;
 thread_local bool MakingWorker = false;
+
+bool TakeFrom(std::atomic<size_t>& left, size_t count) {
+    size_t now = left.load(std::memory_order_relaxed);
+    do {
+        if (now < count) return false;
+    } while (!left.compare_exchange_weak(now, now - count, std::memory_order_relaxed));
+    return true;
+}
+
+void GiveBack(std::atomic<size_t>& left, size_t count) {
+    left.fetch_add(count, std::memory_order_relaxed);
+}
+
+void Yield(TShared& shared) {
+    shared.Yielded.store(true, std::memory_order_relaxed);
+}
+
+void NoteFailure(TShared& shared, const TStatus& status) {
+    if (status.Outcome == OcFailed && PlatformIsShortage(status.Code)) Yield(shared);
+}
 
 void NoteReadThrough(TShared& shared, bool cached) {
     if (cached) shared.WarmStreak.fetch_add(1, std::memory_order_relaxed);
     else shared.WarmStreak.store(0, std::memory_order_relaxed);
 }
 
-// The job the walk needs soonest: the oldest of the deepest folder. False when stopping.
-bool TakeJob(TShared& shared, TJob& job) {
-    std::unique_lock<std::mutex> hold(shared.Lock);
-    shared.Wake.wait(hold, [&shared] { return shared.Stopping || !shared.Queue.empty(); });
-    if (shared.Stopping) return false;
-    size_t best = 0;
-    for (size_t i = 1; i < shared.Queue.size(); ++i)
-        if (shared.Queue[i].Depth > shared.Queue[best].Depth) best = i;
-    job = std::move(shared.Queue[best]);
-    shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(best));
-    return true;
+// Lets go of what a folder's job holds, and of the job. Behind the lock.
+void EndFolderJob(TShared& shared, TFolderJob* job) {
+    if (job->State == FsListed) {
+        PlatformCloseFolder(job->Folder.Handle);
+        GiveBack(shared.DescriptorsLeft, 1);
+    }
+    GiveBack(shared.BytesLeft, job->Charged);
+    for (size_t i = 0; i < shared.Folders.size(); ++i)
+        if (shared.Folders[i].get() == job) {
+            shared.Folders[i] = std::move(shared.Folders.back());
+            shared.Folders.pop_back();
+            break;
+        }
 }
 
-// Whether the workers also ask about the names that playlists' entries give. Not on Windows,
-// where it has not been measured: there the workers read every playlist through, warm or cold,
-// since the system cannot tell what its cache holds, so that every name would be asked about
-// in a warm archive too (as on a POSIX system that cannot tell either).
+// The job the walk needs soonest: the oldest of the deepest folder. A folder's job is
+// recorded among the folders being listed before it leaves the queue, so that the walk waits
+// for it rather than list it again. False when stopping.
+bool TakeJob(TShared& shared, TJob& job, TFolderJob*& listing) {
+    std::unique_lock<std::mutex> hold(shared.Lock);
+    for (;;) {
+        shared.Wake.wait(hold, [&shared] { return shared.Stopping || !shared.Queue.empty(); });
+        if (shared.Stopping) return false;
+        if (shared.Yielded.load(std::memory_order_relaxed)) {
+            shared.Queue.clear();
+            continue;
+        }
+        size_t best = 0;
+        for (size_t i = 1; i < shared.Queue.size(); ++i)
+            if (shared.Queue[i].Depth > shared.Queue[best].Depth) best = i;
+        listing = nullptr;
+        if (shared.Queue[best].Kind == AkFolder) {
+            size_t cost = BytesPerFolderJob + shared.Queue[best].Path.size();
+            if (TakeFrom(shared.BytesLeft, cost)) {
+                try {
+                    shared.Folders.reserve(shared.Folders.size() + 1);
+                    std::unique_ptr<TFolderJob> made(new TFolderJob);
+                    made->Path = shared.Queue[best].Path;
+                    made->Depth = shared.Queue[best].Depth;
+                    made->Charged = cost;
+                    listing = made.get();
+                    shared.Folders.push_back(std::move(made));
+                } catch (const std::bad_alloc&) {
+                    GiveBack(shared.BytesLeft, cost);
+                    Yield(shared);
+                    listing = nullptr;
+                }
+            }
+        }
+        job = std::move(shared.Queue[best]);
+        shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(best));
+        return true;
+    }
+}
+
+// Whether the workers also ask about the names that playlists' size rules want. Not on
+// Windows, where it has not been measured: there the workers read every playlist through, warm
+// or cold, since the system cannot tell what its cache holds, so that every such name would be
+// asked about in a warm archive too (as on a POSIX system that cannot tell either).
 bool WarmsNames() {
     return PlatformSeparator == '/';
 }
@@ -109,58 +200,134 @@ bool WarmsNames() {
 void AskAbout(void* context, const std::string& name) {
     TWorker& worker = *static_cast<TWorker*>(context);
     if (!worker.NamesBaseOpen) {
-        if (PlatformOpenFolder(FromWorkingFolder, worker.NamesFolder, worker.NamesBase).Outcome != OcOk) {
+        TStatus opened = PlatformOpenFolder(FromWorkingFolder, worker.NamesFolder, worker.NamesBase);
+        if (opened.Outcome != OcOk) {
             // Nothing to ask relative to: the playlist's other names are passed over.
+            NoteFailure(*worker.Shared, opened);
             worker.Scan.Given = MostAheadNamesPerPlaylist;
             return;
         }
         worker.NamesBaseOpen = true;
-        worker.NamesBaseOwned = true;
     }
     TNodeFacts facts;
-    PlatformQueryName(worker.NamesBase, name, facts);
+    NoteFailure(*worker.Shared, PlatformQueryName(worker.NamesBase, name, facts));
 }
 
+// Called back from inside the platform's read, which an exception must not cross.
 void ScanPiece(void* context, const char* bytes, size_t count) {
-    ScanNames(static_cast<TWorker*>(context)->Scan, bytes, count);
-}
-
-// Reads the playlist `name` through, relative to `base`, and asks about the names it gives,
-// relative to the playlist's folder: `base` itself when `baseIsFolder`, otherwise the folder
-// of the absolute `name`. True when the playlist was in the cache already.
-bool ReadPlaylistThrough(TWorker& worker, TFolderHandle base, const std::string& name, bool baseIsFolder) {
-    size_t cut = name.rfind(PlatformSeparator);
-    if (!WarmsNames() || (!baseIsFolder && cut == std::string::npos))
-        return PlatformReadThrough(base, name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead);
-    worker.NamesBaseOpen = baseIsFolder;
-    worker.NamesBaseOwned = false;
-    worker.NamesBase = base;
-    if (!baseIsFolder) worker.NamesFolder.assign(name, 0, cut == 0 ? 1 : cut);
-    StartNameScan(worker.Scan, PlatformSeparator, AskAbout, &worker);
-    bool cached =
-        PlatformReadThrough(base, name, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead, ScanPiece, &worker);
-    EndNameScan(worker.Scan);
-    if (worker.NamesBaseOwned) PlatformCloseFolder(worker.NamesBase);
-    worker.NamesBaseOwned = false;
-    return cached;
-}
-
-void VisitListed(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
     TWorker& worker = *static_cast<TWorker*>(context);
-    if (worker.PlaylistsLeft == 0 || type != EtFile || size == 0) return;
+    try {
+        ScanNames(worker.Scan, bytes, count);
+    } catch (const std::bad_alloc&) {
+        Yield(*worker.Shared);
+        worker.Scan.Given = MostAheadNamesPerPlaylist;
+    }
+}
+
+// Reads the playlist at the absolute `path` through and asks about the names its size rules
+// want, relative to the playlist's folder, within the budget's descriptors.
+void ReadPlaylistThrough(TWorker& worker, const std::string& path) {
+    TShared& shared = *worker.Shared;
+    if (!TakeFrom(shared.DescriptorsLeft, DescriptorsPerReadThrough)) return;
+    size_t cut = path.rfind(PlatformSeparator);
+    bool cached = false;
+    if (!WarmsNames() || cut == std::string::npos) {
+        cached = PlatformReadThrough(FromWorkingFolder, path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead);
+    } else {
+        worker.NamesBaseOpen = false;
+        worker.NamesFolder.assign(path, 0, cut == 0 ? 1 : cut);
+        StartNameScan(worker.Scan, PlatformSeparator, AskAbout, &worker);
+        cached = PlatformReadThrough(FromWorkingFolder, path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead,
+                                     ScanPiece, &worker);
+        EndNameScan(worker.Scan);
+        if (worker.NamesBaseOpen) PlatformCloseFolder(worker.NamesBase);
+        worker.NamesBaseOpen = false;
+    }
+    GiveBack(shared.DescriptorsLeft, DescriptorsPerReadThrough);
+    NoteReadThrough(shared, cached);
+}
+
+// Records one entry of the folder being listed, within the budget's bytes, and keeps the
+// paths of its first playlists.
+void RecordWithin(TWorker& worker, const char* name, size_t length, TEntryType type, int64_t size) {
+    TFolderJob& job = *worker.Listing;
+    TFolderEntries& entries = job.Folder.Entries;
+    size_t needed = entries.Records.size() + length + 16 + BytesPerFolderJob;
+    if (needed > job.Charged) {
+        size_t more = needed - job.Charged;
+        if (more < job.Charged / 2) more = job.Charged / 2;
+        if (!TakeFrom(worker.Shared->BytesLeft, more)) {
+            worker.OverBudget = true;
+            return;
+        }
+        job.Charged += more;
+    }
+    if (!RecordEntry(entries, name, length, type, size, job.Charged - BytesPerFolderJob)) {
+        worker.OverBudget = true;
+        return;
+    }
+    if (worker.PlaylistsFound == FirstPlaylistsOfFolder || type != EtFile || size == 0) return;
     worker.Name.assign(name, length);
     if (!worker.Shared->IsPlaylist(worker.Name, worker.Shared->OtherPlayers)) return;
-    --worker.PlaylistsLeft;
-    NoteReadThrough(*worker.Shared, ReadPlaylistThrough(worker, worker.Folder, worker.Name, true));
+    std::string& path = worker.FirstPlaylists[worker.PlaylistsFound++];
+    path = job.Path;
+    path += PlatformSeparator;
+    path += worker.Name;
 }
 
-// The new-handler while workers run. A worker only warms the system's cache, so one that runs
-// out of memory just ends (its allocation fails with std::bad_alloc, caught where the worker
-// starts) and the walk goes on without it; writing the end of the run from a worker would race
-// the walk's own output. Workers that cannot be made, or their shared state, are not made
-// (caught in MakeWorker and PrepareShared). Elsewhere on the walk's thread the run ends as
-// without workers: FailOutOfMemory ends the process at once, the workers with it, and runs no
-// destructor of what they may still be using.
+// Called back from inside the platform's listing, which an exception must not cross.
+void RecordListed(void* context, const char* name, size_t length, TEntryType type, int64_t size) {
+    TWorker& worker = *static_cast<TWorker*>(context);
+    if (worker.OverBudget) return;
+    try {
+        RecordWithin(worker, name, length, type, size);
+    } catch (const std::bad_alloc&) {
+        Yield(*worker.Shared);
+        worker.OverBudget = true;
+    }
+}
+
+// Lists the folder of `job` for the walk: opened by its absolute path, its facts, its entries.
+// Handed over when all of it was read; otherwise let go, for the walk to do itself.
+void ListFolder(TWorker& worker, TFolderJob& job) {
+    TShared& shared = *worker.Shared;
+    TStatus status{OcFailed, 0};
+    bool open = false;
+    worker.Listing = &job;
+    worker.OverBudget = false;
+    worker.PlaylistsFound = 0;
+    if (TakeFrom(shared.DescriptorsLeft, 1)) {
+        status = PlatformOpenFolder(FromWorkingFolder, job.Path, job.Folder.Handle);
+        open = status.Outcome == OcOk;
+        if (!open) GiveBack(shared.DescriptorsLeft, 1);
+    }
+    if (open) status = PlatformFolderFacts(job.Folder.Handle, job.Folder.Entries.Facts);
+    if (status.Outcome == OcOk) status = PlatformReadFolder(job.Folder.Handle, shared.Mask, RecordListed, &worker);
+    job.Folder.Entries.ReadAt = PlatformNow();
+    NoteFailure(shared, status);
+    bool listed = status.Outcome == OcOk && !worker.OverBudget;
+    if (open && !listed) {
+        PlatformCloseFolder(job.Folder.Handle);
+        GiveBack(shared.DescriptorsLeft, 1);
+    }
+    {
+        std::lock_guard<std::mutex> hold(shared.Lock);
+        if (listed) job.State = FsListed;
+        if (!listed || job.Dropped) EndFolderJob(shared, &job);
+        shared.Finished.notify_all();
+    }
+    worker.Listing = nullptr;
+    if (!listed) worker.PlaylistsFound = 0;
+    for (size_t i = 0; i < worker.PlaylistsFound; ++i) ReadPlaylistThrough(worker, worker.FirstPlaylists[i]);
+}
+
+// The new-handler while workers run. A worker hands over only what it read whole, so one that
+// runs out of memory stops (its allocation fails with std::bad_alloc, caught where the worker
+// starts) and the walk goes on without the workers, which yield; writing the end of the run
+// from a worker would race the walk's own output. Workers that cannot be made, or their shared
+// state, are not made (caught in MakeWorker and PrepareShared). Elsewhere on the walk's thread
+// the run ends as without workers: FailOutOfMemory ends the process at once, the workers with
+// it, and runs no destructor of what they may still be using.
 void OutOfMemory() {
     if (InWorker || MakingWorker) throw std::bad_alloc();
     FailOutOfMemory();
@@ -168,27 +335,22 @@ void OutOfMemory() {
 
 void WorkOn(TWorker& worker) {
     TJob job;
-    while (TakeJob(*worker.Shared, job)) {
-        switch (job.Kind) {
-        case AkPlaylist:
-            NoteReadThrough(*worker.Shared, ReadPlaylistThrough(worker, FromWorkingFolder, job.Path, false));
-            break;
-        case AkFolder:
-            if (PlatformOpenFolder(FromWorkingFolder, job.Path, worker.Folder).Outcome != OcOk) break;
-            worker.PlaylistsLeft = FirstPlaylistsOfFolder;
-            PlatformReadFolder(worker.Folder, worker.Shared->Mask, VisitListed, &worker);
-            PlatformCloseFolder(worker.Folder);
-            break;
-        }
+    TFolderJob* listing = nullptr;
+    while (TakeJob(*worker.Shared, job, listing)) {
+        if (job.Kind == AkPlaylist) ReadPlaylistThrough(worker, job.Path);
+        else if (listing != nullptr) ListFolder(worker, *listing);
     }
 }
 
 void Work(void* context) {
     InWorker = true;
+    TWorker& worker = *static_cast<TWorker*>(context);
     try {
-        WorkOn(*static_cast<TWorker*>(context));
+        WorkOn(worker);
     } catch (const std::bad_alloc&) {
-        // Out of memory: this worker ends here; see OutOfMemory.
+        // Out of memory between jobs (the calls back from the platform catch their own): see
+        // OutOfMemory. The worker holds nothing then.
+        Yield(*worker.Shared);
     }
 }
 
@@ -203,6 +365,7 @@ bool PrepareShared(TReadAhead& ahead, size_t workers, const std::string& mask) {
         TShared& shared = *ahead.State;
         shared.Mask = mask;
         shared.Queue.reserve(MostQueued);
+        shared.Folders.reserve(MostFoldersAhead);
         shared.Workers.reserve(workers);
     } catch (const std::bad_alloc&) {
         prepared = false;
@@ -220,9 +383,11 @@ std::unique_ptr<TWorker> MakeWorker(TShared& shared) {
         worker.reset(new TWorker);
         worker->Shared = &shared;
         worker->Buffer.reset(new char[WorkerBufferSize]);
-        worker->Name.reserve(4096);
+        worker->Name.reserve(256);
+        for (std::string& path : worker->FirstPlaylists) path.reserve(4096 + 256);
         worker->NamesFolder.reserve(4096);
         worker->Scan.Line.reserve(LongestAheadName + 1);
+        worker->Scan.Name.reserve(LongestAheadName + 1);
     } catch (const std::bad_alloc&) {
         worker.reset();
     }
@@ -230,7 +395,39 @@ std::unique_ptr<TWorker> MakeWorker(TShared& shared) {
     return worker;
 }
 
+size_t Smaller(size_t a, size_t b) {
+    return a < b ? a : b;
+}
+
 }  // namespace
+
+TAheadBudget AheadBudgetOf(const TProcessLimits& limits, size_t workers) {
+    TAheadBudget budget;
+    // Each worker holds a folder or a playlist and its names' folder at once; the folders
+    // handed over wait open.
+    budget.Descriptors = DescriptorsPerReadThrough * workers + MostFoldersAhead;
+    if (limits.Descriptors != 0) {
+        uint64_t taken = limits.DescriptorsInUse + DescriptorsForTheCheck;
+        uint64_t left = limits.Descriptors > taken ? limits.Descriptors - taken : 0;
+        budget.Descriptors = static_cast<size_t>(Smaller(budget.Descriptors, static_cast<size_t>(left)));
+    }
+    budget.Workers = budget.Descriptors == 0 ? 0 : Smaller(workers, budget.Descriptors);
+    budget.Bytes = MostBytesAhead;
+    if (limits.AddressSpace != 0) {
+        // Unknown use is no room: the workers would be guessing at the check's share.
+        uint64_t free = limits.AddressSpaceInUse == 0 || limits.AddressSpace < limits.AddressSpaceInUse
+                            ? 0
+                            : limits.AddressSpace - limits.AddressSpaceInUse;
+        uint64_t kept = free / 2 > BytesForTheCheck ? free / 2 : BytesForTheCheck;
+        uint64_t room = free > kept ? free - kept : 0;
+        // Half of the room at most for the workers themselves, the rest for what they read.
+        budget.Workers = Smaller(budget.Workers, static_cast<size_t>(room / (2 * BytesPerWorker)));
+        uint64_t rest = room - budget.Workers * uint64_t{BytesPerWorker};
+        budget.Bytes = static_cast<size_t>(Smaller(budget.Bytes, static_cast<size_t>(rest)));
+    }
+    if (budget.Workers == 0) budget = TAheadBudget{};
+    return budget;
+}
 
 TReadAhead::TReadAhead() = default;
 
@@ -242,14 +439,23 @@ size_t StartReadAhead(TReadAhead& ahead, size_t workers, const std::string& mask
                       bool (*isPlaylist)(const std::string& name, bool otherPlayers), bool otherPlayers) {
     StopReadAhead(ahead);
     if (workers == 0) return 0;
+    TProcessLimits limits;
+    PlatformProcessLimits(limits);
+    TAheadBudget budget = AheadBudgetOf(limits, workers);
+    if (budget.Workers == 0) return 0;
+    // Under a limit of address space a heap per thread would reserve far more than it uses.
+    if (limits.AddressSpace != 0) PlatformShareOneHeap();
     PlatformSetOutOfMemoryHandler(OutOfMemory);
-    if (PrepareShared(ahead, workers, mask)) {
+    if (PrepareShared(ahead, budget.Workers, mask)) {
         TShared& shared = *ahead.State;
         shared.Stopping = false;
         shared.IsPlaylist = isPlaylist;
         shared.OtherPlayers = otherPlayers;
+        shared.DescriptorsLeft.store(budget.Descriptors, std::memory_order_relaxed);
+        shared.BytesLeft.store(budget.Bytes, std::memory_order_relaxed);
+        shared.Yielded.store(false, std::memory_order_relaxed);
         shared.WarmStreak.store(0, std::memory_order_relaxed);
-        for (size_t i = 0; i < workers; ++i) {
+        for (size_t i = 0; i < budget.Workers; ++i) {
             std::unique_ptr<TWorker> worker = MakeWorker(shared);
             if (worker == nullptr || !PlatformStartThread(Work, worker.get(), worker->Thread)) break;
             shared.Workers.push_back(std::move(worker));
@@ -273,7 +479,7 @@ size_t ReadAheadWindow(const TReadAhead& ahead) {
 }
 
 void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work) {
-    if (!ReadingAhead(ahead) || work.empty()) {
+    if (!ReadingAhead(ahead) || work.empty() || ahead.State->Yielded.load(std::memory_order_relaxed)) {
         work.clear();
         return;
     }
@@ -290,11 +496,45 @@ void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work) {
     work.clear();
 }
 
+bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& folder) {
+    if (!ReadingAhead(ahead)) return false;
+    TShared& shared = *ahead.State;
+    std::unique_lock<std::mutex> hold(shared.Lock);
+    for (size_t i = 0; i < shared.Queue.size(); ++i)
+        if (shared.Queue[i].Kind == AkFolder && shared.Queue[i].Path == path) {
+            shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(i));
+            return false;
+        }
+    for (;;) {
+        TFolderJob* job = nullptr;
+        for (const std::unique_ptr<TFolderJob>& each : shared.Folders)
+            if (!each->Dropped && each->Path == path) job = each.get();
+        if (job == nullptr) return false;
+        if (job->State == FsListing) {
+            shared.Finished.wait(hold);
+            continue;
+        }
+        folder.Handle = job->Folder.Handle;
+        folder.Entries = std::move(job->Folder.Entries);
+        // The handle and the entries are the walk's now.
+        job->State = FsListing;
+        GiveBack(shared.DescriptorsLeft, 1);
+        EndFolderJob(shared, job);
+        return true;
+    }
+}
+
 void DropReadAheadBelow(TReadAhead& ahead, size_t depth) {
     if (!ReadingAhead(ahead)) return;
     TShared& shared = *ahead.State;
     std::lock_guard<std::mutex> hold(shared.Lock);
     std::erase_if(shared.Queue, [depth](const TJob& job) { return job.Depth > depth; });
+    for (size_t i = shared.Folders.size(); i-- > 0;) {
+        TFolderJob* job = shared.Folders[i].get();
+        if (job->Depth <= depth) continue;
+        if (job->State == FsListed) EndFolderJob(shared, job);
+        else job->Dropped = true;
+    }
 }
 
 void StopReadAhead(TReadAhead& ahead) {
@@ -308,5 +548,6 @@ void StopReadAhead(TReadAhead& ahead) {
     }
     for (std::unique_ptr<TWorker>& worker : shared.Workers) PlatformJoinThread(worker->Thread);
     shared.Workers.clear();
+    while (!shared.Folders.empty()) EndFolderJob(shared, shared.Folders.back().get());
     PlatformSetOutOfMemoryHandler(FailOutOfMemory);
 }

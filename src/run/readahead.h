@@ -1,9 +1,22 @@
-// Work ahead of the walk, asked for with "--jobs": worker threads read the playlists the walk
-// will check next and list the folders it will enter next, and on POSIX ask about the names
-// those playlists give, so that the system holds them in its cache by the time the walk asks. The workers only warm that cache: the walk still makes
-// every call of its own and reports every failure it meets itself, so that nothing it writes
-// depends on what the workers did, or when. A worker reports nothing.
+// Work ahead of the walk, asked for with "--jobs": worker threads list the folders the walk
+// will enter next and hand over what they read (the open folder, its facts and its entries),
+// so that the walk makes none of those calls again; they read the playlists the walk will
+// check next, and ask about the names whose sizes those playlists' size rules will want, so
+// that the system holds them in its cache by the time the check asks.
+//
+// A worker reports nothing. What it could not do, whatever the reason (a failure of the
+// system, no descriptor or memory left in its budget), it hands over as not done, and the
+// walk's thread does it itself and says what fails as the default run says it: the output and
+// the status never depend on what the workers did, or when.
+//
+// The workers keep within a budget taken from the process's limits when they start (see
+// AheadBudgetOf): descriptors and memory are left for the walk's thread first, so that the
+// workers never make one of its calls fail. A worker that meets a shortage all the same (EMFILE,
+// ENOMEM, an allocation that fails) stops all of them: the rest of the run is the walk's.
 #pragma once
+
+#include "../files/listings.h"
+#include "../platform/platform.h"
 
 #include <cstddef>
 #include <memory>
@@ -11,9 +24,39 @@
 #include <vector>
 
 enum TAheadKind {
-    AkPlaylist,  // read the file through
-    AkFolder,    // list the folder and read its first playlists through
+    AkPlaylist,  // read the file through, asking about the names its size rules will want
+    AkFolder,    // list the folder for the walk, and read its first playlists through
 };
+
+// What the workers may take. Descriptors and Bytes are for all of them together; the folders
+// they hand over count until the walk takes them.
+struct TAheadBudget {
+    size_t Workers = 0;
+    size_t Descriptors = 0;
+    size_t Bytes = 0;
+};
+
+// Descriptors left to the walk's thread, beside the standard streams: the folders its walk
+// holds open (MostOpenFolders and the one opened on the way), the playlist it reads, and the
+// folders its lookups and the hints' index open, with room to spare.
+const size_t DescriptorsForTheCheck = 32;
+
+// Memory left to the walk's thread under a limit of address space: at least this, and never
+// less than half of what is free when the workers start.
+const size_t BytesForTheCheck = size_t{16} << 20;
+
+// Memory a worker takes whatever it does: its stack, its buffers and the system's records.
+const size_t BytesPerWorker = size_t{512} << 10;
+
+// Memory ahead of the check at most, whatever the limits: the listings handed over and not
+// taken yet. Folders handed over and not taken are at most MostFoldersAhead.
+const size_t MostBytesAhead = size_t{8} << 20;
+const size_t MostFoldersAhead = 64;
+
+// The budget of `workers` workers under `limits`, as the process found them before starting
+// any: no more workers than the memory left after the check's share holds, and none at all
+// when no descriptor is left beside the check's.
+TAheadBudget AheadBudgetOf(const TProcessLimits& limits, size_t workers);
 
 // The read-ahead of one run: its workers and what they share with the walk's thread. The run
 // makes one for its walk; a run without workers makes nothing more. Letting it go stops and
@@ -27,10 +70,11 @@ struct TReadAhead {
     std::unique_ptr<TState> State;
 };
 
-// Starts up to `workers` threads; a thread the system cannot start is gone without, and the
-// run goes on with those there are, as it does when memory for their state is short. Folders
-// are listed with `mask`, as the walk lists them; `isPlaylist` tells the names worth reading
-// in a listed folder. Returns how many started: with none, the calls below do nothing.
+// Starts up to `workers` threads, within the budget of the process's limits now; a thread the
+// system cannot start is gone without, and the run goes on with those there are, as it does
+// when memory for their state is short. Folders are listed with `mask`, as the walk lists them;
+// `isPlaylist` tells the names worth reading in a listed folder. Returns how many started:
+// with none, the calls below do nothing.
 size_t StartReadAhead(TReadAhead& ahead, size_t workers, const std::string& mask,
                       bool (*isPlaylist)(const std::string& name, bool otherPlayers), bool otherPlayers);
 
@@ -43,7 +87,7 @@ size_t ReadAheadWindow(const TReadAhead& ahead);
 
 // False once the workers have found the playlists they were given in the system's cache
 // already, many in a row: in a warm archive they cost more than they save. The walk then
-// gives them only a sample of its work, which tells when the archive turns cold again.
+// gives them only a sample of its playlists, which tells when the archive turns cold again.
 bool ReadAheadPaysOff(const TReadAhead& ahead);
 
 // Work for a path, absolute and in the system's form, asked by the walk's folder at `depth`
@@ -56,12 +100,25 @@ struct TAheadWork {
 
 // Queues `work`, emptying it; handed over at once, so that the workers are woken once for all
 // of it. The deepest folders' work is done first, oldest first among them: it is what the walk
-// needs soonest. Work that finds the queue full is dropped.
+// needs soonest. Work that finds the queue full, or a folder already asked for, is dropped.
 void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work);
 
-// Drops the queued work of folders deeper than `depth`: the walk has left them.
+// A folder a worker listed for the walk: open, with its facts and entries.
+struct TFolderAhead {
+    TFolderHandle Handle = FromWorkingFolder;
+    TFolderEntries Entries;
+};
+
+// The folder at `path` as a worker listed it: waits while a worker lists it, and takes it, the
+// open handle now the caller's. False when no worker did (not asked for, not started yet, not
+// done, or failed): the caller then opens and lists the folder itself, and a job for it not
+// started yet is dropped.
+bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& folder);
+
+// Drops the queued work of folders deeper than `depth`, and the folders listed for them: the
+// walk has left them.
 void DropReadAheadBelow(TReadAhead& ahead, size_t depth);
 
-// Drops the queued work and waits for the workers to finish what they do. Also done when the
-// read-ahead is let go.
+// Drops the queued work and waits for the workers to finish what they do, closing what they
+// hold. Also done when the read-ahead is let go.
 void StopReadAhead(TReadAhead& ahead);

@@ -94,20 +94,34 @@ void LeaveFrame(void* context, size_t index) {
     DropReadAheadBelow(walk.Workers, index);
 }
 
+// Opens and lists the subfolder `name` as a worker did, when one did: the walk then makes none
+// of its calls again. False when the walk must do it itself.
+bool TakeListedAhead(TWalk& walk, const std::string& path, TFolderHandle& handle, std::unique_ptr<TListing>& listing,
+                     TListing*& kept) {
+    TFolderAhead ahead;
+    if (!ReadingAhead(walk.Workers) || !TakeFolderAhead(walk.Workers, path, ahead)) return false;
+    handle = ahead.Handle;
+    ListingFromEntries(walk.Checker.Listings, ahead.Entries, walk.Options.FileMask, listing, kept);
+    return true;
+}
+
 void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool throughLink) {
     if (!EnsureOpen(walk, parent)) return;
     TFolderHandle handle = FromWorkingFolder;
-    TStatus status = PlatformOpenFolder(walk.Walker.Stack[parent].Handle, name, handle);
     std::string subject = walk.Walker.Path + name;
-    if (status.Outcome == OcMissing) return;  // gone since the listing was read
-    if (status.Outcome == OcFailed) {
-        SayFailureOrDenial(walk, subject, status.Code);
-        return;
-    }
     // A folder that playlists named before the walk came to it may have been listed already.
     std::unique_ptr<TListing> listing;
     TListing* kept = nullptr;
-    status = ReadListingUnlessKept(walk.Checker.Listings, handle, walk.Options.FileMask, listing, kept);
+    TStatus status;
+    if (!TakeListedAhead(walk, subject, handle, listing, kept)) {
+        status = PlatformOpenFolder(walk.Walker.Stack[parent].Handle, name, handle);
+        if (status.Outcome == OcMissing) return;  // gone since the listing was read
+        if (status.Outcome == OcFailed) {
+            SayFailureOrDenial(walk, subject, status.Code);
+            return;
+        }
+        status = ReadListingUnlessKept(walk.Checker.Listings, handle, walk.Options.FileMask, listing, kept);
+    }
     if (status.Outcome != OcOk) {
         SayFailureOrDenial(walk, subject, status.Code);
         if (ListingSize(*listing) == 0) {

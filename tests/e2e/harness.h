@@ -57,6 +57,7 @@ struct TRunConditions {
                                         // program has been started in it
     int StackLimitKiB = 0;              // 0: the stack the tests have; otherwise at most this
     int AddressSpaceKiB = 0;            // 0: as the tests have it; otherwise at most this (ulimit -v)
+    int Descriptors = 0;                // 0: as the tests have it; otherwise at most this open (ulimit -n)
     int ThreadsStarted = -1;            // -1: what the system gives; otherwise it refuses threads after so many
     std::string ThreadsRefusedLog;      // a byte is added to this file for each thread refused
     std::string Input;                  // standard input's bytes (empty: an empty input)

@@ -196,9 +196,8 @@ TEST(Jobs, ThreadsTheSystemRefuses) {
 }
 
 // Address space so short that the workers cannot all get what they need, at every limit in a
-// range where the run without them still ends as it does: no worker, and nothing a worker
-// holds, may end the run by a signal. (Which verdict a run gets that the workers left short of
-// memory is the read-ahead's budget, not tested here: for now it may end "out of memory".)
+// range where the run without them still ends as it does: the workers keep within what the
+// limit leaves the check, so that the run ends as the one without them, every time.
 // Whether this suite, and so the program beside it, was built with a sanitizer, whose runtime
 // reserves far more address space than the program and reports its own failure to get it.
 bool BuiltWithSanitizer() {
@@ -237,16 +236,38 @@ TEST(Jobs, WorkersShortOfMemory) {
             const TRun ahead = RunQpxlintUnder(With("--jobs=64", arguments), tree.Root, conditions);
             const std::string where = std::to_string(kib) + " KiB, attempt " + std::to_string(attempt);
             EXPECT_FALSE(ahead.Signalled) << where << ": " << ahead.Errors;
-            if (ahead.Status == alone.Status) {
-                EXPECT_EQ(ahead.Output, alone.Output) << where;
-                EXPECT_EQ(ahead.Errors, alone.Errors) << where;
-            } else {
-                EXPECT_EQ(ahead.Status, 217) << where;
-                EXPECT_EQ(ahead.Errors, "qpxlint: out of memory\n") << where;
-            }
+            EXPECT_EQ(ahead.Status, alone.Status) << where;
+            EXPECT_EQ(ahead.Output, alone.Output) << where;
+            EXPECT_EQ(ahead.Errors, alone.Errors) << where;
         }
     }
     if (limitsTried == 0) GTEST_SKIP() << "the program cannot run in so little address space here";
+}
+
+// Descriptors so few that the check's own walk fills them: the workers take none of those it
+// needs, whatever their number, and the run ends as the one without them, every time. The
+// tree is deeper than the walk holds open, and its playlists name files in other folders.
+TEST(Jobs, WorkersShortOfDescriptors) {
+    if (TargetIsWindows()) GTEST_SKIP() << "descriptor limits are POSIX";
+    TTempTree tree;
+    MakeDeepTree(tree);
+    MakeNeighbourTree(tree);
+    MakeWideTree(tree);
+    const std::vector<std::string> arguments = {"/r", "/e", "."};
+    for (int most : {8, 12, 20, 40, 64}) {
+        TRunConditions conditions;
+        conditions.Descriptors = most;
+        const TRun alone = RunQpxlintUnder(With("--jobs=1", arguments), tree.Root, conditions);
+        for (const char* jobs : {"--jobs=8", "--jobs=64"})
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const TRun ahead = RunQpxlintUnder(With(jobs, arguments), tree.Root, conditions);
+                const std::string where =
+                    std::to_string(most) + " descriptors, " + jobs + ", attempt " + std::to_string(attempt);
+                EXPECT_EQ(ahead.Status, alone.Status) << where;
+                EXPECT_EQ(ahead.Output, alone.Output) << where;
+                EXPECT_EQ(ahead.Errors, alone.Errors) << where;
+            }
+    }
 }
 
 std::string ReadSource(const fs::path& path) {

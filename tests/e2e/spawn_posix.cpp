@@ -155,6 +155,13 @@ bool Limit(int resource, int kib) {
     return setrlimit(resource, &limit) == 0;
 }
 
+bool LimitDescriptors(int most) {
+    if (most == 0) return true;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(most);
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 bool EnterInSteps(const std::vector<std::string>& steps) {
     for (const std::string& step : steps)
         if (chdir(step.c_str()) != 0) return false;
@@ -301,6 +308,7 @@ TRun RunOnce(const std::vector<std::string>& arguments, const std::string& worki
         bool ready = in >= 0 && dup2(in, 0) >= 0 && dup2(err, 2) >= 0 &&
                      (output < 0 ? close(1) == 0 : dup2(output, 1) >= 0) && EnterInSteps(steps) &&
                      Limit(RLIMIT_STACK, conditions.StackLimitKiB) && Limit(RLIMIT_AS, conditions.AddressSpaceKiB) &&
+                     LimitDescriptors(conditions.Descriptors) &&
                      (!conditions.WorkingFolderRemoved || rmdir(workingFolder.c_str()) == 0) &&
                      (!conditions.Unprivileged || DropPrivileges(user));
         if (!ready) _exit(126);
