@@ -63,6 +63,17 @@ const std::string* SystemNameOf(TFileFacts& facts, const std::string& name) {
 bool Query(TFileFacts& facts, const std::string* systemName, TNodeFacts& found, TStatus& look) {
     look = TStatus{};
     if (systemName == nullptr) return false;
+    if (facts.Ahead.Take != nullptr && !systemName->empty()) {
+        std::string& path = facts.AheadPath;
+        if (systemName->front() == PlatformSeparator) {
+            path = *systemName;
+        } else {
+            path = CurrentFolder(facts.Folder);
+            if (path.empty() || path.back() != PlatformSeparator) path += PlatformSeparator;
+            path += *systemName;
+        }
+        if (facts.Ahead.Take(facts.Ahead.Context, path, found)) return true;
+    }
     TStatus status = QueryFoldedName(facts.Names, *systemName, found);
     if (status.Outcome == OcFailed) look = status;
     return status.Outcome == OcOk;

@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <string>
 
+// Facts that another thread asked the system for ahead of the check, by the absolute path in
+// the system's form of a name found as written: the read-ahead's workers hand them over so.
+// `Take` gives the facts of `path` and forgets them; false when it holds none.
+struct TFactsAhead {
+    bool (*Take)(void* context, const std::string& path, TNodeFacts& facts) = nullptr;
+    void* Context = nullptr;
+};
+
 // What the run knows of the names playlists give: the folded lookups (foldednames.h), the base
 // they are taken against, and the facts of the last name asked about. The run makes one with
 // its kept listings.
@@ -40,6 +48,10 @@ struct TFileFacts {
     // A name translated to the system's form (SystemFormOf): an M3U entry is asked about on
     // every line, so one buffer serves them all.
     std::string SystemName;
+    // Facts read ahead, asked for before the system is (a name's facts as written are what
+    // the system would answer first), and the buffer of the paths they are asked by.
+    TFactsAhead Ahead;
+    std::string AheadPath;
 };
 
 // Names are taken relative to the open folder `base`, whose absolute path is `path` (also the

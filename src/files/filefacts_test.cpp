@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,45 @@ TEST(FileFacts, EachEntryIsAskedForItself) {
         {"/m/sub", false},  {"", false},         {"sub/../a.pt3", true},       {"/m/b.pt3", false},
     };
     for (const auto& a : asked) EXPECT_EQ(Exists(a.Name), a.Exists) << a.Name;
+    PlatformCloseFolder(folder);
+}
+
+// Facts handed over by another thread answer by the name's absolute path, each once, before
+// the system is asked; a name they do not hold, or one handed over for another folder, is
+// asked of the system.
+struct THandedOver {
+    std::string Path;
+    int64_t Size = 0;
+    std::vector<std::string> Asked;
+};
+
+bool TakeHandedOver(void* context, const std::string& path, TNodeFacts& facts) {
+    THandedOver& handed = *static_cast<THandedOver*>(context);
+    handed.Asked.push_back(path);
+    if (path != handed.Path) return false;
+    handed.Path.clear();
+    facts = TNodeFacts{};
+    facts.Size = handed.Size;
+    return true;
+}
+
+TEST(FileFacts, FactsHandedOverAnswerFirstAndOnce) {
+    TFolderHandle folder = FreshBaseM();
+    THandedOver handed{"/m/a.pt3", 77, {}};
+    Made->Facts.Ahead = TFactsAhead{TakeHandedOver, &handed};
+    const int64_t queries = FakeCalls(FcQueryName);
+    EXPECT_EQ(SizeOf("a.pt3"), 77);  // as handed over: no query
+    EXPECT_EQ(FakeCalls(FcQueryName), queries);
+    ForgetFileFacts(Made->Facts);
+    EXPECT_EQ(SizeOf("a.pt3"), 10);  // taken once: asked of the system now
+    EXPECT_EQ(FakeCalls(FcQueryName), queries + 1);
+    ForgetFileFacts(Made->Facts);
+    handed.Path = "/other/a.pt3";
+    EXPECT_EQ(SizeOf("/m/a.pt3"), 10);
+    EXPECT_EQ(SizeOf("sub/../a.pt3"), 10);
+    const std::vector<std::string> asked = {"/m/a.pt3", "/m/a.pt3", "/m/a.pt3", "/m/sub/../a.pt3"};
+    EXPECT_EQ(handed.Asked, asked);
+    Made->Facts.Ahead = TFactsAhead{};
     PlatformCloseFolder(folder);
 }
 

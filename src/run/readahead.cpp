@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -20,18 +21,17 @@ const int64_t BytesReadAhead = int64_t{4} << 20;
 // Bytes a worker reads at a time, into a buffer of its own that it forgets at once.
 const size_t WorkerBufferSize = size_t{1} << 15;
 
-// The playlists of a folder not entered yet that a worker reads through after listing it; the
-// walk asks for the rest once it is inside.
-const size_t FirstPlaylistsOfFolder = 2;
-
 // Queued work at most, whatever the depth.
 const size_t MostQueued = 256;
 
-// A read-through holds the playlist and the folder its names are asked about in.
-const size_t DescriptorsPerReadThrough = 2;
+// A read-through holds the playlist open; its names are asked about by their absolute paths.
+const size_t DescriptorsPerReadThrough = 1;
 
 // What a folder's job costs beside its entries: the record and its path.
 const size_t BytesPerFolderJob = 512;
+
+// What a name's facts handed over cost beside its path: the table's node and record.
+const size_t BytesPerFactsAhead = 128;
 
 using TJob = TAheadWork;
 
@@ -54,21 +54,21 @@ struct TFolderJob {
 struct TWorker {
     TReadAhead::TState* Shared = nullptr;
     std::unique_ptr<char[]> Buffer;
-    // The first playlists of a folder listed, by their absolute paths, read through once the
-    // folder is handed over; their room reserved once.
-    std::string FirstPlaylists[FirstPlaylistsOfFolder];
+    // The first playlists in the walk's order of a folder listed, read through once the folder
+    // is handed over (the walk gives the others once inside), and the path of one; their room
+    // reserved once.
+    std::string FirstPlaylists[PlaylistsReadWithFolder];
     size_t PlaylistsFound = 0;
+    std::string PlaylistPath;
     std::string Name;               // a listed name, kept here so that telling a playlist needs no allocation
     TFolderJob* Listing = nullptr;  // the job whose folder is read now
     bool OverBudget = false;        // its entries would take more memory than is left
     TThreadHandle Thread = 0;
-    // The names of the playlist being read through, and the folder they are relative to:
-    // opened at the first name from NamesFolder and closed after the playlist, so that a
-    // playlist found in the cache or naming nothing costs no opening.
+    // The names of the playlist being read through, asked about by their absolute paths: the
+    // playlist's folder with its separator (NamesFolder), then the name, in NamePath.
     TNameScan Scan;
     std::string NamesFolder;
-    TFolderHandle NamesBase = FromWorkingFolder;
-    bool NamesBaseOpen = false;
+    std::string NamePath;
 };
 
 }  // namespace
@@ -91,6 +91,9 @@ struct TReadAhead::TState {
     // when it lets go or the walk takes the folder.
     std::atomic<size_t> DescriptorsLeft{0};
     std::atomic<size_t> BytesLeft{0};
+    // The facts of names asked about, by their absolute paths, until the check takes them.
+    std::mutex FactsLock;
+    std::unordered_map<std::string, TNodeFacts> Facts;
     // A worker met a shortage: no more work is done.
     std::atomic<bool> Yielded{false};
     // Playlists found in the cache one after another by the workers; a hint, so unordered.
@@ -197,20 +200,29 @@ bool WarmsNames() {
     return PlatformSeparator == '/';
 }
 
+// Longer paths than this are not asked about (PATH_MAX on Linux).
+const size_t LongestNamePath = 4095;
+
 void AskAbout(void* context, const std::string& name) {
     TWorker& worker = *static_cast<TWorker*>(context);
-    if (!worker.NamesBaseOpen) {
-        TStatus opened = PlatformOpenFolder(FromWorkingFolder, worker.NamesFolder, worker.NamesBase);
-        if (opened.Outcome != OcOk) {
-            // Nothing to ask relative to: the playlist's other names are passed over.
-            NoteFailure(*worker.Shared, opened);
-            worker.Scan.Given = MostAheadNamesPerPlaylist;
-            return;
-        }
-        worker.NamesBaseOpen = true;
+    std::string& path = worker.NamePath;
+    if (!name.empty() && name[0] == PlatformSeparator) {
+        path.assign(name);
+    } else {
+        if (worker.NamesFolder.size() + name.size() > LongestNamePath) return;
+        path.assign(worker.NamesFolder);
+        path += name;
     }
+    TShared& shared = *worker.Shared;
     TNodeFacts facts;
-    NoteFailure(*worker.Shared, PlatformQueryName(worker.NamesBase, name, facts));
+    TStatus status = PlatformQueryName(FromWorkingFolder, path, facts);
+    NoteFailure(shared, status);
+    // Only a name found is handed over: what else the system answers, the check asks again
+    // and says as the default run does.
+    size_t cost = BytesPerFactsAhead + path.size();
+    if (status.Outcome != OcOk || !TakeFrom(shared.BytesLeft, cost)) return;
+    std::lock_guard<std::mutex> hold(shared.FactsLock);
+    if (!shared.Facts.try_emplace(path, facts).second) GiveBack(shared.BytesLeft, cost);
 }
 
 // Called back from inside the platform's read, which an exception must not cross.
@@ -234,14 +246,11 @@ void ReadPlaylistThrough(TWorker& worker, const std::string& path) {
     if (!WarmsNames() || cut == std::string::npos) {
         cached = PlatformReadThrough(FromWorkingFolder, path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead);
     } else {
-        worker.NamesBaseOpen = false;
-        worker.NamesFolder.assign(path, 0, cut == 0 ? 1 : cut);
+        worker.NamesFolder.assign(path, 0, cut + 1);
         StartNameScan(worker.Scan, PlatformSeparator, AskAbout, &worker);
         cached = PlatformReadThrough(FromWorkingFolder, path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead,
                                      ScanPiece, &worker);
         EndNameScan(worker.Scan);
-        if (worker.NamesBaseOpen) PlatformCloseFolder(worker.NamesBase);
-        worker.NamesBaseOpen = false;
     }
     GiveBack(shared.DescriptorsLeft, DescriptorsPerReadThrough);
     NoteReadThrough(shared, cached);
@@ -266,13 +275,21 @@ void RecordWithin(TWorker& worker, const char* name, size_t length, TEntryType t
         worker.OverBudget = true;
         return;
     }
-    if (worker.PlaylistsFound == FirstPlaylistsOfFolder || type != EtFile || size == 0) return;
+    if (type != EtFile || size == 0) return;
+    // Kept in the walk's order; a playlist after the last kept one is left for the walk.
+    size_t found = worker.PlaylistsFound;
+    std::string* kept = worker.FirstPlaylists;
+    if (found == PlaylistsReadWithFolder &&
+        CompareInWalkOrder(name, length, kept[found - 1].data(), kept[found - 1].size()) >= 0)
+        return;
     worker.Name.assign(name, length);
     if (!worker.Shared->IsPlaylist(worker.Name, worker.Shared->OtherPlayers)) return;
-    std::string& path = worker.FirstPlaylists[worker.PlaylistsFound++];
-    path = job.Path;
-    path += PlatformSeparator;
-    path += worker.Name;
+    size_t at = found < PlaylistsReadWithFolder ? found++ : found - 1;
+    kept[at].swap(worker.Name);
+    for (; at > 0 && CompareInWalkOrder(kept[at].data(), kept[at].size(), kept[at - 1].data(), kept[at - 1].size()) < 0;
+         --at)
+        kept[at].swap(kept[at - 1]);
+    worker.PlaylistsFound = found;
 }
 
 // Called back from inside the platform's listing, which an exception must not cross.
@@ -310,6 +327,17 @@ void ListFolder(TWorker& worker, TFolderJob& job) {
         PlatformCloseFolder(job.Folder.Handle);
         GiveBack(shared.DescriptorsLeft, 1);
     }
+    if (!listed) worker.PlaylistsFound = 0;
+    // The job is the walk's once handed over: what the worker still needs of it is copied.
+    worker.PlaylistPath.assign(job.Path);
+    worker.PlaylistPath += PlatformSeparator;
+    try {
+        for (size_t i = 0; i < worker.PlaylistsFound; ++i) job.Folder.ReadWithIt[i].assign(worker.FirstPlaylists[i]);
+    } catch (const std::bad_alloc&) {
+        Yield(shared);
+        worker.PlaylistsFound = 0;
+    }
+    job.Folder.ReadWithItCount = worker.PlaylistsFound;
     {
         std::lock_guard<std::mutex> hold(shared.Lock);
         if (listed) job.State = FsListed;
@@ -317,8 +345,12 @@ void ListFolder(TWorker& worker, TFolderJob& job) {
         shared.Finished.notify_all();
     }
     worker.Listing = nullptr;
-    if (!listed) worker.PlaylistsFound = 0;
-    for (size_t i = 0; i < worker.PlaylistsFound; ++i) ReadPlaylistThrough(worker, worker.FirstPlaylists[i]);
+    size_t folderLength = worker.PlaylistPath.size();
+    for (size_t i = 0; i < worker.PlaylistsFound; ++i) {
+        worker.PlaylistPath.resize(folderLength);
+        worker.PlaylistPath += worker.FirstPlaylists[i];
+        ReadPlaylistThrough(worker, worker.PlaylistPath);
+    }
 }
 
 // The new-handler while workers run. A worker hands over only what it read whole, so one that
@@ -366,6 +398,7 @@ bool PrepareShared(TReadAhead& ahead, size_t workers, const std::string& mask) {
         shared.Mask = mask;
         shared.Queue.reserve(MostQueued);
         shared.Folders.reserve(MostFoldersAhead);
+        shared.Facts.reserve(1024);
         shared.Workers.reserve(workers);
     } catch (const std::bad_alloc&) {
         prepared = false;
@@ -384,8 +417,10 @@ std::unique_ptr<TWorker> MakeWorker(TShared& shared) {
         worker->Shared = &shared;
         worker->Buffer.reset(new char[WorkerBufferSize]);
         worker->Name.reserve(256);
-        for (std::string& path : worker->FirstPlaylists) path.reserve(4096 + 256);
+        for (std::string& name : worker->FirstPlaylists) name.reserve(256);
+        worker->PlaylistPath.reserve(4096 + 256);
         worker->NamesFolder.reserve(4096);
+        worker->NamePath.reserve(2 * 4096);
         worker->Scan.Line.reserve(LongestAheadName + 1);
         worker->Scan.Name.reserve(LongestAheadName + 1);
     } catch (const std::bad_alloc&) {
@@ -496,6 +531,26 @@ void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work) {
     work.clear();
 }
 
+namespace {
+
+bool TakeFacts(void* context, const std::string& path, TNodeFacts& facts) {
+    TShared& shared = *static_cast<TShared*>(context);
+    std::lock_guard<std::mutex> hold(shared.FactsLock);
+    auto found = shared.Facts.find(path);
+    if (found == shared.Facts.end()) return false;
+    facts = found->second;
+    shared.Facts.erase(found);
+    GiveBack(shared.BytesLeft, BytesPerFactsAhead + path.size());
+    return true;
+}
+
+}  // namespace
+
+TFactsAhead FactsAheadOf(TReadAhead& ahead) {
+    if (!ReadingAhead(ahead) || !WarmsNames()) return TFactsAhead{};
+    return TFactsAhead{TakeFacts, ahead.State.get()};
+}
+
 bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& folder) {
     if (!ReadingAhead(ahead)) return false;
     TShared& shared = *ahead.State;
@@ -514,8 +569,7 @@ bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& f
             shared.Finished.wait(hold);
             continue;
         }
-        folder.Handle = job->Folder.Handle;
-        folder.Entries = std::move(job->Folder.Entries);
+        folder = std::move(job->Folder);
         // The handle and the entries are the walk's now.
         job->State = FsListing;
         GiveBack(shared.DescriptorsLeft, 1);
@@ -549,5 +603,6 @@ void StopReadAhead(TReadAhead& ahead) {
     for (std::unique_ptr<TWorker>& worker : shared.Workers) PlatformJoinThread(worker->Thread);
     shared.Workers.clear();
     while (!shared.Folders.empty()) EndFolderJob(shared, shared.Folders.back().get());
+    shared.Facts.clear();
     PlatformSetOutOfMemoryHandler(FailOutOfMemory);
 }

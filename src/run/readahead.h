@@ -15,6 +15,7 @@
 // ENOMEM, an allocation that fails) stops all of them: the rest of the run is the walk's.
 #pragma once
 
+#include "../files/filefacts.h"
 #include "../files/listings.h"
 #include "../platform/platform.h"
 
@@ -103,10 +104,17 @@ struct TAheadWork {
 // needs soonest. Work that finds the queue full, or a folder already asked for, is dropped.
 void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work);
 
-// A folder a worker listed for the walk: open, with its facts and entries.
+// The playlists of a folder that a worker reads through once it has listed the folder: the
+// first in the walk's order. The walk gives the others once inside.
+const size_t PlaylistsReadWithFolder = 2;
+
+// A folder a worker listed for the walk: open, with its facts and entries, and the names of
+// the playlists the worker reads through next, which the walk need not give again.
 struct TFolderAhead {
     TFolderHandle Handle = FromWorkingFolder;
     TFolderEntries Entries;
+    std::string ReadWithIt[PlaylistsReadWithFolder];
+    size_t ReadWithItCount = 0;
 };
 
 // The folder at `path` as a worker listed it: waits while a worker lists it, and takes it, the
@@ -114,6 +122,10 @@ struct TFolderAhead {
 // done, or failed): the caller then opens and lists the folder itself, and a job for it not
 // started yet is dropped.
 bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& folder);
+
+// The facts of the names the workers asked about, for the check's file facts (filefacts.h),
+// each taken once: the check then asks the system only about the others. None without workers.
+TFactsAhead FactsAheadOf(TReadAhead& ahead);
 
 // Drops the queued work of folders deeper than `depth`, and the folders listed for them: the
 // walk has left them.

@@ -9,7 +9,7 @@ namespace {
 const uint64_t MiB = uint64_t{1} << 20;
 
 TEST(ReadAheadBudget, LeavesTheCheckItsShareOfTheLimits) {
-    const size_t unbounded = 2 * 8 + MostFoldersAhead;
+    const size_t unbounded = 8 + MostFoldersAhead;  // a descriptor each, and the folders ahead
     const struct {
         TProcessLimits Limits;
         size_t Workers;  // asked for
@@ -27,10 +27,10 @@ TEST(ReadAheadBudget, LeavesTheCheckItsShareOfTheLimits) {
         // "ulimit -v 24576" with 8 MiB in use: the check keeps 16 MiB, the workers the rest,
         // half of it for themselves and half for what they read.
         {{0, 3, 24 * MiB, 8 * MiB}, 64, {}},
-        {{0, 3, 26 * MiB, 8 * MiB}, 64, {2, 2 * 64 + MostFoldersAhead, MiB}},
+        {{0, 3, 26 * MiB, 8 * MiB}, 64, {2, 64 + MostFoldersAhead, MiB}},
         // Half of what is free stays the check's once that is more than 16 MiB.
         {{0, 3, 72 * MiB, 8 * MiB}, 8, {8, unbounded, MostBytesAhead}},
-        {{0, 3, 48 * MiB, 8 * MiB}, 64, {20, 2 * 64 + MostFoldersAhead, MostBytesAhead}},
+        {{0, 3, 48 * MiB, 8 * MiB}, 64, {20, 64 + MostFoldersAhead, MostBytesAhead}},
         // Where the use is unknown, the check's share is too: no worker.
         {{0, 3, 1024 * MiB, 0}, 8, {}},
         // Both limits: the tighter decides.

@@ -25,6 +25,9 @@ struct TFrame {
     size_t Pending = 0;       // playlists hinted after the one checked now
     size_t Ahead = 0;         // with workers: entries before this one have been handed to them
     size_t AheadPending = 0;  // entries handed to them after the one visited now
+    // The playlists a worker reads through with the folder's listing: not given again.
+    std::string ReadWithListing[PlaylistsReadWithFolder];
+    size_t ReadWithListingCount = 0;
 };
 
 // The walk's state, made by ScanFolder for its walk.
@@ -96,11 +99,9 @@ void LeaveFrame(void* context, size_t index) {
 
 // Opens and lists the subfolder `name` as a worker did, when one did: the walk then makes none
 // of its calls again. False when the walk must do it itself.
-bool TakeListedAhead(TWalk& walk, const std::string& path, TFolderHandle& handle, std::unique_ptr<TListing>& listing,
+bool TakeListedAhead(TWalk& walk, const std::string& path, TFolderAhead& ahead, std::unique_ptr<TListing>& listing,
                      TListing*& kept) {
-    TFolderAhead ahead;
     if (!ReadingAhead(walk.Workers) || !TakeFolderAhead(walk.Workers, path, ahead)) return false;
-    handle = ahead.Handle;
     ListingFromEntries(walk.Checker.Listings, ahead.Entries, walk.Options.FileMask, listing, kept);
     return true;
 }
@@ -113,7 +114,10 @@ void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool th
     std::unique_ptr<TListing> listing;
     TListing* kept = nullptr;
     TStatus status;
-    if (!TakeListedAhead(walk, subject, handle, listing, kept)) {
+    TFolderAhead ahead;
+    if (TakeListedAhead(walk, subject, ahead, listing, kept)) {
+        handle = ahead.Handle;
+    } else {
         status = PlatformOpenFolder(walk.Walker.Stack[parent].Handle, name, handle);
         if (status.Outcome == OcMissing) return;  // gone since the listing was read
         if (status.Outcome == OcFailed) {
@@ -139,6 +143,8 @@ void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool th
     } else {
         Adopt(walk, frame, std::move(listing));
     }
+    for (size_t i = 0; i < ahead.ReadWithItCount; ++i) frame.ReadWithListing[i].swap(ahead.ReadWithIt[i]);
+    frame.ReadWithListingCount = ahead.ReadWithItCount;
 }
 
 // What an entry the listing could not type, or gave no size for, points to. False, with the
@@ -199,6 +205,12 @@ bool AheadKindOf(TWalk& walk, const TListing& listing, size_t at, TAheadKind& ki
 // holds whatever the depth.
 const size_t LongestPathAhead = 4096;
 
+bool IsReadWithListing(const TFrame& frame, const char* name) {
+    for (size_t i = 0; i < frame.ReadWithListingCount; ++i)
+        if (frame.ReadWithListing[i] == name) return true;
+    return false;
+}
+
 void KeepWorkersAhead(TWalk& walk, size_t index, size_t at) {
     TFrame& frame = walk.Frames[index];
     TAheadKind kind = AkPlaylist;
@@ -213,6 +225,7 @@ void KeepWorkersAhead(TWalk& walk, size_t index, size_t at) {
         size_t next = frame.Ahead++;
         if (!AheadKindOf(walk, *frame.Listing, next, kind)) continue;
         ++frame.AheadPending;
+        if (kind == AkPlaylist && IsReadWithListing(frame, ListedName(*frame.Listing, next))) continue;
         if (sampling && ++walk.Unsampled < window) continue;
         walk.Unsampled = 0;
         std::string path = walk.Walker.Path + ListedName(*frame.Listing, next);
@@ -329,6 +342,9 @@ TStatus ScanFolder(TChecker& checker, const TWalkOptions& options, TReadAhead& a
     StartFolderWalk(walk.Walker, folder, WithTrailingSeparator(path), listing->Id, false);
     walk.Frames.emplace_back();
     Adopt(walk, walk.Frames.back(), std::move(listing));
+    // What the workers learn of the names playlists give answers the check's questions first.
+    checker.Facts.Ahead = FactsAheadOf(ahead);
     WalkFolders(walk.Walker, TFolderVisitor{VisitNextEntry, LeaveFrame, &walk});
+    checker.Facts.Ahead = TFactsAhead{};
     return TStatus{};
 }
