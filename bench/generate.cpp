@@ -27,6 +27,8 @@
 //                  two typing mistakes from a name of the folder (a letter dropped, added,
 //                  replaced, or two neighbours swapped), so that in every-error mode every entry
 //                  is missing and asks for the names close to it
+// OUTDIR/share     4 group folders of 50 album folders (200 folders, 10,000 files, 200
+//                  playlists), as in medium: the set run.sh serves through a slow share
 //
 // Every playlist of the other sets passes the checker. Music files are sparse: only their sizes matter.
 // OUTDIR/manifest lists, per set, the folder or target to check, the switch, and the number of
@@ -554,6 +556,8 @@ int main(int argc, char** argv) {
     note("stars", "stars/*a*a*a*a*.m3u", "-", WriteStars(out / "stars"));
     note("errors", "errors", "/r", WriteErrors(out / "errors"));
     note("nearmiss", "nearmiss", "-", WriteNearMiss(out / "nearmiss"));
+    // Last, so that the sets before it keep their bytes for a seed.
+    note("share", "share", "/r", WriteAlbums(out / "share", 4, 50));
     if (!manifest) Fail("cannot write the manifest");
     return 0;
 }

@@ -47,6 +47,8 @@ struct TFolderJob {
     size_t Depth = 0;
     TFolderJobState State = FsListing;
     bool Dropped = false;  // the walk will not take it: the worker lets it go when done
+    bool Offered = false;  // to the kept listings, once (KeepFoldersAhead)
+    bool Kept = false;     // a kept listing answers for it: its entries are given up
     TFolderAhead Folder;
     size_t Charged = 0;  // bytes taken from the budget for it
 };
@@ -83,6 +85,8 @@ struct TReadAhead::TState {
     std::vector<TJob> Queue;
     std::vector<std::unique_ptr<TFolderJob>> Folders;
     bool Stopping = false;
+    // The walk's thread's: the listed folders KeepFoldersAhead goes through.
+    std::vector<TFolderJob*> ToKeep;
     // Set before the workers start.
     std::string Mask;
     bool (*IsPlaylist)(const std::string&, bool) = nullptr;
@@ -152,7 +156,14 @@ void EndFolderJob(TShared& shared, TFolderJob* job) {
         }
 }
 
-// The job the walk needs soonest: the oldest of the deepest folder. A folder's job is
+// Whether `a` is wanted sooner than `b`: a folder before a playlist (a folder handed over
+// spares the walk its calls, a playlist read through only warms the cache), then the deeper.
+bool IsSooner(const TJob& a, const TJob& b) {
+    if (a.Kind != b.Kind) return a.Kind == AkFolder;
+    return a.Depth > b.Depth;
+}
+
+// The job the walk needs soonest (IsSooner), the oldest of those alike. A folder's job is
 // recorded among the folders being listed before it leaves the queue, so that the walk waits
 // for it rather than list it again. False when stopping.
 bool TakeJob(TShared& shared, TJob& job, TFolderJob*& listing) {
@@ -166,7 +177,7 @@ bool TakeJob(TShared& shared, TJob& job, TFolderJob*& listing) {
         }
         size_t best = 0;
         for (size_t i = 1; i < shared.Queue.size(); ++i)
-            if (shared.Queue[i].Depth > shared.Queue[best].Depth) best = i;
+            if (IsSooner(shared.Queue[i], shared.Queue[best])) best = i;
         listing = nullptr;
         if (shared.Queue[best].Kind == AkFolder) {
             size_t cost = BytesPerFolderJob + shared.Queue[best].Path.size();
@@ -398,6 +409,7 @@ bool PrepareShared(TReadAhead& ahead, size_t workers, const std::string& mask) {
         shared.Mask = mask;
         shared.Queue.reserve(MostQueued);
         shared.Folders.reserve(MostFoldersAhead);
+        shared.ToKeep.reserve(MostFoldersAhead);
         shared.Facts.reserve(1024);
         shared.Workers.reserve(workers);
     } catch (const std::bad_alloc&) {
@@ -570,11 +582,36 @@ bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& f
             continue;
         }
         folder = std::move(job->Folder);
+        folder.Kept = job->Kept;
         // The handle and the entries are the walk's now.
         job->State = FsListing;
         GiveBack(shared.DescriptorsLeft, 1);
         EndFolderJob(shared, job);
         return true;
+    }
+}
+
+void KeepFoldersAhead(TReadAhead& ahead, TKeptListings& store) {
+    if (!ReadingAhead(ahead)) return;
+    TShared& shared = *ahead.State;
+    std::vector<TFolderJob*>& listed = shared.ToKeep;
+    {
+        std::lock_guard<std::mutex> hold(shared.Lock);
+        listed.clear();
+        for (const std::unique_ptr<TFolderJob>& job : shared.Folders)
+            if (job->State == FsListed && !job->Offered && !job->Dropped) listed.push_back(job.get());
+    }
+    // A listed job is the walk's thread's from here on: only it takes, drops or keeps one.
+    for (TFolderJob* job : listed) {
+        job->Offered = true;
+        std::unique_ptr<TListing> listing;
+        TListing* kept = nullptr;
+        ListingFromEntries(store, job->Folder.Entries, "*.*", listing, kept);
+        // Racy listings are not kept, and none where the walk's own would have to make room.
+        if (kept == nullptr && HasRoomToKeepAhead(store, *listing)) kept = KeepListing(store, listing);
+        if (kept == nullptr) continue;
+        job->Kept = true;
+        job->Folder.Entries.Records = std::string();
     }
 }
 

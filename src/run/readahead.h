@@ -115,6 +115,9 @@ struct TFolderAhead {
     TFolderEntries Entries;
     std::string ReadWithIt[PlaylistsReadWithFolder];
     size_t ReadWithItCount = 0;
+    // The entries went to the kept listings (KeepFoldersAhead), and Entries holds only the
+    // facts: the kept listing answers, or, where it has gone since, the folder is read again.
+    bool Kept = false;
 };
 
 // The folder at `path` as a worker listed it: waits while a worker lists it, and takes it, the
@@ -126,6 +129,12 @@ bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& f
 // The facts of the names the workers asked about, for the check's file facts (filefacts.h),
 // each taken once: the check then asks the system only about the others. None without workers.
 TFactsAhead FactsAheadOf(TReadAhead& ahead);
+
+// Hands the folders listed and not taken yet to `store`, each as a kept listing of all its
+// names where the store has room ahead of the walk (HasRoomToKeepAhead): a playlist that names
+// a file in a folder the walk enters later then finds the folder listed, as it would had the
+// walk been there. Called by the walk's thread before a playlist is checked.
+void KeepFoldersAhead(TReadAhead& ahead, TKeptListings& store);
 
 // Drops the queued work of folders deeper than `depth`, and the folders listed for them: the
 // walk has left them.

@@ -100,9 +100,17 @@ void LeaveFrame(void* context, size_t index) {
 // Opens and lists the subfolder `name` as a worker did, when one did: the walk then makes none
 // of its calls again. False when the walk must do it itself.
 bool TakeListedAhead(TWalk& walk, const std::string& path, TFolderAhead& ahead, std::unique_ptr<TListing>& listing,
-                     TListing*& kept) {
+                     TListing*& kept, TStatus& status) {
     if (!ReadingAhead(walk.Workers) || !TakeFolderAhead(walk.Workers, path, ahead)) return false;
-    ListingFromEntries(walk.Checker.Listings, ahead.Entries, walk.Options.FileMask, listing, kept);
+    if (!ahead.Kept) {
+        ListingFromEntries(walk.Checker.Listings, ahead.Entries, walk.Options.FileMask, listing, kept);
+        return true;
+    }
+    // Its kept listing answers unless it has been dropped since.
+    const TNodeFacts& facts = ahead.Entries.Facts;
+    kept = KeptListing(walk.Checker.Listings, facts.Id, TFolderStamp{facts.Modified, facts.Changed});
+    if (kept != nullptr) return true;
+    status = ReadListing(walk.Checker.Listings, ahead.Handle, walk.Options.FileMask, facts, listing);
     return true;
 }
 
@@ -115,7 +123,7 @@ void EnterSubfolder(TWalk& walk, size_t parent, const std::string& name, bool th
     TListing* kept = nullptr;
     TStatus status;
     TFolderAhead ahead;
-    if (TakeListedAhead(walk, subject, ahead, listing, kept)) {
+    if (TakeListedAhead(walk, subject, ahead, listing, kept, status)) {
         handle = ahead.Handle;
     } else {
         status = PlatformOpenFolder(walk.Walker.Stack[parent].Handle, name, handle);
@@ -277,6 +285,7 @@ void VisitEntry(TWalk& walk, size_t index, size_t at) {
     if (!isPlaylist || type != EtFile || size == 0) return;
     if (!EnsureOpen(walk, index)) return;
     if (!ReadingAhead(walk.Workers)) HintAhead(walk, index, at);
+    else if (IsAllMask(walk.Options.FileMask)) KeepFoldersAhead(walk.Workers, walk.Checker.Listings);
     TPlaylistPlace place;
     place.Folder = walk.Walker.Stack[index].Handle;
     place.FolderPath = walk.Walker.Path;
