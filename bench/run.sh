@@ -2,7 +2,8 @@
 # The benchmark: builds the release binary and the yardstick, generates the synthetic archives
 # into a temporary folder, and times every program side by side, alternating, on each set.
 #
-#     bench/run.sh [-n RUNS] [-s SEED] [-k DATADIR] [--baseline BIN] [--warm-only] [SET...]
+#     bench/run.sh [-n RUNS] [-s SEED] [-k DATADIR] [--baseline BIN] [--warm-only] [--no-share]
+#                  [--share-runs N] [SET...]
 #
 #   -n RUNS         timed runs of each program per set and mode (default 10); warm runs come
 #                   after one warm-up run each
@@ -13,12 +14,15 @@
 #   --baseline BIN  also time BIN (the binary of the last release), alternating with the rest,
 #                   so that "no slower than before" is a ratio of one run
 #   --warm-only     leave out the cold mode
+#   --no-share      leave out the share mode (below)
+#   --share-runs N  timed runs of each program in the share mode (default 5)
 #   SET             small, medium, wide, far, million, longline, neighbours, stars, errors,
-#                   nearmiss (default: all of them)
+#                   nearmiss, share (default: all of them)
 #
 # Per set the rows are: qpxlint; qpxlint --jobs=8 where the binary takes it; the baseline when
 # given; the yardstick; `find -L DIR -type f`, which reads every folder and every file's record
-# and so stands for what the disk must deliver at least; and qpxlint pinned to two cores
+# and so stands for what the disk must deliver at least; `fd -L -u -t f . DIR` (Debian
+# `fd-find`), which does so on many threads, where it is installed; and qpxlint pinned to two cores
 # (`taskset -c 0,1`, --jobs=1 and --jobs=8) where taskset is there and the machine has them.
 # Warm, every program runs once before the timed runs. Cold, the page cache is dropped before
 # every single run (`sync; echo 3 > /proc/sys/vm/drop_caches`), which needs root: otherwise the
@@ -31,16 +35,26 @@
 # ("/e") against the first error per playlist ("/a"), and for the baseline with "/e" when given,
 # whose output must be the same: the yardstick stops at the first error of a run.
 #
+# The share mode, after the sets: the "share" set (200 folders, 10,000 files, 200 playlists)
+# served through bench/slowfs.c, a FUSE view in which every call waits SLOWFS_US=500 us and the
+# kernel keeps attributes for 3 s, as an NFS client does; the page cache is dropped before every
+# run. Rows: qpxlint, --jobs=8, 16 and 32, the baseline and its --jobs=16 when given, the
+# yardstick, find -L and fd. It needs root, /dev/fuse, fusermount3 and libfuse3 (Debian fuse3,
+# libfuse3-dev, pkg-config); otherwise the script says "share: skipped" and why.
+#
 # The yardstick is built from bench/limit.c, or from $LIMIT_C.
 # Needs cmake, a C and a C++ compiler, strace, find, and hyperfine (otherwise /usr/bin/time,
-# whose times have a resolution of 10 ms). Peak memory comes from /usr/bin/time.
+# whose times have a resolution of 10 ms); fd (Debian fd-find) for its rows. Peak memory comes
+# from /usr/bin/time.
 set -euo pipefail
 # Targets may hold wildcards meant for the program: no pathname expansion of them here.
 set -f
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-usage() { sed -n '2,36p' "$0" >&2; exit 2; }
+usage() { sed -n '2,48p' "$0" >&2; exit 2; }
 runs=10
+share=yes
+share_runs=5
 seed=1
 keep=""
 baseline=""
@@ -54,11 +68,13 @@ while [ $# -gt 0 ]; do
     --baseline) baseline=${2:?}; shift 2 ;;
     --baseline=*) baseline=${1#--baseline=}; shift ;;
     --warm-only) cold=""; shift ;;
+    --no-share) share=""; shift ;;
+    --share-runs) share_runs=${2:?}; shift 2 ;;
     -*) usage ;;
     *) sets+=("$1"); shift ;;
   esac
 done
-[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline neighbours stars errors nearmiss)
+[ ${#sets[@]} -gt 0 ] || sets=(small medium wide far million longline neighbours stars errors nearmiss share)
 
 limit_source=${LIMIT_C:-$repo/bench/limit.c}
 [ -f "$limit_source" ] || { echo "run.sh: no yardstick source at $limit_source (set LIMIT_C)" >&2; exit 2; }
@@ -76,6 +92,9 @@ if [ -n "$cold" ] && { [ "$(id -u)" -ne 0 ] || [ ! -w /proc/sys/vm/drop_caches ]
   echo "cold: skipped (needs root)"
   cold=""
 fi
+fd=""
+for tool in fd fdfind; do command -v "$tool" >/dev/null && { fd=$(command -v "$tool"); break; }; done
+[ -n "$fd" ] || echo "fd: not installed (Debian fd-find); its rows are left out"
 pinned=""
 if command -v taskset >/dev/null && [ "$(nproc --all)" -ge 2 ] && taskset -c 0,1 true 2>/dev/null; then
   pinned=yes
@@ -181,6 +200,7 @@ for set in "${sets[@]}"; do
   if [ -n "$baseline" ]; then names+=(baseline); commands+=("$baseline $arguments"); fi
   if [ -z "$masked" ]; then
     names+=(yardstick "find -L") commands+=("$yardstick $arguments" "find -L $data/$folder -type f")
+    if [ -n "$fd" ]; then names+=("fd -L"); commands+=("$fd -L -u -t f . $data/$folder"); fi
   fi
   if [ -n "$pinned" ]; then
     names+=("2 cores") commands+=("taskset -c 0,1 $product $arguments")
@@ -212,7 +232,7 @@ for set in "${sets[@]}"; do
   for k in "${!names[@]}"; do
     [ -z "$errors" ] || break
     case ${names[$k]} in
-      "find -L"|"2 cores"*|qpxlint) continue ;;
+      "find -L"|"fd -L"|"2 cores"*|qpxlint) continue ;;
     esac
     # shellcheck disable=SC2086
     status=0; ${commands[$k]} > "$scratch/out.$k" || status=$?
@@ -262,7 +282,7 @@ for set in "${sets[@]}"; do
   index() { local k; for k in "${!names[@]}"; do [ "${names[$k]}" = "$1" ] && { echo "$k"; return; }; done; echo ""; }
   for mode in "${modes[@]}"; do
     ratios=""
-    for pair in "qpxlint /e:qpxlint /a" "qpxlint /e:baseline /e" "qpxlint:yardstick" "qpxlint:find -L" "qpxlint:baseline" "qpxlint -j8:yardstick" "qpxlint -j8:find -L" \
+    for pair in "qpxlint /e:qpxlint /a" "qpxlint /e:baseline /e" "qpxlint:yardstick" "qpxlint:find -L" "qpxlint:baseline" "qpxlint -j8:yardstick" "qpxlint -j8:find -L" "qpxlint -j8:fd -L" \
                 "qpxlint -j8:qpxlint" "2 cores -j8:2 cores"; do
       a=$(index "${pair%%:*}") b=$(index "${pair#*:}")
       [ -n "$a" ] && [ -n "$b" ] || continue
@@ -273,3 +293,71 @@ for set in "${sets[@]}"; do
   done
   echo
 done
+
+# The share mode: the "share" set through slowfs, cold before every run.
+share_skipped() { echo "share: skipped ($1)"; }
+if [ -z "$share" ]; then
+  share_skipped "--no-share"
+elif [ "$(id -u)" -ne 0 ] || [ ! -w /proc/sys/vm/drop_caches ]; then
+  share_skipped "needs root, to mount and to drop the caches"
+elif [ ! -e /dev/fuse ] || ! command -v fusermount3 >/dev/null || ! pkg-config --exists fuse3 2>/dev/null; then
+  share_skipped "needs /dev/fuse, fusermount3 and libfuse3: Debian fuse3 libfuse3-dev pkg-config"
+elif ! awk '$1 == "share" { found = 1 } END { exit !found }' "$data/manifest"; then
+  share_skipped "the archives have no share set: generate them again"
+else
+  # shellcheck disable=SC2046
+  cc -O2 -o "$build/slowfs" "$repo/bench/slowfs.c" $(pkg-config --cflags --libs fuse3)
+  mount=$scratch/share
+  mkdir -p "$mount"
+  SLOWFS_US=500 "$build/slowfs" "$data/share" "$mount" -o ro,max_threads=64
+  unmount() { fusermount3 -u "$mount" 2>/dev/null || true; rm -rf "$scratch"; }
+  trap unmount EXIT
+  names=(qpxlint) commands=("$product /r $mount")
+  if [ -n "$jobs" ]; then
+    for j in 8 16 32; do names+=("qpxlint -j$j"); commands+=("$product --jobs=$j /r $mount"); done
+  fi
+  if [ -n "$baseline" ]; then
+    names+=(baseline "baseline -j16") commands+=("$baseline /r $mount" "$baseline --jobs=16 /r $mount")
+  fi
+  names+=(yardstick "find -L") commands+=("$yardstick /r $mount" "find -L $mount -type f")
+  if [ -n "$fd" ]; then names+=("fd -L"); commands+=("$fd -L -u -t f . $mount"); fi
+  # shellcheck disable=SC2086
+  status=0; $product /r $mount > "$scratch/share.0" || status=$?
+  [ $status -eq 0 ] || { echo "run.sh: qpxlint ended with status $status on the share" >&2; exit 1; }
+  for k in "${!names[@]}"; do
+    case ${names[$k]} in qpxlint|"find -L"|"fd -L"|"baseline -j16") continue ;; esac
+    # shellcheck disable=SC2086
+    status=0; ${commands[$k]} > "$scratch/share.$k" || status=$?
+    [ $status -eq 0 ] || { echo "run.sh: ${names[$k]} ended with status $status on the share" >&2; exit 1; }
+    case ${names[$k]} in qpxlint*|baseline) cmp -s "$scratch/share.0" "$scratch/share.$k" ||
+      echo "warning: ${names[$k]} and qpxlint differ in output on the share" ;; esac
+  done
+  for k in "${!names[@]}"; do rm -f "$scratch/share.time.$k"; done
+  for ((i = 0; i < share_runs; i++)); do
+    for k in "${!names[@]}"; do
+      drop_caches
+      time_one "${commands[$k]}" "$scratch/share.time.$k"
+    done
+  done
+  echo "== share: the share set through slowfs, SLOWFS_US=500, cold, $share_runs runs alternating"
+  printf "%-14s %-28s %-28s\n" "" "wall ms: median (min-max)" "CPU ms: median (min-max)"
+  for k in "${!names[@]}"; do
+    read -r wm wl wh < <(cut -d' ' -f1 "$scratch/share.time.$k" | summary)
+    read -r cm cl ch < <(cut -d' ' -f2 "$scratch/share.time.$k" | summary)
+    printf "%-14s %-28s %-28s\n" "${names[$k]}" "$(ms "$wm") ($(ms "$wl")-$(ms "$wh"))" "$(ms "$cm") ($(ms "$cl")-$(ms "$ch"))"
+    echo "$wm" > "$scratch/share.median.$k"
+  done
+  ratios=""
+  for pair in "qpxlint:yardstick" "qpxlint:baseline" "qpxlint -j16:fd -L" "qpxlint -j16:find -L" "qpxlint -j8:fd -L" \
+              "qpxlint -j32:fd -L" "qpxlint -j16:baseline -j16"; do
+    a="" b=""
+    for k in "${!names[@]}"; do
+      [ "${names[$k]}" = "${pair%%:*}" ] && a=$k
+      [ "${names[$k]}" = "${pair#*:}" ] && b=$k
+    done
+    [ -n "$a" ] && [ -n "$b" ] || continue
+    ratios+=$(awk -v x="$(cat "$scratch/share.median.$a")" -v y="$(cat "$scratch/share.median.$b")" -v p="${pair/:/ \/ }" \
+      'BEGIN { printf "  %s %.2f;", p, x / y }')
+  done
+  echo "share ratios of wall medians:${ratios%;}"
+fi
