@@ -271,16 +271,19 @@ TStatus FromFolder(const void* source, const std::string& mask, TReading& readin
 
 const size_t RecordHeader = 1 + 8 + 4;
 
-TStatus FromRecords(const void* source, const std::string&, TReading& reading) {
-    const std::string& records = static_cast<const TFolderEntries*>(source)->Records;
+void VisitRecords(const std::string& records, TEntryVisitor visit, void* context) {
     for (size_t at = 0; at + RecordHeader <= records.size();) {
         int64_t size = 0;
         uint32_t length = 0;
         std::memcpy(&size, records.data() + at + 1, 8);
         std::memcpy(&length, records.data() + at + 9, 4);
-        AddEntry(&reading, records.data() + at + RecordHeader, length, static_cast<TEntryType>(records[at]), size);
+        visit(context, records.data() + at + RecordHeader, length, static_cast<TEntryType>(records[at]), size);
         at += RecordHeader + length + 1;
     }
+}
+
+TStatus FromRecords(const void* source, const std::string&, TReading& reading) {
+    VisitRecords(static_cast<const TFolderEntries*>(source)->Records, AddEntry, &reading);
     return TStatus{};
 }
 
@@ -333,6 +336,10 @@ bool RecordEntry(TFolderEntries& entries, const char* name, size_t length, TEntr
     records.append(name, length);
     records.push_back('\0');
     return true;
+}
+
+void VisitRecordedEntries(const TFolderEntries& entries, TEntryVisitor visit, void* context) {
+    VisitRecords(entries.Records, visit, context);
 }
 
 void ListingFromEntries(TKeptListings& store, const TFolderEntries& entries, const std::string& mask,

@@ -135,6 +135,9 @@ struct TFolderEntries {
 // would take Records past `most` bytes of memory.
 bool RecordEntry(TFolderEntries& entries, const char* name, size_t length, TEntryType type, int64_t size, size_t most);
 
+// Gives each entry of `entries` to `visit`, in the order recorded.
+void VisitRecordedEntries(const TFolderEntries& entries, TEntryVisitor visit, void* context);
+
 // What ReadListingUnlessKept gives for the folder whose facts and entries `entries` holds, read
 // with `mask`, without a call to the system: the kept listing when it answers, otherwise a new
 // listing of those entries.

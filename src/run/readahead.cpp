@@ -85,6 +85,9 @@ struct TReadAhead::TState {
     std::vector<TJob> Queue;
     std::vector<std::unique_ptr<TFolderJob>> Folders;
     bool Stopping = false;
+    // Descriptors kept for the walk's own jobs and the playlists: folders found by the workers
+    // are listed only while more are left. Set before the workers start.
+    size_t KeptForAsked = 0;
     // The walk's thread's: the listed folders KeepFoldersAhead goes through.
     std::vector<TFolderJob*> ToKeep;
     // Set before the workers start.
@@ -156,11 +159,34 @@ void EndFolderJob(TShared& shared, TFolderJob* job) {
         }
 }
 
-// Whether `a` is wanted sooner than `b`: a folder before a playlist (a folder handed over
-// spares the walk its calls, a playlist read through only warms the cache), then the deeper.
+// Whether `a` is wanted sooner than `b`: the walk's folders before its playlists (a folder
+// handed over spares the walk its calls, a playlist read through only warms the cache), the
+// folders the workers found last, then the deeper.
+int Urgency(const TJob& job) {
+    return job.Found ? 0 : job.Kind == AkFolder ? 2 : 1;
+}
+
 bool IsSooner(const TJob& a, const TJob& b) {
-    if (a.Kind != b.Kind) return a.Kind == AkFolder;
+    if (Urgency(a) != Urgency(b)) return Urgency(a) > Urgency(b);
     return a.Depth > b.Depth;
+}
+
+// Whether a folder found by a worker may be listed now: half the folders ahead at most, and
+// descriptors left for the walk's own work. Behind the lock.
+bool MayListFound(const TShared& shared) {
+    return shared.Folders.size() < MostFoldersAhead / 2 &&
+           shared.DescriptorsLeft.load(std::memory_order_relaxed) > shared.KeptForAsked;
+}
+
+// The queued job a worker takes next, or SIZE_MAX for none it may take now. Behind the lock.
+size_t NextJob(const TShared& shared) {
+    size_t best = SIZE_MAX;
+    bool mayListFound = MayListFound(shared);
+    for (size_t i = 0; i < shared.Queue.size(); ++i) {
+        if (shared.Queue[i].Found && !mayListFound) continue;
+        if (best == SIZE_MAX || IsSooner(shared.Queue[i], shared.Queue[best])) best = i;
+    }
+    return best;
 }
 
 // The job the walk needs soonest (IsSooner), the oldest of those alike. A folder's job is
@@ -169,15 +195,14 @@ bool IsSooner(const TJob& a, const TJob& b) {
 bool TakeJob(TShared& shared, TJob& job, TFolderJob*& listing) {
     std::unique_lock<std::mutex> hold(shared.Lock);
     for (;;) {
-        shared.Wake.wait(hold, [&shared] { return shared.Stopping || !shared.Queue.empty(); });
+        size_t best = SIZE_MAX;
+        shared.Wake.wait(hold, [&shared, &best] {
+            if (shared.Stopping) return true;
+            if (shared.Yielded.load(std::memory_order_relaxed)) shared.Queue.clear();
+            best = NextJob(shared);
+            return best != SIZE_MAX;
+        });
         if (shared.Stopping) return false;
-        if (shared.Yielded.load(std::memory_order_relaxed)) {
-            shared.Queue.clear();
-            continue;
-        }
-        size_t best = 0;
-        for (size_t i = 1; i < shared.Queue.size(); ++i)
-            if (IsSooner(shared.Queue[i], shared.Queue[best])) best = i;
         listing = nullptr;
         if (shared.Queue[best].Kind == AkFolder) {
             size_t cost = BytesPerFolderJob + shared.Queue[best].Path.size();
@@ -315,6 +340,42 @@ void RecordListed(void* context, const char* name, size_t length, TEntryType typ
     }
 }
 
+// Where a listed folder's subfolders are queued: the job, the queue's room left.
+struct TSubfolderQueue {
+    TShared* Shared;
+    const TFolderJob* Job;
+    size_t Left;
+};
+
+void QueueFound(void* context, const char* name, size_t length, TEntryType type, int64_t) {
+    TSubfolderQueue& finding = *static_cast<TSubfolderQueue*>(context);
+    if (type != EtFolder || finding.Left == 0) return;
+    const std::string& folder = finding.Job->Path;
+    if (folder.size() + 1 + length >= LongestNamePath) return;
+    TJob found;
+    found.Kind = AkFolder;
+    found.Depth = finding.Job->Depth + 1;
+    found.Found = true;
+    found.Path.reserve(folder.size() + 1 + length);
+    found.Path = folder;
+    found.Path += PlatformSeparator;
+    found.Path.append(name, length);
+    finding.Shared->Queue.push_back(std::move(found));
+    --finding.Left;
+}
+
+// Queues the subfolders of the folder a worker has just listed, before the walk may take it.
+// Behind the lock; an allocation that fails leaves the rest out.
+void QueueSubfolders(TShared& shared, const TFolderJob& job) {
+    size_t room = MostQueued > shared.Queue.size() ? MostQueued - shared.Queue.size() : 0;
+    TSubfolderQueue finding{&shared, &job, room < MostFoundPerFolder ? room : MostFoundPerFolder};
+    try {
+        VisitRecordedEntries(job.Folder.Entries, QueueFound, &finding);
+    } catch (const std::bad_alloc&) {
+        Yield(shared);
+    }
+}
+
 // Lists the folder of `job` for the walk: opened by its absolute path, its facts, its entries.
 // Handed over when all of it was read; otherwise let go, for the walk to do itself.
 void ListFolder(TWorker& worker, TFolderJob& job) {
@@ -352,8 +413,10 @@ void ListFolder(TWorker& worker, TFolderJob& job) {
     {
         std::lock_guard<std::mutex> hold(shared.Lock);
         if (listed) job.State = FsListed;
+        if (listed && !job.Dropped) QueueSubfolders(shared, job);
         if (!listed || job.Dropped) EndFolderJob(shared, &job);
         shared.Finished.notify_all();
+        shared.Wake.notify_all();
     }
     worker.Listing = nullptr;
     size_t folderLength = worker.PlaylistPath.size();
@@ -499,6 +562,7 @@ size_t StartReadAhead(TReadAhead& ahead, size_t workers, const std::string& mask
         shared.IsPlaylist = isPlaylist;
         shared.OtherPlayers = otherPlayers;
         shared.DescriptorsLeft.store(budget.Descriptors, std::memory_order_relaxed);
+        shared.KeptForAsked = budget.Workers * DescriptorsPerReadThrough;
         shared.BytesLeft.store(budget.Bytes, std::memory_order_relaxed);
         shared.Yielded.store(false, std::memory_order_relaxed);
         shared.WarmStreak.store(0, std::memory_order_relaxed);
@@ -525,6 +589,27 @@ size_t ReadAheadWindow(const TReadAhead& ahead) {
     return window < 4 ? 4 : window > 64 ? 64 : window;
 }
 
+namespace {
+
+// Whether the folder at `path` is queued, being listed or listed: a job a worker found is the
+// walk's from now on. Behind the lock.
+bool IsAskedFor(TShared& shared, const std::string& path) {
+    for (TJob& queued : shared.Queue)
+        if (queued.Kind == AkFolder && queued.Path == path) {
+            queued.Found = false;
+            return true;
+        }
+    for (const std::unique_ptr<TFolderJob>& job : shared.Folders)
+        if (!job->Dropped && job->Path == path) return true;
+    return false;
+}
+
+bool IsUnder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+}
+
+}  // namespace
+
 void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work) {
     if (!ReadingAhead(ahead) || work.empty() || ahead.State->Yielded.load(std::memory_order_relaxed)) {
         work.clear();
@@ -534,6 +619,7 @@ void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work) {
     {
         std::lock_guard<std::mutex> hold(shared.Lock);
         for (TAheadWork& job : work) {
+            if (job.Kind == AkFolder && IsAskedFor(shared, job.Path)) continue;
             if (shared.Queue.size() >= MostQueued) break;
             shared.Queue.push_back(std::move(job));
         }
@@ -587,6 +673,7 @@ bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& f
         job->State = FsListing;
         GiveBack(shared.DescriptorsLeft, 1);
         EndFolderJob(shared, job);
+        shared.Wake.notify_all();
         return true;
     }
 }
@@ -615,17 +702,19 @@ void KeepFoldersAhead(TReadAhead& ahead, TKeptListings& store) {
     }
 }
 
-void DropReadAheadBelow(TReadAhead& ahead, size_t depth) {
+void DropReadAheadUnder(TReadAhead& ahead, const std::string& path) {
     if (!ReadingAhead(ahead)) return;
     TShared& shared = *ahead.State;
     std::lock_guard<std::mutex> hold(shared.Lock);
-    std::erase_if(shared.Queue, [depth](const TJob& job) { return job.Depth > depth; });
+    std::erase_if(shared.Queue, [&path](const TJob& job) { return IsUnder(job.Path, path); });
     for (size_t i = shared.Folders.size(); i-- > 0;) {
         TFolderJob* job = shared.Folders[i].get();
-        if (job->Depth <= depth) continue;
+        if (!IsUnder(job->Path, path)) continue;
         if (job->State == FsListed) EndFolderJob(shared, job);
         else job->Dropped = true;
     }
+    // What was let go may let a worker list a folder it found.
+    shared.Wake.notify_all();
 }
 
 void StopReadAhead(TReadAhead& ahead) {

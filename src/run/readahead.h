@@ -92,16 +92,24 @@ size_t ReadAheadWindow(const TReadAhead& ahead);
 bool ReadAheadPaysOff(const TReadAhead& ahead);
 
 // Work for a path, absolute and in the system's form, asked by the walk's folder at `depth`
-// (the target is 1).
+// (the target is 1), or found by a worker: the subfolders of a folder a worker listed are
+// listed too, across the tree ahead of the walk, as long as the budget leaves room beside what
+// the walk asks for.
 struct TAheadWork {
     TAheadKind Kind = AkPlaylist;
     size_t Depth = 0;
     std::string Path;
+    bool Found = false;  // by a worker, not asked for by the walk (yet)
 };
 
+// Subfolders of one folder that a worker lists ahead of the walk at most; the walk asks for
+// the others as it comes to them.
+const size_t MostFoundPerFolder = 64;
+
 // Queues `work`, emptying it; handed over at once, so that the workers are woken once for all
-// of it. The deepest folders' work is done first, oldest first among them: it is what the walk
-// needs soonest. Work that finds the queue full, or a folder already asked for, is dropped.
+// of it. The walk's folders go first, then its playlists, then the folders the workers found;
+// among each the deepest, oldest first: that is what the walk needs soonest. Work that finds
+// the queue full is dropped; a folder already queued or listed is not queued again.
 void ReadAhead(TReadAhead& ahead, std::vector<TAheadWork>& work);
 
 // The playlists of a folder that a worker reads through once it has listed the folder: the
@@ -136,9 +144,9 @@ TFactsAhead FactsAheadOf(TReadAhead& ahead);
 // walk been there. Called by the walk's thread before a playlist is checked.
 void KeepFoldersAhead(TReadAhead& ahead, TKeptListings& store);
 
-// Drops the queued work of folders deeper than `depth`, and the folders listed for them: the
-// walk has left them.
-void DropReadAheadBelow(TReadAhead& ahead, size_t depth);
+// Drops the queued work under the folder `path` (with its trailing separator), and the
+// folders listed under it: the walk has left it.
+void DropReadAheadUnder(TReadAhead& ahead, const std::string& path);
 
 // Drops the queued work and waits for the workers to finish what they do, closing what they
 // hold. Also done when the read-ahead is let go.

@@ -94,7 +94,7 @@ void LeaveFrame(void* context, size_t index) {
     TFrame& frame = walk.Frames[index];
     if (frame.Listing != nullptr) --frame.Listing->Pins;
     walk.Frames.pop_back();
-    DropReadAheadBelow(walk.Workers, index);
+    DropReadAheadUnder(walk.Workers, walk.Walker.Path);
 }
 
 // Opens and lists the subfolder `name` as a worker did, when one did: the walk then makes none
