@@ -78,9 +78,10 @@ struct TKeptListings {
     // The keys' buffer of the sort of every listing read with this store, kept or not. It
     // serves every listing of a few thousand names; a larger folder's keys are given back after
     // its sort, so that they add nothing to the run's memory while the walk goes on through the
-    // folder. Listings are read on the run's own thread only (the read-ahead's workers read
-    // none), and the buffer goes with the store: no thread_local, whose destructor the C library
-    // would register at the first sort, ending the process by abort when it finds no memory.
+    // folder. Listings are made on the run's own thread only (the read-ahead's workers hand
+    // over entries, TFolderEntries), and the buffer goes with the store: no thread_local, whose
+    // destructor the C library would register at the first sort, ending the process by abort
+    // when it finds no memory.
     std::vector<TListingSortKey> SortKeys;
     uint64_t Reads = 0;  // listings read with this store: the last one's Serial
 };

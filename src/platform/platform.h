@@ -278,9 +278,11 @@ bool PlatformMeansExists(int code);
 //
 // Only the read-ahead of the walk runs threads. Besides PlatformReadThrough, the calls it makes
 // from them are PlatformOpenFolder with an absolute name from FromWorkingFolder,
-// PlatformReadFolder and PlatformCloseFolder of the folders so opened, and PlatformQueryName
-// relative to such a folder: the system layers keep these safe while the walk's own thread
-// calls anything else. The writing calls are never made from them.
+// PlatformFolderFacts, PlatformReadFolder and PlatformCloseFolder of the folders so opened,
+// PlatformQueryName with an absolute name from FromWorkingFolder or relative to such a folder,
+// and PlatformNow: the system layers keep these safe while the walk's own thread calls anything
+// else. A folder a worker opened may be handed to the walk's thread, which then uses and closes
+// it as one of its own. The writing calls are never made from them.
 
 using TThreadHandle = intptr_t;
 
