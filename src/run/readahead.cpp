@@ -171,10 +171,12 @@ bool IsSooner(const TJob& a, const TJob& b) {
     return a.Depth > b.Depth;
 }
 
-// Whether a folder found by a worker may be listed now: half the folders ahead at most, and
-// descriptors left for the walk's own work. Behind the lock.
+// Whether a folder found by a worker may be listed now: half the folders ahead at most,
+// descriptors left for the walk's own work, and not in a warm archive, where the walk lists a
+// folder faster than it could take one over. Behind the lock.
 bool MayListFound(const TShared& shared) {
     return shared.Folders.size() < MostFoldersAhead / 2 &&
+           shared.WarmStreak.load(std::memory_order_relaxed) < WarmAfter &&
            shared.DescriptorsLeft.load(std::memory_order_relaxed) > shared.KeptForAsked;
 }
 
@@ -364,16 +366,28 @@ void QueueFound(void* context, const char* name, size_t length, TEntryType type,
     --finding.Left;
 }
 
-// Queues the subfolders of the folder a worker has just listed, before the walk may take it.
-// Behind the lock; an allocation that fails leaves the rest out.
-void QueueSubfolders(TShared& shared, const TFolderJob& job) {
+// Queues the subfolders of the folder a worker has just listed, before the walk may take it;
+// returns how many. Behind the lock; an allocation that fails leaves the rest out.
+size_t QueueSubfolders(TShared& shared, const TFolderJob& job) {
     size_t room = MostQueued > shared.Queue.size() ? MostQueued - shared.Queue.size() : 0;
-    TSubfolderQueue finding{&shared, &job, room < MostFoundPerFolder ? room : MostFoundPerFolder};
+    size_t most = room < MostFoundPerFolder ? room : MostFoundPerFolder;
+    TSubfolderQueue finding{&shared, &job, most};
     try {
         VisitRecordedEntries(job.Folder.Entries, QueueFound, &finding);
     } catch (const std::bad_alloc&) {
         Yield(shared);
     }
+    return most - finding.Left;
+}
+
+// Wakes the workers for folders they found that the budget let no one take, once it gives
+// some room back: the others are woken as work is queued. Behind the lock.
+void WakeForFound(TShared& shared) {
+    for (const TJob& job : shared.Queue)
+        if (job.Found) {
+            shared.Wake.notify_one();
+            return;
+        }
 }
 
 // Lists the folder of `job` for the walk: opened by its absolute path, its facts, its entries.
@@ -413,10 +427,11 @@ void ListFolder(TWorker& worker, TFolderJob& job) {
     {
         std::lock_guard<std::mutex> hold(shared.Lock);
         if (listed) job.State = FsListed;
-        if (listed && !job.Dropped) QueueSubfolders(shared, job);
+        size_t found = listed && !job.Dropped ? QueueSubfolders(shared, job) : 0;
         if (!listed || job.Dropped) EndFolderJob(shared, &job);
         shared.Finished.notify_all();
-        shared.Wake.notify_all();
+        // This worker takes one of them itself.
+        if (found > 1) shared.Wake.notify_all();
     }
     worker.Listing = nullptr;
     size_t folderLength = worker.PlaylistPath.size();
@@ -673,7 +688,7 @@ bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& f
         job->State = FsListing;
         GiveBack(shared.DescriptorsLeft, 1);
         EndFolderJob(shared, job);
-        shared.Wake.notify_all();
+        WakeForFound(shared);
         return true;
     }
 }
@@ -714,7 +729,7 @@ void DropReadAheadUnder(TReadAhead& ahead, const std::string& path) {
         else job->Dropped = true;
     }
     // What was let go may let a worker list a folder it found.
-    shared.Wake.notify_all();
+    WakeForFound(shared);
 }
 
 void StopReadAhead(TReadAhead& ahead) {
