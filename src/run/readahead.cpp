@@ -383,6 +383,7 @@ size_t QueueSubfolders(TShared& shared, const TFolderJob& job) {
 // Wakes the workers for folders they found that the budget let no one take, once it gives
 // some room back: the others are woken as work is queued. Behind the lock.
 void WakeForFound(TShared& shared) {
+    if (!MayListFound(shared)) return;
     for (const TJob& job : shared.Queue)
         if (job.Found) {
             shared.Wake.notify_one();
@@ -427,7 +428,8 @@ void ListFolder(TWorker& worker, TFolderJob& job) {
     {
         std::lock_guard<std::mutex> hold(shared.Lock);
         if (listed) job.State = FsListed;
-        size_t found = listed && !job.Dropped ? QueueSubfolders(shared, job) : 0;
+        bool warm = shared.WarmStreak.load(std::memory_order_relaxed) >= WarmAfter;
+        size_t found = listed && !job.Dropped && !warm ? QueueSubfolders(shared, job) : 0;
         if (!listed || job.Dropped) EndFolderJob(shared, &job);
         shared.Finished.notify_all();
         // This worker takes one of them itself.
