@@ -98,9 +98,14 @@ struct TReadAhead::TState {
     // when it lets go or the walk takes the folder.
     std::atomic<size_t> DescriptorsLeft{0};
     std::atomic<size_t> BytesLeft{0};
-    // The facts of names asked about, by their absolute paths, until the check takes them.
+    // The facts of names asked about, by their absolute paths, until the check takes them, and
+    // the bytes they hold (behind FactsLock), at most MostFactsBytes: facts the check never
+    // asks for (a name guessed wrongly, one the check spells otherwise) must not crowd out the
+    // folders. Set before the workers start.
     std::mutex FactsLock;
     std::unordered_map<std::string, TNodeFacts> Facts;
+    size_t FactsBytes = 0;
+    size_t MostFactsBytes = 0;
     // A worker met a shortage: no more work is done.
     std::atomic<bool> Yielded{false};
     // Playlists found in the cache one after another by the workers; a hint, so unordered.
@@ -258,9 +263,17 @@ void AskAbout(void* context, const std::string& name) {
     // Only a name found is handed over: what else the system answers, the check asks again
     // and says as the default run does.
     size_t cost = BytesPerFactsAhead + path.size();
-    if (status.Outcome != OcOk || !TakeFrom(shared.BytesLeft, cost)) return;
+    if (status.Outcome != OcOk) return;
     std::lock_guard<std::mutex> hold(shared.FactsLock);
-    if (!shared.Facts.try_emplace(path, facts).second) GiveBack(shared.BytesLeft, cost);
+    if (shared.FactsBytes + cost > shared.MostFactsBytes) {
+        // Those left over are forgotten: the check asks the system about them, as it would.
+        shared.Facts.clear();
+        GiveBack(shared.BytesLeft, shared.FactsBytes);
+        shared.FactsBytes = 0;
+    }
+    if (!TakeFrom(shared.BytesLeft, cost)) return;
+    if (shared.Facts.try_emplace(path, facts).second) shared.FactsBytes += cost;
+    else GiveBack(shared.BytesLeft, cost);
 }
 
 // Called back from inside the platform's read, which an exception must not cross.
@@ -581,6 +594,8 @@ size_t StartReadAhead(TReadAhead& ahead, size_t workers, const std::string& mask
         shared.DescriptorsLeft.store(budget.Descriptors, std::memory_order_relaxed);
         shared.KeptForAsked = budget.Workers * DescriptorsPerReadThrough;
         shared.BytesLeft.store(budget.Bytes, std::memory_order_relaxed);
+        shared.FactsBytes = 0;
+        shared.MostFactsBytes = budget.Bytes / 2;
         shared.Yielded.store(false, std::memory_order_relaxed);
         shared.WarmStreak.store(0, std::memory_order_relaxed);
         for (size_t i = 0; i < budget.Workers; ++i) {
@@ -655,6 +670,7 @@ bool TakeFacts(void* context, const std::string& path, TNodeFacts& facts) {
     if (found == shared.Facts.end()) return false;
     facts = found->second;
     shared.Facts.erase(found);
+    shared.FactsBytes -= BytesPerFactsAhead + path.size();
     GiveBack(shared.BytesLeft, BytesPerFactsAhead + path.size());
     return true;
 }
@@ -747,5 +763,7 @@ void StopReadAhead(TReadAhead& ahead) {
     shared.Workers.clear();
     while (!shared.Folders.empty()) EndFolderJob(shared, shared.Folders.back().get());
     shared.Facts.clear();
+    GiveBack(shared.BytesLeft, shared.FactsBytes);
+    shared.FactsBytes = 0;
     PlatformSetOutOfMemoryHandler(FailOutOfMemory);
 }
