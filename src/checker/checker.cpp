@@ -220,11 +220,17 @@ TVerdict CheckPlaylistBytes(TChecker& checker, const TPlaylistPlace& place, bool
     return verdict;
 }
 
-TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx) {
+TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx, const std::string* readAhead) {
     const std::string path = place.FolderPath + place.Name;
     TPlaylistReader& reader = *checker.Reader;
     int64_t size = 0;
-    TStatus opened = OpenPlaylist(reader, place.Folder, place.Name, path, size);
+    TStatus opened;
+    if (readAhead != nullptr) {
+        OpenPlaylistBytes(reader, *readAhead, path);
+        size = static_cast<int64_t>(readAhead->size());
+    } else {
+        opened = OpenPlaylist(reader, place.Folder, place.Name, path, size);
+    }
     if (IsPassedOver(checker.Tally, place, path, opened, size)) {
         if (opened.Outcome == OcOk) ClosePlaylist(reader);
         return VdContinue;

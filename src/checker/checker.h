@@ -14,7 +14,11 @@
 // `checker`'s tally. Returns VdQuit when the run ends here: a report said so, or the playlist
 // could not be opened or read (said on the error stream after its progress line) or the
 // output written, which marks the tally BrokenOff; VdContinue otherwise.
-[[nodiscard]] TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx);
+// With `readAhead`, the playlist's bytes as a worker read them through to its end a moment ago
+// (../run/readahead.h): the check reads them as it would read the file, which it then neither
+// opens nor reads.
+[[nodiscard]] TVerdict CheckPlaylist(TChecker& checker, const TPlaylistPlace& place, bool isQpx,
+                                     const std::string* readAhead = nullptr);
 
 // For a fixer, which reads the playlist whole and checks what it would write: whether the
 // playlist at `place` (`path`), whose open went as `opened` and found `size` bytes, is passed

@@ -855,7 +855,9 @@ void PlatformWillRead(TFolderHandle base, const std::string& name) {
     WillReads.push_back(resolved.Status.Outcome == OcOk ? resolved.Path : name);
 }
 
-bool PlatformReadThrough(TFolderHandle, const std::string&, char*, size_t, int64_t, TPieceVisitor, void*) {
+bool PlatformReadThrough(TFolderHandle, const std::string&, char*, size_t, int64_t, TPieceVisitor, void*, bool* whole,
+                         TNodeFacts*) {
+    if (whole != nullptr) *whole = false;
     return false;
 }
 

@@ -197,10 +197,15 @@ void PlatformWillRead(TFolderHandle base, const std::string& name);
 // the system can tell is in its cache already is not read: the result is then true (false
 // otherwise, and always where the system cannot tell, Windows). Safe to call from several
 // threads at once, each with its own buffer. When `seen` is given, every piece read is handed
-// to it, in order, before the next is read (none for a file not read).
+// to it, in order, before the next is read (none for a file not read). When `whole` is given it
+// tells whether the pieces were the whole file: read to its end, within `limit`, without a
+// failure (false for a file not read, or not to its end); `facts` then receives the facts of
+// the file read (Id, Size, Modified and Changed, as PlatformOpenFileFacts gives them), by which
+// a caller tells whether the file is still the one read.
 using TPieceVisitor = void (*)(void* context, const char* bytes, size_t count);
 bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit,
-                         TPieceVisitor seen = nullptr, void* context = nullptr);
+                         TPieceVisitor seen = nullptr, void* context = nullptr, bool* whole = nullptr,
+                         TNodeFacts* facts = nullptr);
 
 // --- Writing ---
 //

@@ -609,7 +609,8 @@ bool StartsInCache(int fd, char* buffer, size_t size) {
 }  // namespace
 
 bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit,
-                         TPieceVisitor seen, void* context) {
+                         TPieceVisitor seen, void* context, bool* whole, TNodeFacts* facts) {
+    if (whole != nullptr) *whole = false;
     if (name.empty() || HoldsNul(name)) return false;
     int fd = openat(FolderOf(base), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
@@ -622,6 +623,10 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
             size_t wanted = static_cast<int64_t>(size) < left ? size : static_cast<size_t>(left);
             ssize_t count = read(fd, buffer, wanted);
             if (count < 0 && errno == EINTR) continue;
+            if (count == 0 && whole != nullptr) {
+                *whole = true;
+                if (facts != nullptr) *facts = FactsOf(info);
+            }
             if (count <= 0) break;
             left -= count;
             if (seen != nullptr) seen(context, buffer, static_cast<size_t>(count));

@@ -784,7 +784,8 @@ TFileHandle PlatformStandardInput() {
 void PlatformWillRead(TFolderHandle, const std::string&) {}
 
 bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buffer, size_t size, int64_t limit,
-                         TPieceVisitor seen, void* context) {
+                         TPieceVisitor seen, void* context, bool* whole, TNodeFacts* facts) {
+    if (whole != nullptr) *whole = false;
     if (name.empty()) return false;
     TTarget target;
     if (Resolve(base, name, target).Outcome != OcOk) return false;
@@ -803,7 +804,16 @@ bool PlatformReadThrough(TFolderHandle base, const std::string& name, char* buff
             while (left > 0) {
                 DWORD wanted = static_cast<int64_t>(chunk) < left ? chunk : static_cast<DWORD>(left);
                 DWORD count = 0;
-                if (!ReadFile(handle, buffer, wanted, &count, nullptr) || count == 0) break;
+                if (!ReadFile(handle, buffer, wanted, &count, nullptr)) break;
+                if (count == 0) {
+                    TNodeFacts found;
+                    TFileRights rights;
+                    bool known =
+                        PlatformOpenFileFacts(reinterpret_cast<TFileHandle>(handle), found, rights).Outcome == OcOk;
+                    if (whole != nullptr) *whole = known;
+                    if (known && facts != nullptr) *facts = found;
+                    break;
+                }
                 left -= count;
                 if (seen != nullptr) seen(context, buffer, count);
             }

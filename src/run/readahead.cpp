@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,6 +33,13 @@ const size_t BytesPerFolderJob = 512;
 
 // What a name's facts handed over cost beside its path: the table's node and record.
 const size_t BytesPerFactsAhead = 128;
+
+// A playlist read through is handed over whole to the check, which then neither opens nor
+// reads it, when it holds at most this many bytes; a larger one the check reads itself.
+const size_t MostBytesPerPlaylistAhead = size_t{1} << 20;
+
+// What a playlist handed over costs beside its bytes and path: the table's node and record.
+const size_t BytesPerPlaylistAhead = 128;
 
 using TJob = TAheadWork;
 
@@ -71,6 +79,10 @@ struct TWorker {
     TNameScan Scan;
     std::string NamesFolder;
     std::string NamePath;
+    // The bytes of the playlist being read through, while they may still be handed over.
+    std::string Bytes;
+    bool KeepsBytes = false;
+    TNodeFacts BytesFacts;  // of the file the bytes are
 };
 
 }  // namespace
@@ -106,6 +118,17 @@ struct TReadAhead::TState {
     std::unordered_map<std::string, TNodeFacts> Facts;
     size_t FactsBytes = 0;
     size_t MostFactsBytes = 0;
+    // The playlists read through whole, by their absolute paths, until the check takes them,
+    // and the bytes they hold (behind PlaylistsLock), at most MostPlaylistBytes. Set before the
+    // workers start.
+    std::mutex PlaylistsLock;
+    std::unordered_map<std::string, TPlaylistAhead> Playlists;
+    size_t PlaylistBytes = 0;
+    size_t MostPlaylistBytes = 0;
+    // The playlists a worker reads through now: the check waits for one rather than read it
+    // again beside the worker (behind PlaylistsLock).
+    std::unordered_set<std::string> BeingRead;
+    std::condition_variable PlaylistDone;
     // A worker met a shortage: no more work is done.
     std::atomic<bool> Yielded{false};
     // Playlists found in the cache one after another by the workers; a hint, so unordered.
@@ -280,11 +303,33 @@ void AskAbout(void* context, const std::string& name) {
 void ScanPiece(void* context, const char* bytes, size_t count) {
     TWorker& worker = *static_cast<TWorker*>(context);
     try {
-        ScanNames(worker.Scan, bytes, count);
+        if (worker.KeepsBytes && worker.Bytes.size() + count <= MostBytesPerPlaylistAhead)
+            worker.Bytes.append(bytes, count);
+        else worker.KeepsBytes = false;
+        if (worker.Scan.Given < MostAheadNamesPerPlaylist) ScanNames(worker.Scan, bytes, count);
     } catch (const std::bad_alloc&) {
         Yield(*worker.Shared);
         worker.Scan.Given = MostAheadNamesPerPlaylist;
+        worker.KeepsBytes = false;
     }
+}
+
+// Hands the playlist at `path` over to the check, its bytes those the worker read to its end,
+// within the bytes ahead; the check reads it itself otherwise.
+void HandOverPlaylist(TWorker& worker, const std::string& path) {
+    TShared& shared = *worker.Shared;
+    size_t cost = BytesPerPlaylistAhead + path.size() + worker.Bytes.size();
+    std::lock_guard<std::mutex> hold(shared.PlaylistsLock);
+    if (shared.PlaylistBytes + cost > shared.MostPlaylistBytes || !TakeFrom(shared.BytesLeft, cost)) return;
+    try {
+        if (shared.Playlists.try_emplace(path, TPlaylistAhead{std::move(worker.Bytes), worker.BytesFacts}).second) {
+            shared.PlaylistBytes += cost;
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        Yield(shared);
+    }
+    GiveBack(shared.BytesLeft, cost);
 }
 
 // Reads the playlist at the absolute `path` through and asks about the names its size rules
@@ -294,16 +339,32 @@ void ReadPlaylistThrough(TWorker& worker, const std::string& path) {
     if (!TakeFrom(shared.DescriptorsLeft, DescriptorsPerReadThrough)) return;
     size_t cut = path.rfind(PlatformSeparator);
     bool cached = false;
-    if (!WarmsNames() || cut == std::string::npos) {
-        cached = PlatformReadThrough(FromWorkingFolder, path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead);
-    } else {
-        worker.NamesFolder.assign(path, 0, cut + 1);
-        StartNameScan(worker.Scan, PlatformSeparator, AskAbout, &worker);
-        cached = PlatformReadThrough(FromWorkingFolder, path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead,
-                                     ScanPiece, &worker);
-        EndNameScan(worker.Scan);
+    bool whole = false;
+    worker.Bytes.clear();
+    worker.KeepsBytes = true;
+    try {
+        std::lock_guard<std::mutex> hold(shared.PlaylistsLock);
+        shared.BeingRead.insert(path);
+    } catch (const std::bad_alloc&) {
+        Yield(shared);
+        worker.KeepsBytes = false;
     }
+    // Without names to ask about (the scan given its fill at once), the pieces are only kept.
+    bool scans = WarmsNames() && cut != std::string::npos;
+    if (scans) worker.NamesFolder.assign(path, 0, cut + 1);
+    StartNameScan(worker.Scan, PlatformSeparator, AskAbout, &worker);
+    if (!scans) worker.Scan.Given = MostAheadNamesPerPlaylist;
+    cached = PlatformReadThrough(FromWorkingFolder, path, worker.Buffer.get(), WorkerBufferSize, BytesReadAhead,
+                                 ScanPiece, &worker, &whole, &worker.BytesFacts);
+    if (scans) EndNameScan(worker.Scan);
     GiveBack(shared.DescriptorsLeft, DescriptorsPerReadThrough);
+    if (whole && worker.KeepsBytes) HandOverPlaylist(worker, path);
+    {
+        std::lock_guard<std::mutex> hold(shared.PlaylistsLock);
+        shared.BeingRead.erase(path);
+        shared.PlaylistDone.notify_all();
+    }
+    worker.Bytes = std::string();  // a large playlist's room is not kept for the next
     NoteReadThrough(shared, cached);
 }
 
@@ -596,6 +657,8 @@ size_t StartReadAhead(TReadAhead& ahead, size_t workers, const std::string& mask
         shared.BytesLeft.store(budget.Bytes, std::memory_order_relaxed);
         shared.FactsBytes = 0;
         shared.MostFactsBytes = budget.Bytes / 2;
+        shared.PlaylistBytes = 0;
+        shared.MostPlaylistBytes = budget.Bytes / 4;
         shared.Yielded.store(false, std::memory_order_relaxed);
         shared.WarmStreak.store(0, std::memory_order_relaxed);
         for (size_t i = 0; i < budget.Workers; ++i) {
@@ -746,6 +809,16 @@ void DropReadAheadUnder(TReadAhead& ahead, const std::string& path) {
         if (job->State == FsListed) EndFolderJob(shared, job);
         else job->Dropped = true;
     }
+    {
+        std::lock_guard<std::mutex> holdPlaylists(shared.PlaylistsLock);
+        std::erase_if(shared.Playlists, [&](const auto& playlist) {
+            if (!IsUnder(playlist.first, path)) return false;
+            size_t cost = BytesPerPlaylistAhead + playlist.first.size() + playlist.second.Bytes.size();
+            shared.PlaylistBytes -= cost;
+            GiveBack(shared.BytesLeft, cost);
+            return true;
+        });
+    }
     // What was let go may let a worker list a folder it found.
     WakeForFound(shared);
 }
@@ -765,5 +838,33 @@ void StopReadAhead(TReadAhead& ahead) {
     shared.Facts.clear();
     GiveBack(shared.BytesLeft, shared.FactsBytes);
     shared.FactsBytes = 0;
+    shared.Playlists.clear();
+    GiveBack(shared.BytesLeft, shared.PlaylistBytes);
+    shared.PlaylistBytes = 0;
     PlatformSetOutOfMemoryHandler(FailOutOfMemory);
+}
+
+bool TakePlaylistAhead(TReadAhead& ahead, const std::string& path, TPlaylistAhead& playlist) {
+    if (!ReadingAhead(ahead)) return false;
+    TShared& shared = *ahead.State;
+    {
+        // Not started yet: the check reads it now, and no worker after it.
+        std::lock_guard<std::mutex> hold(shared.Lock);
+        for (size_t i = 0; i < shared.Queue.size(); ++i)
+            if (shared.Queue[i].Kind == AkPlaylist && shared.Queue[i].Path == path) {
+                shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(i));
+                return false;
+            }
+    }
+    std::unique_lock<std::mutex> hold(shared.PlaylistsLock);
+    shared.PlaylistDone.wait(hold, [&] { return shared.BeingRead.count(path) == 0; });
+    auto found = shared.Playlists.find(path);
+    if (found == shared.Playlists.end()) return false;
+    size_t cost = BytesPerPlaylistAhead + path.size() + found->second.Bytes.size();
+    playlist.Bytes.swap(found->second.Bytes);
+    playlist.Facts = found->second.Facts;
+    shared.Playlists.erase(found);
+    shared.PlaylistBytes -= cost;
+    GiveBack(shared.BytesLeft, cost);
+    return true;
 }

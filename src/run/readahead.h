@@ -134,6 +134,20 @@ struct TFolderAhead {
 // started yet is dropped.
 bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& folder);
 
+// A playlist a worker read through to its end: its bytes, and the facts of the file it read,
+// which tell whether the file is still that one when the check comes to it.
+struct TPlaylistAhead {
+    std::string Bytes;
+    TNodeFacts Facts;
+};
+
+// The playlist at `path` (absolute, in the system's form) as a worker read it through to its
+// end, moved into `playlist`, each taken once; waits while a worker reads it. False when no
+// worker read it whole (not asked for, not started, larger than a worker keeps, or beyond the
+// bytes ahead): the check then reads it itself, and a job for it not started is dropped.
+// Playlists handed over hold at most a quarter of the bytes ahead, and 1 MiB each.
+bool TakePlaylistAhead(TReadAhead& ahead, const std::string& path, TPlaylistAhead& playlist);
+
 // The facts of the names the workers asked about, for the check's file facts (filefacts.h),
 // each taken once: the check then asks the system only about the others. None without workers.
 TFactsAhead FactsAheadOf(TReadAhead& ahead);

@@ -48,6 +48,7 @@ struct TWalk {
     // '..' from each leads to the frame above it. The target's own parent is not known so.
     std::vector<TNodeId> LineageIds;
     std::vector<size_t> LineageEnds;
+    TPlaylistAhead Playlist;  // a playlist as a worker read it, for its check
 };
 
 void SayFailure(TWalk& walk, const std::string& subject, int code) {
@@ -263,6 +264,21 @@ TFolderLineage LineageOf(TWalk& walk, size_t index) {
     return lineage;
 }
 
+// Whether a worker read the playlist whole, and the file is still the one it read (its
+// identity where both know it, its size and its modification time): the check then takes the
+// worker's bytes, as it would have read them from the file. What a worker read is taken
+// whatever the check does with it, so that it holds no memory ahead.
+bool IsStillReadAhead(TWalk& walk, const TPlaylistPlace& place) {
+    if (!ReadingAhead(walk.Workers) || !TakePlaylistAhead(walk.Workers, place.FolderPath + place.Name, walk.Playlist))
+        return false;
+    TNodeFacts now;
+    if (PlatformQueryName(place.Folder, place.Name, now).Outcome != OcOk) return false;
+    const TNodeFacts& read = walk.Playlist.Facts;
+    bool idsKnown = now.Id != TNodeId{} && read.Id != TNodeId{};
+    return now.Kind == NkFile && (!idsKnown || now.Id == read.Id) && now.Size == read.Size &&
+           now.Modified.Seconds == read.Modified.Seconds && now.Modified.Nanoseconds == read.Modified.Nanoseconds;
+}
+
 void VisitEntry(TWalk& walk, size_t index, size_t at) {
     if (ReadingAhead(walk.Workers)) KeepWorkersAhead(walk, index, at);
     TFrame& frame = walk.Frames[index];
@@ -293,8 +309,11 @@ void VisitEntry(TWalk& walk, size_t index, size_t at) {
     place.Listing = walk.Frames[index].Listing->Kept ? walk.Frames[index].Listing : nullptr;
     place.Lineage = LineageOf(walk, index);
     place.MayBeEmpty = size < 0;
+    bool readAhead = IsStillReadAhead(walk, place);
     // A check that ends the run ends the walk too: its folders are let go on the way out.
-    if (CheckOrFixPlaylist(walk.Checker, walk.Options.Fixer, place, isQpx) == VdQuit) StopFolderWalk(walk.Walker);
+    if (CheckOrFixPlaylist(walk.Checker, walk.Options.Fixer, place, isQpx,
+                           readAhead ? &walk.Playlist.Bytes : nullptr) == VdQuit)
+        StopFolderWalk(walk.Walker);
 }
 
 bool VisitNextEntry(void* context, size_t index) {
@@ -307,9 +326,10 @@ bool VisitNextEntry(void* context, size_t index) {
 
 }  // namespace
 
-TVerdict CheckOrFixPlaylist(TChecker& checker, TFixer* fixer, const TPlaylistPlace& place, bool isQpx) {
+TVerdict CheckOrFixPlaylist(TChecker& checker, TFixer* fixer, const TPlaylistPlace& place, bool isQpx,
+                            const std::string* readAhead) {
     if (fixer != nullptr) return FixPlaylist(*fixer, checker, place, isQpx);
-    return CheckPlaylist(checker, place, isQpx);
+    return CheckPlaylist(checker, place, isQpx, readAhead);
 }
 
 bool IsPlaylistName(const std::string& name, bool otherPlayers) {

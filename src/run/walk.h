@@ -20,8 +20,10 @@ struct TWalkOptions {
     TFixer* Fixer = nullptr;
 };
 
-// Checks the playlist at `place` as the run asks: through the fixer when there is one.
-[[nodiscard]] TVerdict CheckOrFixPlaylist(TChecker& checker, TFixer* fixer, const TPlaylistPlace& place, bool isQpx);
+// Checks the playlist at `place` as the run asks: through the fixer when there is one (which
+// reads the playlist itself), otherwise from `readAhead` when a worker read it.
+[[nodiscard]] TVerdict CheckOrFixPlaylist(TChecker& checker, TFixer* fixer, const TPlaylistPlace& place, bool isQpx,
+                                          const std::string* readAhead = nullptr);
 
 // Walks the open folder `folder`, whose absolute path is `path`, and lets it go at the end;
 // each playlist found is checked by `checker`, and a check that ends the run ends the walk.

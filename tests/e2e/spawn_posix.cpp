@@ -201,8 +201,27 @@ bool AsksForInfo(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+// Drops the files of a test's tree from the page cache, so that the workers read its playlists
+// and hand them over, as they do on a cold disk or a share: read from the cache, the check would
+// read them itself. Only below the temporary folder, where the suite makes its trees.
+void EvictTree(const std::string& root) {
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error || root.compare(0, temporary.string().size(), temporary.string()) != 0) return;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
+        int fd = open(it->path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (fdatasync(fd) == 0) posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
 // With QPXLINT_E2E_JOBS=N every run reads ahead with N threads: "--jobs=N" goes before its
 // arguments, so that the whole suite holds the read-ahead to the output of the default run.
+// The tree is dropped from the cache first, so that what the workers hand over is tested too.
 // A command line that is no check is misuse either way, but its usage text names the added
 // switch: such a run is made again as it was written.
 TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::string& workingFolder,
@@ -214,6 +233,7 @@ TRun RunQpxlintUnder(const std::vector<std::string>& arguments, const std::strin
         return RunOnce(arguments, workingFolder, conditions, environment);
     std::vector<std::string> withJobs = {"--jobs=" + jobs};
     withJobs.insert(withJobs.end(), arguments.begin(), arguments.end());
+    EvictTree(workingFolder);
     TRun run = RunOnce(withJobs, workingFolder, conditions, environment);
     if (run.Status == 1 && run.Output.find(" qpxlint [/r] [foldername]") != std::string::npos)
         return RunOnce(arguments, workingFolder, conditions, environment);

@@ -5,10 +5,11 @@
 // before the open reaches the file system. The race that a download or a cleaning script wins
 // at random is won here every time.
 //
-// The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged,
-// and so do the openings of read-ahead (O_NOCTTY), hints and the workers of --jobs alike, which
-// report nothing: the checker's opening is the one put to the test. With QPXLINT_VANISHING_INTO set, a symbolic link to that
-// path takes the playlist's place.
+// The playlist is named by the variable QPXLINT_VANISHING; every other open passes unchanged.
+// The first opening of it goes to the test, whichever reads it first: the checker, or a worker
+// of --jobs reading it through (O_NOCTTY), whose bytes the checker would take in place of its
+// own read, or the default run's hint to the system to read it soon. With
+// QPXLINT_VANISHING_INTO set, a symbolic link to that path takes the playlist's place.
 //
 // With QPXLINT_THREADS_STARTED=N it starts N threads and refuses every further one as a system
 // at its process limit does (EAGAIN), adding a byte to the file QPXLINT_THREADS_REFUSED names
@@ -27,8 +28,7 @@
 namespace {
 
 // Removes the playlist when `path` names it: as given, or relative to a folder descriptor.
-void VanishIfNamed(const char* path, int flags) {
-    if ((flags & O_NOCTTY) != 0) return;
+void VanishIfNamed(const char* path, int) {
     const char* vanishing = std::getenv("QPXLINT_VANISHING");
     if (vanishing == nullptr || path == nullptr) return;
     const char* name = std::strrchr(vanishing, '/');
