@@ -3,6 +3,7 @@
 #include "aheadnames.h"
 #include "../files/output.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -79,10 +80,18 @@ struct TWorker {
     TNameScan Scan;
     std::string NamesFolder;
     std::string NamePath;
-    // The bytes of the playlist being read through, while they may still be handed over.
+    // The bytes of the playlist being read through, while they may still be handed over, and
+    // the room taken for them from the budget.
     std::string Bytes;
+    size_t BytesCharged = 0;
     bool KeepsBytes = false;
     TNodeFacts BytesFacts;  // of the file the bytes are
+};
+
+// A playlist handed over, and what it took of the budget.
+struct TPlaylistHeld {
+    TPlaylistAhead Playlist;
+    size_t Cost = 0;
 };
 
 }  // namespace
@@ -122,7 +131,7 @@ struct TReadAhead::TState {
     // and the bytes they hold (behind PlaylistsLock), at most MostPlaylistBytes. Set before the
     // workers start.
     std::mutex PlaylistsLock;
-    std::unordered_map<std::string, TPlaylistAhead> Playlists;
+    std::unordered_map<std::string, TPlaylistHeld> Playlists;
     size_t PlaylistBytes = 0;
     size_t MostPlaylistBytes = 0;
     // The playlists a worker reads through now: the check waits for one rather than read it
@@ -299,13 +308,31 @@ void AskAbout(void* context, const std::string& name) {
     else GiveBack(shared.BytesLeft, cost);
 }
 
+// Keeps a piece of the playlist being read, its room taken from the budget first, in steps of
+// the worker's buffer: the bytes kept by every worker together stay within the bytes ahead.
+void KeepPiece(TWorker& worker, const char* bytes, size_t count) {
+    size_t need = worker.Bytes.size() + count;
+    if (need > MostBytesPerPlaylistAhead) {
+        worker.KeepsBytes = false;
+        return;
+    }
+    if (need > worker.BytesCharged) {
+        size_t more = std::max(need - worker.BytesCharged, WorkerBufferSize);
+        if (!TakeFrom(worker.Shared->BytesLeft, more)) {
+            worker.KeepsBytes = false;
+            return;
+        }
+        worker.BytesCharged += more;
+        worker.Bytes.reserve(worker.BytesCharged);
+    }
+    worker.Bytes.append(bytes, count);
+}
+
 // Called back from inside the platform's read, which an exception must not cross.
 void ScanPiece(void* context, const char* bytes, size_t count) {
     TWorker& worker = *static_cast<TWorker*>(context);
     try {
-        if (worker.KeepsBytes && worker.Bytes.size() + count <= MostBytesPerPlaylistAhead)
-            worker.Bytes.append(bytes, count);
-        else worker.KeepsBytes = false;
+        if (worker.KeepsBytes) KeepPiece(worker, bytes, count);
         if (worker.Scan.Given < MostAheadNamesPerPlaylist) ScanNames(worker.Scan, bytes, count);
     } catch (const std::bad_alloc&) {
         Yield(*worker.Shared);
@@ -316,20 +343,24 @@ void ScanPiece(void* context, const char* bytes, size_t count) {
 
 // Hands the playlist at `path` over to the check, its bytes those the worker read to its end,
 // within the bytes ahead; the check reads it itself otherwise.
+// The room its bytes took goes with them; what is not handed over is given back.
 void HandOverPlaylist(TWorker& worker, const std::string& path) {
     TShared& shared = *worker.Shared;
-    size_t cost = BytesPerPlaylistAhead + path.size() + worker.Bytes.size();
+    size_t record = BytesPerPlaylistAhead + path.size();
+    size_t cost = record + worker.BytesCharged;
     std::lock_guard<std::mutex> hold(shared.PlaylistsLock);
-    if (shared.PlaylistBytes + cost > shared.MostPlaylistBytes || !TakeFrom(shared.BytesLeft, cost)) return;
+    if (shared.PlaylistBytes + cost > shared.MostPlaylistBytes || !TakeFrom(shared.BytesLeft, record)) return;
     try {
-        if (shared.Playlists.try_emplace(path, TPlaylistAhead{std::move(worker.Bytes), worker.BytesFacts}).second) {
+        TPlaylistHeld held{TPlaylistAhead{std::move(worker.Bytes), worker.BytesFacts}, cost};
+        if (shared.Playlists.try_emplace(path, std::move(held)).second) {
             shared.PlaylistBytes += cost;
+            worker.BytesCharged = 0;
             return;
         }
     } catch (const std::bad_alloc&) {
         Yield(shared);
     }
-    GiveBack(shared.BytesLeft, cost);
+    GiveBack(shared.BytesLeft, record);
 }
 
 // Reads the playlist at the absolute `path` through and asks about the names its size rules
@@ -341,6 +372,7 @@ void ReadPlaylistThrough(TWorker& worker, const std::string& path) {
     bool cached = false;
     bool whole = false;
     worker.Bytes.clear();
+    worker.BytesCharged = 0;
     worker.KeepsBytes = true;
     try {
         std::lock_guard<std::mutex> hold(shared.PlaylistsLock);
@@ -365,6 +397,8 @@ void ReadPlaylistThrough(TWorker& worker, const std::string& path) {
         shared.PlaylistDone.notify_all();
     }
     worker.Bytes = std::string();  // a large playlist's room is not kept for the next
+    GiveBack(shared.BytesLeft, worker.BytesCharged);
+    worker.BytesCharged = 0;
     NoteReadThrough(shared, cached);
 }
 
@@ -813,9 +847,8 @@ void DropReadAheadUnder(TReadAhead& ahead, const std::string& path) {
         std::lock_guard<std::mutex> holdPlaylists(shared.PlaylistsLock);
         std::erase_if(shared.Playlists, [&](const auto& playlist) {
             if (!IsUnder(playlist.first, path)) return false;
-            size_t cost = BytesPerPlaylistAhead + playlist.first.size() + playlist.second.Bytes.size();
-            shared.PlaylistBytes -= cost;
-            GiveBack(shared.BytesLeft, cost);
+            shared.PlaylistBytes -= playlist.second.Cost;
+            GiveBack(shared.BytesLeft, playlist.second.Cost);
             return true;
         });
     }
@@ -860,9 +893,9 @@ bool TakePlaylistAhead(TReadAhead& ahead, const std::string& path, TPlaylistAhea
     shared.PlaylistDone.wait(hold, [&] { return shared.BeingRead.count(path) == 0; });
     auto found = shared.Playlists.find(path);
     if (found == shared.Playlists.end()) return false;
-    size_t cost = BytesPerPlaylistAhead + path.size() + found->second.Bytes.size();
-    playlist.Bytes.swap(found->second.Bytes);
-    playlist.Facts = found->second.Facts;
+    size_t cost = found->second.Cost;
+    playlist.Bytes.swap(found->second.Playlist.Bytes);
+    playlist.Facts = found->second.Playlist.Facts;
     shared.Playlists.erase(found);
     shared.PlaylistBytes -= cost;
     GiveBack(shared.BytesLeft, cost);
