@@ -237,7 +237,6 @@ TVerdict FixPlaylist(TFixer& fixer, TChecker& checker, const TPlaylistPlace& pla
         if (!DropEditsThatBringErrors(before, left.Findings, edits, refusals)) break;
     }
     std::sort(refusals.begin(), refusals.end(), [](const TRefusal& a, const TRefusal& b) { return a.Line < b.Line; });
-    fixer.Refused += static_cast<int64_t>(refusals.size());
 
     if (!fixing) {
         for (const TRefusal& refusal : refusals)

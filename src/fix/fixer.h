@@ -28,7 +28,6 @@ struct TFixer {
     TAnsiEncoder Encoder;
     int64_t Fixes = 0;           // entries fixed, or in the patch
     int64_t FixedPlaylists = 0;  // playlists with one at least
-    int64_t Refused = 0;         // entries with a name to take that were left as they were
     bool ReplaceFailed = false;  // a playlist could not be replaced: the run ends with IoFailureStatus
 };
 
