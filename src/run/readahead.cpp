@@ -779,15 +779,26 @@ TFactsAhead FactsAheadOf(TReadAhead& ahead) {
     return TFactsAhead{TakeFacts, ahead.State.get()};
 }
 
+namespace {
+
+// Drops the job of `kind` for `path` from the queue, behind Lock: the walk's thread does it
+// now. False when none is queued.
+bool DropQueued(TShared& shared, TAheadKind kind, const std::string& path) {
+    for (size_t i = 0; i < shared.Queue.size(); ++i)
+        if (shared.Queue[i].Kind == kind && shared.Queue[i].Path == path) {
+            shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 bool TakeFolderAhead(TReadAhead& ahead, const std::string& path, TFolderAhead& folder) {
     if (!ReadingAhead(ahead)) return false;
     TShared& shared = *ahead.State;
     std::unique_lock<std::mutex> hold(shared.Lock);
-    for (size_t i = 0; i < shared.Queue.size(); ++i)
-        if (shared.Queue[i].Kind == AkFolder && shared.Queue[i].Path == path) {
-            shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(i));
-            return false;
-        }
+    if (DropQueued(shared, AkFolder, path)) return false;
     for (;;) {
         TFolderJob* job = nullptr;
         for (const std::unique_ptr<TFolderJob>& each : shared.Folders)
@@ -883,11 +894,7 @@ bool TakePlaylistAhead(TReadAhead& ahead, const std::string& path, TPlaylistAhea
     {
         // Not started yet: the check reads it now, and no worker after it.
         std::lock_guard<std::mutex> hold(shared.Lock);
-        for (size_t i = 0; i < shared.Queue.size(); ++i)
-            if (shared.Queue[i].Kind == AkPlaylist && shared.Queue[i].Path == path) {
-                shared.Queue.erase(shared.Queue.begin() + static_cast<std::ptrdiff_t>(i));
-                return false;
-            }
+        if (DropQueued(shared, AkPlaylist, path)) return false;
     }
     std::unique_lock<std::mutex> hold(shared.PlaylistsLock);
     shared.PlaylistDone.wait(hold, [&] { return shared.BeingRead.count(path) == 0; });
