@@ -271,6 +271,8 @@ TFolderLineage LineageOf(TWalk& walk, size_t index) {
 bool IsStillReadAhead(TWalk& walk, const TPlaylistPlace& place) {
     if (!ReadingAhead(walk.Workers) || !TakePlaylistAhead(walk.Workers, place.FolderPath + place.Name, walk.Playlist))
         return false;
+    // A fixer reads the playlist whole itself: no look is spent on bytes it does not take.
+    if (walk.Options.Fixer != nullptr) return false;
     TNodeFacts now;
     if (PlatformQueryName(place.Folder, place.Name, now).Outcome != OcOk) return false;
     const TNodeFacts& read = walk.Playlist.Facts;
