@@ -346,8 +346,9 @@ struct TProcessLimits {
     uint64_t AddressSpaceInUse = 0;
 };
 
-// The process's limits now (getrlimit; on Windows none). Counting the descriptors in use looks
-// at each descriptor below the first 1,024 at most, without opening anything.
+// The process's limits now (getrlimit; on Windows the memory limits of the process's job, and no
+// limit of handles). Counting the descriptors in use looks at each descriptor below the first
+// 1,024 at most, without opening anything.
 void PlatformProcessLimits(TProcessLimits& limits);
 
 // True when `code` says the process or the system ran out of descriptors or memory (EMFILE,

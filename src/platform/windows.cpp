@@ -14,6 +14,11 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+// Its calls in kernel32 (K32GetProcessMemoryInfo), which every supported Windows has.
+#ifndef PSAPI_VERSION
+#define PSAPI_VERSION 2
+#endif
+#include <psapi.h>
 
 const char PlatformSeparator = '\\';
 const bool PlatformColonSplits = true;
@@ -1102,9 +1107,31 @@ TStatus PlatformWrite(TStream stream, const char* data, size_t size) {
 // --- Limits ---
 
 void PlatformProcessLimits(TProcessLimits& limits) {
-    // Handles are bounded by the system's memory only, and address space by the job the
-    // process may run in, which the read-ahead does not ask about.
+    // Handles are bounded by the system's memory only. Memory is bounded by the job the process
+    // runs in, if any: committed memory per process, or for the whole job. The job's use now is
+    // not told, only its peak, which is no less: the tighter of the two limits counts.
     limits = TProcessLimits{};
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION job{};
+    if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &job, sizeof job, nullptr)) return;
+    const DWORD flags = job.BasicLimitInformation.LimitFlags;
+    if ((flags & (JOB_OBJECT_LIMIT_PROCESS_MEMORY | JOB_OBJECT_LIMIT_JOB_MEMORY)) == 0) return;
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    const bool known = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) != 0;
+    uint64_t room = UINT64_MAX;
+    auto take = [&](uint64_t limit, uint64_t used, bool usedKnown) {
+        uint64_t left = usedKnown && limit > used ? limit - used : 0;
+        if (limits.AddressSpace != 0 && left >= room) return;
+        room = left;
+        limits.AddressSpace = limit;
+        limits.AddressSpaceInUse = usedKnown ? used : 0;
+    };
+    if ((flags & JOB_OBJECT_LIMIT_PROCESS_MEMORY) != 0 && job.ProcessMemoryLimit != 0)
+        take(job.ProcessMemoryLimit, counters.PagefileUsage, known);
+    if ((flags & JOB_OBJECT_LIMIT_JOB_MEMORY) != 0 && job.JobMemoryLimit != 0) {
+        uint64_t used = job.PeakJobMemoryUsed > counters.PagefileUsage ? job.PeakJobMemoryUsed : counters.PagefileUsage;
+        take(job.JobMemoryLimit, used, known || job.PeakJobMemoryUsed != 0);
+    }
 }
 
 bool PlatformIsShortage(int code) {

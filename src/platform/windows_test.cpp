@@ -554,4 +554,41 @@ TEST(WindowsLayer, ReplacementAndFinalPaths) {
     PlatformCloseFolder(folder);
 }
 
+// Memory is limited by the job the process runs in: outside any job there is no limit; in a job
+// that limits each process's committed memory, that limit and the process's commit now.
+TEST(WindowsLayer, MemoryLimitsOfTheJob) {
+    BOOL inJob = TRUE;
+    ASSERT_TRUE(IsProcessInJob(GetCurrentProcess(), nullptr, &inJob));
+    TProcessLimits limits;
+    if (!inJob) {
+        PlatformProcessLimits(limits);
+        EXPECT_EQ(limits.AddressSpace, 0u);
+        EXPECT_EQ(limits.Descriptors, 0u);
+    }
+    // Large enough for the tests after this one: the process stays in the job.
+    const uint64_t limit = uint64_t{8} << 30;
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    ASSERT_NE(job, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION set{};
+    set.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    set.ProcessMemoryLimit = static_cast<SIZE_T>(limit);
+    ASSERT_TRUE(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &set, sizeof set));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION kept{};
+    ASSERT_TRUE(QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &kept, sizeof kept, nullptr));
+    if (kept.BasicLimitInformation.LimitFlags == 0) {
+        CloseHandle(job);
+        GTEST_SKIP() << "this system keeps no limits of jobs (Wine)";
+    }
+    if (!AssignProcessToJobObject(job, GetCurrentProcess())) {
+        CloseHandle(job);
+        GTEST_SKIP() << "the process may not join a job here (code " << GetLastError() << ")";
+    }
+    PlatformProcessLimits(limits);
+    EXPECT_EQ(limits.AddressSpace, limit);
+    EXPECT_GT(limits.AddressSpaceInUse, 0u);
+    EXPECT_LT(limits.AddressSpaceInUse, limit);
+    EXPECT_EQ(limits.Descriptors, 0u);
+    CloseHandle(job);
+}
+
 }  // namespace
