@@ -337,8 +337,8 @@ TStatus PlatformWrite(TStream stream, const char* data, size_t size);
 // --- Limits ---
 
 // What the process may hold at once and what it holds now, as its limits tell: open files and
-// folders, and bytes of address space. A count of 0 is no limit (or none the system tells), and
-// what is held now is 0 where the system cannot tell it.
+// folders, and bytes of address space (on Windows, of committed memory). A count of 0 is no limit
+// (or none the system tells), and what is held now is 0 where the system cannot tell it.
 struct TProcessLimits {
     uint64_t Descriptors = 0;
     uint64_t DescriptorsInUse = 0;
