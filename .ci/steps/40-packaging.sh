@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packaging: the manual page renders without warnings, `cmake --install` puts the program, its
 # compressed page, the changelog and the copyright file in place, and cpack makes a Debian
-# package holding them. Uses the build folder that the test command made.
+# package holding them, which depends on no shared C++ runtime. Uses the build folder that the
+# test command made.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -41,4 +42,9 @@ grep -q ' \./usr/share/doc/qpxlint/changelog\.gz$' <<< "$contents"
 grep -q ' \./usr/share/doc/qpxlint/copyright$' <<< "$contents"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
 [ -n "$(dpkg-deb -f "$deb" Depends)" ]
+# The program carries its C++ runtime (cmake/runtime.cmake): the package needs the C library only.
+if grep -q 'libstdc++' <<< "$(dpkg-deb -f "$deb" Depends)"; then
+  echo "the package depends on the shared C++ runtime: $(dpkg-deb -f "$deb" Depends)"
+  exit 1
+fi
 echo "packaging: $(basename "$deb"), $(dpkg-deb -f "$deb" Depends)"
