@@ -13,15 +13,6 @@
 
 namespace {
 
-// A fresh tree for one test, removed at its end.
-struct TScratch {
-    std::string Root = TreeMake();
-    TScratch() = default;
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-    ~TScratch() { TreeDrop(); }
-};
-
 // A relative name written with '/' in the system's form.
 std::string Local(std::string name) {
     std::replace(name.begin(), name.end(), '/', PlatformSeparator);

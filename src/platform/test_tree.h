@@ -18,6 +18,15 @@ std::string TreeMake();
 // Removes the tree, the working folder set back to what it was before TreeMake.
 void TreeDrop();
 
+// A fresh tree for one test, removed at its end.
+struct TScratch {
+    std::string Root = TreeMake();
+    TScratch() = default;
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+    ~TScratch() { TreeDrop(); }
+};
+
 // The root TreeMake gave, and `relative` below it in the system's form.
 std::string TreeRoot();
 std::string TreePath(const std::string& relative);

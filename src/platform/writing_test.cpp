@@ -17,14 +17,6 @@ namespace {
 const bool Posix = PlatformSeparator == '/';
 const int ExistsCode = Posix ? EEXIST : 80;  // ERROR_FILE_EXISTS
 
-struct TScratch {
-    std::string Root = TreeMake();
-    TScratch() = default;
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-    ~TScratch() { TreeDrop(); }
-};
-
 std::string Shown(const TStatus& status) {
     const char* names[] = {"ok", "missing", "failed"};
     std::string text = names[status.Outcome];
