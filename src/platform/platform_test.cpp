@@ -522,6 +522,27 @@ TEST(PlatformContract, FolderWithoutRights) {
     if (opened.Outcome == OcOk) PlatformCloseFolder(folder);
 }
 
+TEST(PlatformContract, DescriptorsInUseFollowWhatIsOpen) {
+    TScratch scratch;
+    TreeFolder("a");
+    TreeFolder("b");
+    TProcessLimits before;
+    PlatformProcessLimits(before);
+    // Windows bounds no handles and tells no count of them.
+    if (before.DescriptorsInUse == 0) GTEST_SKIP() << "no count of descriptors here";
+    TFolderHandle a = 0, b = 0;
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, TreePath("a"), a).Outcome, OcOk);
+    ASSERT_EQ(PlatformOpenFolder(FromWorkingFolder, TreePath("b"), b).Outcome, OcOk);
+    TProcessLimits open;
+    PlatformProcessLimits(open);
+    EXPECT_EQ(open.DescriptorsInUse, before.DescriptorsInUse + 2);
+    PlatformCloseFolder(a);
+    TProcessLimits closedOne;
+    PlatformProcessLimits(closedOne);
+    EXPECT_EQ(closedOne.DescriptorsInUse, before.DescriptorsInUse + 1);
+    PlatformCloseFolder(b);
+}
+
 TEST(PlatformContract, TextOfACode) {
     TScratch scratch;
     TNodeFacts facts;

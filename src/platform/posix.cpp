@@ -797,14 +797,31 @@ bool ReadMemoryInUse(uint64_t& pages, uint64_t& dataPages) {
     return true;
 }
 
+const uint64_t DescriptorsProbedMost = 1024;
+
+// One poll answers for every descriptor at once: a closed one is marked invalid, an open one
+// is never, whatever it is. Where poll cannot take them all, each is asked on its own.
+uint64_t DescriptorsInUseBelow(uint64_t count) {
+    pollfd all[DescriptorsProbedMost];
+    for (uint64_t fd = 0; fd < count; ++fd) all[fd] = pollfd{static_cast<int>(fd), 0, 0};
+    uint64_t inUse = 0;
+    if (poll(all, static_cast<nfds_t>(count), 0) >= 0) {
+        for (uint64_t fd = 0; fd < count; ++fd)
+            if ((all[fd].revents & POLLNVAL) == 0) ++inUse;
+        return inUse;
+    }
+    for (uint64_t fd = 0; fd < count; ++fd)
+        if (fcntl(static_cast<int>(fd), F_GETFD) != -1) ++inUse;
+    return inUse;
+}
+
 }  // namespace
 
 void PlatformProcessLimits(TProcessLimits& limits) {
     limits = TProcessLimits{};
     limits.Descriptors = SoftLimit(RLIMIT_NOFILE);
-    uint64_t probed = limits.Descriptors == 0 || limits.Descriptors > 1024 ? 1024 : limits.Descriptors;
-    for (uint64_t fd = 0; fd < probed; ++fd)
-        if (fcntl(static_cast<int>(fd), F_GETFD) != -1) ++limits.DescriptorsInUse;
+    const bool many = limits.Descriptors == 0 || limits.Descriptors > DescriptorsProbedMost;
+    limits.DescriptorsInUse = DescriptorsInUseBelow(many ? DescriptorsProbedMost : limits.Descriptors);
     uint64_t space = SoftLimit(RLIMIT_AS), data = SoftLimit(RLIMIT_DATA);
     if (space == 0 && data == 0) return;
     uint64_t pages = 0, dataPages = 0;
