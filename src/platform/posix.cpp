@@ -716,10 +716,29 @@ bool PlatformDecode(int codePage, const std::string& bytes, std::string& utf8) {
     return true;
 }
 
+namespace {
+
+// True when the locale's name alone tells that output needs no conversion: none set, C or
+// POSIX, or a UTF-8 codeset ("en_US.UTF-8", "C.utf8", "de_DE.UTF-8@euro"), which either is the
+// codeset or, the locale not being installed, leaves the C locale. Loading a locale reads its
+// files, a cold start's largest reads after the program itself.
+bool LocaleNameNeedsNoEncoder(const std::string& name) {
+    if (name.empty() || name == "C" || name == "POSIX") return true;
+    size_t dot = name.find('.');
+    // A name with a slash may be a path to locale files, which say their own codeset.
+    if (dot == std::string::npos || name.find('/') != std::string::npos) return false;
+    std::string codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+    for (char& c : codeset) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return codeset == "utf-8" || codeset == "utf8";
+}
+
+}  // namespace
+
 void PlatformStartStreams() {
     std::signal(SIGPIPE, SIG_IGN);
     Terminal[SmOutput] = isatty(STDOUT_FILENO) == 1;
     Terminal[SmErrors] = isatty(STDERR_FILENO) == 1;
+    if (LocaleNameNeedsNoEncoder(PlatformLocaleName())) return;
     const char* locale = std::setlocale(LC_CTYPE, "");
     bool plainLocale = locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0;
     const char* codeset = nl_langinfo(CODESET);
