@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // When a folder last changed, its entries or its own attributes. A kept listing answers for its
@@ -65,11 +65,20 @@ struct TListingSortKey {
     uint32_t Index;  // its place in the order of reading
 };
 
+// Kept listings are found by hashing: every entry naming another folder asks for one.
+struct TNodeIdHash {
+    size_t operator()(const TNodeId& id) const {
+        uint64_t hash = id.Node;
+        for (uint64_t part : {id.NodeHigh, id.Volume}) hash = (hash ^ part) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+};
+
 // Listings of every name of a folder, kept for lookups by the folder's identity. Pinned ones
 // stay; beyond the bounds (see listings.cpp) the others go, least recently used first. The run
 // makes one store and hands it to those who keep, look for or read listings.
 struct TKeptListings {
-    std::map<TNodeId, std::unique_ptr<TListing>> Listings;
+    std::unordered_map<TNodeId, std::unique_ptr<TListing>, TNodeIdHash> Listings;
     size_t Bytes = 0;  // their memory
     uint64_t Uses = 0;
     // Called with each listing that is dropped, so that those who point to it forget it.
