@@ -8,6 +8,8 @@
 #include "reader.h"
 #include "warnings.h"
 
+#include <cstring>
+
 namespace {
 
 // An FXM file carries 6 bytes that no offset or length counts.
@@ -62,18 +64,54 @@ bool CheckEntryParameter(const TParameter& parameter, TEntryState& entry) {
     }
 }
 
-int64_t FxmAllowanceOf(const TEntryState& entry) {
-    return IsFxm(entry.FullName) ? FxmAllowance : 0;
+const std::string& FullNameOf(TPlaylistCheck& check, TEntryState& entry) {
+    if (!entry.FullNameMade) {
+        entry.FullName = AbsolutePath(check.Facts.Folder, entry.WrittenName);
+        entry.FullNameMade = true;
+    }
+    return entry.FullName;
+}
+
+// The name this block's file was asked about by: a first block's as written, a second's made
+// absolute. Its facts are those the existence test left.
+const std::string& AskedNameOf(TPlaylistCheck& check, TEntryState& entry) {
+    return entry.BlockNumber == 1 ? FullNameOf(check, entry) : entry.WrittenName;
+}
+
+bool IsSeparatorOrColon(char c) {
+    return c == '/' || c == '\\' || c == ':';
+}
+
+// True when the absolute form of `name` ends with the last part of `name`: a part that is not
+// empty, '.' or '..', which the absolute form resolves, and that holds no colon, which may
+// make it a drive's.
+bool EndsLikeItsAbsoluteForm(const std::string& name) {
+    const size_t size = name.size();
+    if (size == 0 || IsSeparatorOrColon(name.back()) || std::memchr(name.data(), ':', size) != nullptr) return false;
+    if (name.back() != '.') return true;
+    const size_t dots = size >= 2 && name[size - 2] == '.' ? 2 : 1;
+    return size > dots && !IsSeparatorOrColon(name[size - dots - 1]);
+}
+
+// The name whose extension tells the file's type: the name as written where its absolute form
+// ends alike.
+const std::string& NameForExtension(TPlaylistCheck& check, TEntryState& entry) {
+    if (entry.BlockNumber == 1 || !EndsLikeItsAbsoluteForm(entry.WrittenName)) return FullNameOf(check, entry);
+    return entry.WrittenName;
+}
+
+int64_t FxmAllowanceOf(TPlaylistCheck& check, TEntryState& entry) {
+    return IsFxm(NameForExtension(check, entry)) ? FxmAllowance : 0;
 }
 
 // The size of the entry's file for a size rule; -1 when there is none. A file that was there
 // for the existence test and is gone now is reported as not found, at the line of its name,
 // with the report's verdict in `verdict`; one whose size the system could not tell is said as
 // such, and no rule is judged on it.
-int64_t SizeForRule(TPlaylistCheck& check, const TEntryState& entry, TVerdict& verdict) {
+int64_t SizeForRule(TPlaylistCheck& check, TEntryState& entry, TVerdict& verdict) {
     TStatus look;
-    int64_t size = FileSizeOf(check.Facts, entry.FullName, look);
-    if (look.Outcome == OcFailed) SayFailedLook(check, entry.FullName, look);
+    int64_t size = FileSizeOf(check.Facts, AskedNameOf(check, entry), look);
+    if (look.Outcome == OcFailed) SayFailedLook(check, FullNameOf(check, entry), look);
     else if (size < 0) verdict = ReportErrorAt(check, ErFileNotFound, entry.NameLine - 1);
     return size;
 }
@@ -83,7 +121,7 @@ TVerdict ApplyTsLinkRule(TPlaylistCheck& check, TEntryState& entry) {
     int64_t size = SizeForRule(check, entry, verdict);
     if (size < 0) return verdict;
     if (!entry.FirstLengthKnown) {
-        entry.FirstLength = size - FxmAllowanceOf(entry);
+        entry.FirstLength = size - FxmAllowanceOf(check, entry);
         entry.FirstLengthKnown = true;
     }
     bool agrees = size == entry.FirstLength + entry.SecondLength + TsLinkTrailer && entry.FirstOffset == 0 &&
@@ -91,14 +129,15 @@ TVerdict ApplyTsLinkRule(TPlaylistCheck& check, TEntryState& entry) {
     return agrees ? VdContinue : ReportError(check, ErBadTS);
 }
 
-TVerdict ApplySizeRule(TPlaylistCheck& check, const TEntryState& entry) {
+TVerdict ApplySizeRule(TPlaylistCheck& check, TEntryState& entry) {
     if (IsSizeExempt(entry.TypeIndex)) return VdContinue;
     // With the default length, size == offset + (size - allowance) + allowance: offset 0.
     if (!entry.FirstLengthKnown) return entry.FirstOffset != 0 ? ReportError(check, ErBadFileSize) : VdContinue;
     TVerdict verdict = VdContinue;
     int64_t size = SizeForRule(check, entry, verdict);
     if (size < 0) return verdict;
-    if (size != entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(entry)) return ReportError(check, ErBadFileSize);
+    if (size != entry.FirstOffset + entry.FirstLength + FxmAllowanceOf(check, entry))
+        return ReportError(check, ErBadFileSize);
     return VdContinue;
 }
 
@@ -157,19 +196,21 @@ TVerdict HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
         WarnOfLetterCase(check, CurrentLine, check.LineNumber - 1, TWrittenEntry{entry.WrittenName, &entry.NameSpan});
     }
     entry.TypeIndex = 0;
-    entry.FullName = AbsolutePath(check.Facts.Folder, CurrentLine);
-    if (first) entry.FirstLengthKnown = false;
+    if (first) {
+        entry.FullNameMade = false;
+        entry.FirstLengthKnown = false;
+    }
     bool typeGiven = false;  // a Type line, good or bad: the extension does not count then
     // The block's lines are read where they lie: no rule keeps one beyond its own line.
     std::string_view line;
     while (ReadNextLine(check, line)) {
         if (line == ">") {
             if (entry.TypeIndex == 0 && !typeGiven && !entry.Missing) {
-                entry.TypeIndex = LookupExtensionOf(entry.FullName);
+                entry.TypeIndex = LookupExtensionOf(NameForExtension(check, entry));
                 if (entry.TypeIndex == 0) {
                     const TVerdict verdict =
                         ReportAboutEntry(check, ErUnkType, check.LineNumber,
-                                         TWrittenEntry{entry.WrittenName, &entry.NameSpan}, entry.FullName);
+                                         TWrittenEntry{entry.WrittenName, &entry.NameSpan}, FullNameOf(check, entry));
                     if (verdict != VdContinue) return verdict;
                     entry.RulesSkipped = true;
                 }
@@ -198,7 +239,7 @@ TVerdict HandleEntryBlock(TPlaylistCheck& check, TEntryState& entry) {
         entry.BlockNumber = -1;
     } else if (!atEnd && CurrentLine == "<") {
         // A second block follows for the same file: the next iteration handles it.
-        CurrentLine = entry.FullName;
+        CurrentLine = FullNameOf(check, entry);
         entry.BlockFollows = true;
     } else {
         entry.BlockNumber = -1;

@@ -29,7 +29,10 @@ struct TEntryState {
     bool FirstLengthKnown = false;
     int64_t SecondOffset = 0;
     int64_t SecondLength = 0;
-    std::string FullName;  // the entry's file name made absolute
+    // The entry's file name made absolute, once FullNameMade: made when first needed (a second
+    // block, a report), since the rules of most entries need the name only as written.
+    std::string FullName;
+    bool FullNameMade = false;
     int64_t NameLine = 0;  // LineNumber when the entry's block began: its name's line + 1
     // The entry's name as the playlist wrote it, and where its line lies, for the findings
     // about its file after its block.

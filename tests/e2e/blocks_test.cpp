@@ -236,6 +236,8 @@ TEST(Blocks, EntryBlocksAndTheSizeRule) {
          &BadSize},
         // 2147483647 + 2147483647 + 6 is 4 in 32 bits: the sums are 64-bit.
         {"no 32-bit wrap", "tiny.fxm\n<\nOffset=2147483647\nLength=2147483647\n>\n", 6, &BadSize},
+        {"a name through '..': its size", "sub\\..\\tune.pt3\n<\nOffset=16\n>\n", 5, &BadSize},
+        {"a name through '..': its extension", "sub\\..\\song.xyz\n<\n>\n", 4, &UnsupportedType},
         {"a folded name's size", "SUB\\Tune.PT3\n<\nOffset=16\nLength=84\n>\n", 0, nullptr},
         {"a folded name's size, wrong", "SUB\\Tune.PT3\n<\nOffset=16\n>\n", 5, &BadSize},
         // Cut off by the end of the playlist: the rules run on what was read.
@@ -292,6 +294,7 @@ TEST(Blocks, FxmAllowance) {
         {"Offset 6, Length 88", "song.fxm\n<\nOffset=6\nLength=88\n>\n", 0, nullptr},
         {"Offset 6, default Length", "song.fxm\n<\nOffset=6\n>\n", 5, &BadSize},
         {"upper-case extension", "SONG2.FXM\n<\nLength=94\n>\n", 0, nullptr},
+        {"a name through '..'", "sub\\..\\song.fxm\n<\nLength=94\n>\n", 0, nullptr},
         {"Type=PT3 keeps the allowance", "song.fxm\n<\nType=PT3\nLength=94\n>\n", 0, nullptr},
         {"Type=FXM gives none", "tune.pt3\n<\nType=FXM\nLength=94\n>\n", 6, &BadSize},
         {"Type=FXM with defaults", "tune.pt3\n<\nType=FXM\n>\n", 0, nullptr},
