@@ -8,8 +8,6 @@
 #include "reader.h"
 #include "warnings.h"
 
-#include <cstring>
-
 namespace {
 
 // An FXM file carries 6 bytes that no offset or length counts.
@@ -78,25 +76,10 @@ const std::string& AskedNameOf(TPlaylistCheck& check, TEntryState& entry) {
     return entry.BlockNumber == 1 ? FullNameOf(check, entry) : entry.WrittenName;
 }
 
-bool IsSeparatorOrColon(char c) {
-    return c == '/' || c == '\\' || c == ':';
-}
-
-// True when the absolute form of `name` ends with the last part of `name`: a part that is not
-// empty, '.' or '..', which the absolute form resolves, and that holds no colon, which may
-// make it a drive's.
-bool EndsLikeItsAbsoluteForm(const std::string& name) {
-    const size_t size = name.size();
-    if (size == 0 || IsSeparatorOrColon(name.back()) || std::memchr(name.data(), ':', size) != nullptr) return false;
-    if (name.back() != '.') return true;
-    const size_t dots = size >= 2 && name[size - 2] == '.' ? 2 : 1;
-    return size > dots && !IsSeparatorOrColon(name[size - dots - 1]);
-}
-
 // The name whose extension tells the file's type: the name as written where its absolute form
 // ends alike.
 const std::string& NameForExtension(TPlaylistCheck& check, TEntryState& entry) {
-    if (entry.BlockNumber == 1 || !EndsLikeItsAbsoluteForm(entry.WrittenName)) return FullNameOf(check, entry);
+    if (entry.BlockNumber == 1 || !AbsolutePathEndsAsWritten(entry.WrittenName)) return FullNameOf(check, entry);
     return entry.WrittenName;
 }
 

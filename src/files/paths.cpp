@@ -336,6 +336,14 @@ bool IsAbsolutePath(const std::string& path) {
     return IsAbsolute(path);
 }
 
+bool AbsolutePathEndsAsWritten(const std::string& path) {
+    const size_t size = path.size();
+    if (size == 0 || IsSlash(path.back()) || std::memchr(path.data(), ':', size) != nullptr) return false;
+    if (path.back() != '.') return true;
+    const size_t dots = size >= 2 && path[size - 2] == '.' ? 2 : 1;
+    return size > dots && !IsSlash(path[size - dots - 1]);
+}
+
 std::string AsciiUpper(const std::string& text) {
     std::string result = text;
     for (char& c : result) c = UpperAscii(c);

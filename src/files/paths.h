@@ -67,6 +67,12 @@ const std::string* KnownAbsolutePath(TCurrentFolder& current, const std::string&
 // The same against an explicit working directory, which must be absolute.
 std::string AbsolutePathFrom(const std::string& path, const std::string& workingDirectory);
 
+// True when every absolute form of `path` ends with the last part of `path` as written: a part
+// that is not empty, '.' or '..', which the absolute form resolves, in a path without a colon,
+// which may make a part a drive's. Then whatever the absolute form tells of that part (its
+// extension, say) the path as written tells alike.
+bool AbsolutePathEndsAsWritten(const std::string& path);
+
 // True for a path that names the same whatever the working folder: '/x' on POSIX; 'C:\x' and
 // '\\server\share' on Windows, where '\x' and 'C:x' still depend on it.
 bool IsAbsolutePath(const std::string& path);

@@ -296,6 +296,39 @@ TEST(Paths, AbsolutePathFromWithDrives) {
             << Shown(c.Path) << " from " << Shown(c.WorkingDirectory);
 }
 
+// Where it says so, the absolute form ends with the path's last part as written, over every
+// table's paths; and it says so for the plain names entries mostly are.
+TEST(Paths, AbsolutePathEndsAsWritten) {
+    const auto lastPart = [](const std::string& path) {
+        const size_t start = path.find_last_of("/\\");
+        return start == std::string::npos ? path : path.substr(start + 1);
+    };
+    const auto expectEnd = [&](const std::string& path, const std::string& absolute) {
+        if (!AbsolutePathEndsAsWritten(path)) return;
+        const std::string last = lastPart(path);
+        EXPECT_TRUE(absolute.ends_with(last)) << Shown(path) << " as " << Shown(absolute);
+    };
+    for (const TAbsoluteCase& c : SharedAbsoluteCases)
+        expectEnd(c.Path, AbsolutePathFrom(c.Path, Native(c.WorkingDirectory)));
+    for (const TAbsoluteCase& c : DriveAbsoluteCases)
+        if (PlatformHasDrives) expectEnd(c.Path, AbsolutePathFrom(c.Path, c.WorkingDirectory));
+    for (const TAbsoluteCase& c : NoDriveAbsoluteCases)
+        if (!PlatformHasDrives) expectEnd(c.Path, AbsolutePathFrom(c.Path, c.WorkingDirectory));
+    const struct {
+        const char* Path;
+        bool EndsAsWritten;
+    } cases[] = {
+        {"a.pt3", true},    {"..\\..\\Genre\\a.pt3", true},
+        {"sub/a..", true},  {"...", true},
+        {".hidden", true},  {"", false},
+        {"sub/", false},    {"sub\\", false},
+        {".", false},       {"..", false},
+        {"sub/.", false},   {"sub\\..", false},
+        {"C:a.pt3", false}, {"a:b.pt3", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AbsolutePathEndsAsWritten(c.Path), c.EndsAsWritten) << Shown(c.Path);
+}
+
 TEST(Paths, AbsolutePathUsesTheWorkingDirectory) {
     TCurrentFolder current;
     const std::string& working = CurrentFolder(current);
